@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+// Where Tessera Bot finds its files. Shipped read-only resources (vocabularies,
+// templates, OCR models) live below the resource root; everything the program
+// writes lives below the application root. Both are independent of the
+// working directory.
+namespace tessera {
+
+// The directory that holds user data: the executable's directory in an
+// installed build, the source tree's top when run from the build tree.
+std::string get_app_root();
+
+// The directory that holds the shipped resources; chosen like the application root.
+std::string get_resource_root();
+
+// Absolute, normalised path of `relative` below the resource root. Never checks
+// that the file exists.
+std::string get_resource_path(const std::string& relative);
+
+// Absolute, normalised path of `relative` below the application root. Creates
+// the parent directory (with its ancestors) when missing; throws
+// std::filesystem::filesystem_error when it cannot.
+std::string get_user_data_path(const std::string& relative);
+
+// Creates `directory` with every missing ancestor; an existing directory is no
+// error. Throws std::filesystem::filesystem_error when it cannot.
+void ensure_dir(const std::string& directory);
+
+// Points both roots elsewhere, for tests that must not touch the real ones.
+// Empty strings restore the normal rule.
+void override_roots(const std::string& app_root, const std::string& resource_root);
+
+}  // namespace tessera
