@@ -52,13 +52,17 @@ void PresetManager::load_presets() {
     _load_locked();
 }
 
+void PresetManager::_reset_fixed_presets() {
+    const PresetState defaults = default_preset_state();
+    state_.normal_general = defaults.normal_general;
+    state_.deepnight_general = defaults.deepnight_general;
+    state_.deepnight_blacklist = defaults.deepnight_blacklist;
+}
+
 void PresetManager::_load_locked() {
     std::error_code exists_error;
     if (!fs::exists(presets_file_, exists_error) && !exists_error) {
-        const PresetState defaults = default_preset_state();
-        state_.normal_general = defaults.normal_general;
-        state_.deepnight_general = defaults.deepnight_general;
-        state_.deepnight_blacklist = defaults.deepnight_blacklist;
+        _reset_fixed_presets();
         _save_locked();
         return;
     }
@@ -71,10 +75,7 @@ void PresetManager::_load_locked() {
         std::cerr << "[错误] 加载预设失败: " << error << '\n';
         // The dedicated presets in memory are kept: they are all the user has
         // left until the damaged file is replaced.
-        const PresetState defaults = default_preset_state();
-        state_.normal_general = defaults.normal_general;
-        state_.deepnight_general = defaults.deepnight_general;
-        state_.deepnight_blacklist = defaults.deepnight_blacklist;
+        _reset_fixed_presets();
         return;
     }
     std::vector<std::string> problems;

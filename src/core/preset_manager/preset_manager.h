@@ -62,6 +62,7 @@ class PresetManager {
   private:
     void _load_locked();
     void _save_locked();
+    void _reset_fixed_presets();
     std::optional<Preset>* _general_for(const std::string& mode);
     PresetList* _dedicated_for(const std::string& mode);
     const PresetList* _dedicated_for(const std::string& mode) const;
