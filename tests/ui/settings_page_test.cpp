@@ -275,7 +275,7 @@ TEST_F(SettingsPageTest, ImportChecksThenBacksUpWritesAndAnnounces) {
     write_text(source,
                "{\"version\": \"1.0\", \"normal_general\": null, \"deepnight_general\": null,"
                " \"normal_dedicated\": {}, \"deepnight_whitelist_dedicated\": {},"
-               " \"deepnight_blacklist\": {\"id\": \"深夜\"}}");
+               " \"deepnight_blacklist\": {\"id\": \"深夜\", \"name\": \"黑\", \"affixes\": []}}");
     button(page, "导入预设")->click();
     EXPECT_EQ(last_bar(page)->title(), "导入成功");
     EXPECT_EQ(read_text(data_file("presets.json.backup")), original);

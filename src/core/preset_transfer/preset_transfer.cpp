@@ -3,6 +3,7 @@
 #include <QFile>
 #include <filesystem>
 
+#include "core/preset_manager/preset_file.h"
 #include "core/utils/json_file.h"
 
 namespace tessera {
@@ -14,16 +15,6 @@ const char* const PRESET_FILE_KEYS[] = {"version",
                                         "normal_dedicated",
                                         "deepnight_whitelist_dedicated",
                                         "deepnight_blacklist"};
-
-bool has_expected_kind(const std::string& key, const Json& value) {
-    if (key == "version") {
-        return value.is_string();
-    }
-    if (key == "normal_dedicated" || key == "deepnight_whitelist_dedicated") {
-        return value.is_object();
-    }
-    return value.is_object() || value.is_null();
-}
 
 std::string join(const std::vector<std::string>& parts) {
     std::string joined;
@@ -73,19 +64,16 @@ PresetImport import_presets(const std::string& source, const std::string& preset
         return {PresetImport::Outcome::MISSING_KEYS, join({std::begin(PRESET_FILE_KEYS),
                                                            std::end(PRESET_FILE_KEYS)})};
     }
-    std::vector<std::string> missing, wrong;
+    std::vector<std::string> missing;
     for (const char* key : PRESET_FILE_KEYS) {
-        const auto it = read.value.find(key);
-        if (it == read.value.end()) {
+        if (!read.value.contains(key)) {
             missing.push_back(key);
-        } else if (!has_expected_kind(key, *it)) {
-            wrong.push_back(key);
         }
     }
     if (!missing.empty()) {
         return {PresetImport::Outcome::MISSING_KEYS, join(missing)};
     }
-    if (!wrong.empty()) {
+    if (const auto wrong = wrongly_typed_preset_keys(read.value); !wrong.empty()) {
         return {PresetImport::Outcome::WRONG_TYPES, join(wrong)};
     }
 
