@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -52,6 +54,21 @@ TEST(AboutPageTest, PressesJustUnderTwoSecondsApartStillCount) {
         if (i + 1 < AboutPage::UNLOCK_COUNT) {
             QTest::qWait(150);
         }
+    }
+    EXPECT_EQ(unlocked.count(), 1);
+}
+
+TEST(AboutPageTest, RealClicksCountWhenQtMakesDoubleClicksOfThem) {
+    AboutPage page;
+    QSignalSpy unlocked(&page, &AboutPage::developer_mode_activated);
+    QWidget* label = page.version_card()->childAt(30, 30);
+    ASSERT_NE(label, nullptr) << "presses on the card's text count too";
+    // What X delivers for quick clicks: every second press is a double click.
+    for (int i = 0; i < AboutPage::UNLOCK_COUNT; ++i) {
+        const QPointF at(30, 30);
+        QMouseEvent event(i % 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at,
+                          label->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(label, &event);
     }
     EXPECT_EQ(unlocked.count(), 1);
 }

@@ -69,7 +69,9 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
 }
 
 bool AboutPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == version_card_ && event->type() == QEvent::MouseButtonPress) {
+    // A quick second press arrives as a double click; it is a press all the same.
+    if (watched == version_card_ && (event->type() == QEvent::MouseButtonPress ||
+                                     event->type() == QEvent::MouseButtonDblClick)) {
         _on_version_pressed();
     }
     return QWidget::eventFilter(watched, event);
