@@ -15,7 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxext-dev libxtst-dev
   xvfb xauth x11-utils xdotool
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-noto-color-emoji
   g++-mingw-w64-x86-64
   nodejs npm
 )

@@ -1,21 +1,22 @@
 // Time from process start to the main window being mapped on the X server,
 // while the OCR engine loads on its worker thread. Runs the real executable
 // from a throwaway installed layout on a throwaway Xvfb.
+// clang-format off
 // Qt before Xlib: Xlib's macros (Status, Bool) break Qt's headers.
 #include <QTemporaryDir>
-#include <chrono>
-#include <cstring>
-#include <filesystem>
-
 #include "support/xvfb_session.h"
 
 #include <X11/Xlib.h>
+// clang-format on
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
-extern char** environ;
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -90,5 +91,8 @@ void BM_ProcessStartToWindowShown(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ProcessStartToWindowShown)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessStartToWindowShown)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

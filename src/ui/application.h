@@ -17,7 +17,7 @@ class OCRWorker;
 // OCR engine built on a worker thread, the first-start notice, the event loop.
 class Application : public QObject {
     Q_OBJECT
-public:
+  public:
     Application(int& argc, char** argv);
     ~Application() override;
 
@@ -29,11 +29,11 @@ public:
     MainWindow* window() const { return window_.get(); }
     OCREngine* ocr_engine() const { return ocr_engine_; }
 
-signals:
+  signals:
     // The engine reached the window (tests and benchmarks wait for it).
     void ocr_engine_ready();
 
-private:
+  private:
     void _start_ocr_worker();
     void _on_ocr_finished();
     void _on_ocr_error(const QString& message);

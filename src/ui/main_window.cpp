@@ -45,6 +45,8 @@ void MainWindow::init_ocr_dependencies(OCREngine&) {
     std::fflush(stdout);
 }
 
-void MainWindow::_on_presets_changed() { preset_manager_->load_presets(); }
+void MainWindow::_on_presets_changed() {
+    preset_manager_->load_presets();
+}
 
 }  // namespace tessera

@@ -16,7 +16,7 @@ class SettingsPage;
 // shared preset store, and the wiring between the pages.
 class MainWindow : public NavigationWindow {
     Q_OBJECT
-public:
+  public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -28,7 +28,7 @@ public:
     SettingsPage* settings_page() const { return settings_page_; }
     AboutPage* about_page() const { return about_page_; }
 
-private:
+  private:
     void _add_pages();
     void _connect_pages();
     // The preset-change broadcast: reload the store, refresh the pages.

@@ -10,16 +10,16 @@ class OCREngine;
 // models. Emits exactly one of finished or error.
 class OCRWorker : public QObject {
     Q_OBJECT
-public:
+  public:
     using QObject::QObject;
 
     // Set before finished is emitted; read only after it arrives.
     OCREngine* ocr_engine = nullptr;
 
-public slots:
+  public slots:
     void initialize();
 
-signals:
+  signals:
     void finished();
     void error(const QString& message);
 };

@@ -1,3 +1,5 @@
+#include "ui/main_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QPushButton>
@@ -5,7 +7,6 @@
 
 #include "core/preset_manager/preset_manager.h"
 #include "support/temp_roots.h"
-#include "ui/main_window.h"
 #include "ui/pages/page_about.h"
 #include "ui/pages/page_settings.h"
 
@@ -33,7 +34,6 @@ TEST_F(MainWindowTest, AboutUnlockRevealsTheDeveloperCard) {
     }
     EXPECT_TRUE(window.settings_page()->is_developer_card_revealed());
 }
-
 
 TEST_F(MainWindowTest, PresetImportReloadsTheSharedStore) {
     tessera::MainWindow window;

@@ -12,7 +12,9 @@ using tessera::AboutPage;
 
 namespace {
 
-void press(QWidget* widget) { QTest::mousePress(widget, Qt::LeftButton); }
+void press(QWidget* widget) {
+    QTest::mousePress(widget, Qt::LeftButton);
+}
 
 // The reset timer is driven by hand: firing it is what a pause of more than
 // two seconds does.

@@ -1,3 +1,5 @@
+#include "ui/first_start_notice.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -5,12 +7,11 @@
 #include "core/utils/json_file.h"
 #include "support/temp_roots.h"
 #include "ui/dialogs/welcome_dialog.h"
-#include "ui/first_start_notice.h"
 
 namespace {
 
 class FirstStartNoticeTest : public tessera::test::TempRootsTest {
-protected:
+  protected:
     // Runs the check; the "user" ticks the box or not. Returns whether the
     // notice was shown.
     bool run_check(bool tick) {

@@ -21,11 +21,11 @@ namespace {
 
 // Answers the file choosers instead of a user.
 class ScriptedSettingsPage : public SettingsPage {
-public:
+  public:
     QString directory_answer, save_answer, open_answer;
     int save_dialogs = 0;
 
-protected:
+  protected:
     QString _choose_directory(const QString&, const QString&) override { return directory_answer; }
     QString _choose_save_file(const QString&, const QString&, const QString&) override {
         ++save_dialogs;
@@ -35,7 +35,7 @@ protected:
 };
 
 class SettingsPageTest : public tessera::test::TempRootsTest {
-protected:
+  protected:
     fs::path settings_file() const { return data_file("settings.json"); }
     Json saved() const { return Json::parse(read_text(settings_file())); }
 
@@ -55,7 +55,8 @@ protected:
 
     static QPushButton* button(QWidget& page, const QString& text) {
         for (QPushButton* b : page.findChildren<QPushButton*>()) {
-            if (b->text() == text) return b;
+            if (b->text() == text)
+                return b;
         }
         ADD_FAILURE() << "no button " << text.toStdString();
         return nullptr;
@@ -85,8 +86,9 @@ TEST_F(SettingsPageTest, FirstStartWritesExactlyTheNineKeysInOrder) {
 }
 
 TEST_F(SettingsPageTest, BadFilesFallBackToDefaultsAndAreReplacedAtTheNextChange) {
-    const char* const contents[] = {"", "{not json", "[1, 2]",
-                                    "{\"allow_operate_favorited\": \"yes\", \"brightness_threshold\": \"x\"}"};
+    const char* const contents[] = {
+        "", "{not json", "[1, 2]",
+        "{\"allow_operate_favorited\": \"yes\", \"brightness_threshold\": \"x\"}"};
     for (const char* content : contents) {
         write_text(settings_file(), content);
         ScriptedSettingsPage page;
@@ -131,8 +133,9 @@ TEST_F(SettingsPageTest, NumericFieldsClampOrFallBack) {
         double threshold;
         int brightness;
     };
-    const Case cases[] = {{"1.5", 1.0, 2}, {"-1", 0.0, 0},      {"", 0.7, 45},
-                          {"abc", 0.7, 45}, {"300", 1.0, 255},   {"45.5", 1.0, 45},
+    const Case cases[] = {{"1.5", 1.0, 2},   {"-1", 0.0, 0},
+                          {"", 0.7, 45},     {"abc", 0.7, 45},
+                          {"300", 1.0, 255}, {"45.5", 1.0, 45},
                           {"１２", 1.0, 12}, {"99999999999999999999", 1.0, 255}};
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -230,7 +233,7 @@ TEST_F(SettingsPageTest, ExportWithoutPresetsFileShowsErrorAndNoDialog) {
 TEST_F(SettingsPageTest, ExportCopiesBytesAndNamesTheFile) {
     write_text(data_file("presets.json"), "{\"version\": \"1.0\"}");
     ScriptedSettingsPage page;
-    page.save_answer = QString::fromStdString((app_root() / "out" ).string());
+    page.save_answer = QString::fromStdString((app_root() / "out").string());
     fs::create_directories(app_root() / "out");
     page.save_answer += "/mine.json";
     button(page, "导出预设")->click();
@@ -255,7 +258,8 @@ TEST_F(SettingsPageTest, ImportChecksThenBacksUpWritesAndAnnounces) {
          " \"deepnight_whitelist_dedicated\": {}}",
          "配置文件格式不正确，缺少字段: version, deepnight_blacklist"},
         {"{\"version\": 1, \"normal_general\": [], \"deepnight_general\": null,"
-         " \"normal_dedicated\": {}, \"deepnight_whitelist_dedicated\": {}, \"deepnight_blacklist\": null}",
+         " \"normal_dedicated\": {}, \"deepnight_whitelist_dedicated\": {}, "
+         "\"deepnight_blacklist\": null}",
          "配置文件格式不正确，字段类型错误: version, normal_general"},
     };
     const fs::path source = app_root() / "import.json";

@@ -45,8 +45,8 @@ std::string export_presets(const std::string& presets_path, const std::string& d
         return error;
     }
     std::error_code error;
-    std::filesystem::last_write_time(destination, std::filesystem::last_write_time(presets_path, error),
-                                     error);
+    std::filesystem::last_write_time(destination,
+                                     std::filesystem::last_write_time(presets_path, error), error);
     if (error) {
         return error.message();
     }
@@ -61,8 +61,8 @@ PresetImport import_presets(const std::string& source, const std::string& preset
                 read.error};
     }
     if (!read.value.is_object()) {
-        return {PresetImport::Outcome::MISSING_KEYS, join({std::begin(PRESET_FILE_KEYS),
-                                                           std::end(PRESET_FILE_KEYS)})};
+        return {PresetImport::Outcome::MISSING_KEYS,
+                join({std::begin(PRESET_FILE_KEYS), std::end(PRESET_FILE_KEYS)})};
     }
     std::vector<std::string> missing;
     for (const char* key : PRESET_FILE_KEYS) {

@@ -12,16 +12,21 @@ void take(const Json& json, const char* key, T& target) {
         return;
     }
     if constexpr (std::is_same_v<T, bool>) {
-        if (it->is_boolean()) target = it->template get<bool>();
+        if (it->is_boolean())
+            target = it->template get<bool>();
     } else if constexpr (std::is_same_v<T, std::string>) {
-        if (it->is_string()) target = it->template get<std::string>();
+        if (it->is_string())
+            target = it->template get<std::string>();
     } else if constexpr (std::is_same_v<T, int>) {
         // An integer written as 45.0 by hand still reads as 45.
-        if (it->is_number_integer()) target = it->template get<int>();
-        else if (it->is_number_float() && it->template get<double>() == int(it->template get<double>()))
+        if (it->is_number_integer())
+            target = it->template get<int>();
+        else if (it->is_number_float() &&
+                 it->template get<double>() == int(it->template get<double>()))
             target = int(it->template get<double>());
     } else if constexpr (std::is_same_v<T, double>) {
-        if (it->is_number()) target = it->template get<double>();
+        if (it->is_number())
+            target = it->template get<double>();
     }
 }
 

@@ -48,9 +48,13 @@ std::string normalised(const fs::path& path) {
 
 }  // namespace
 
-std::string get_app_root() { return app_root_path().string(); }
+std::string get_app_root() {
+    return app_root_path().string();
+}
 
-std::string get_resource_root() { return resource_root_path().string(); }
+std::string get_resource_root() {
+    return resource_root_path().string();
+}
 
 std::string get_resource_path(const std::string& relative) {
     return normalised(resource_root_path() / fs::path(relative));

@@ -72,6 +72,8 @@ WelcomeDialog::WelcomeDialog(QWidget* parent)
     layout->addLayout(bottom);
 }
 
-bool WelcomeDialog::should_hide_forever() const { return hide_forever_->isChecked(); }
+bool WelcomeDialog::should_hide_forever() const {
+    return hide_forever_->isChecked();
+}
 
 }  // namespace tessera

@@ -10,13 +10,13 @@ namespace tessera {
 // "不再提示" box that hides the notice at later starts.
 class WelcomeDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit WelcomeDialog(QWidget* parent = nullptr);
 
     bool should_hide_forever() const;
     QCheckBox* hide_forever_box() const { return hide_forever_; }
 
-private:
+  private:
     QCheckBox* hide_forever_;
 };
 

@@ -16,7 +16,9 @@ QLabel* grey_line(const QString& text, const QString& colour = "#888888") {
     return label;
 }
 
-CardWidget* about_card(QVBoxLayout*& layout) { return make_card(layout, 24, 20, 8); }
+CardWidget* about_card(QVBoxLayout*& layout) {
+    return make_card(layout, 24, 20, 8);
+}
 
 }  // namespace
 
@@ -31,8 +33,8 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
 
     page->addWidget(about_card(card));
     card->addWidget(make_label(QStringLiteral("Tessera Bot"), 18, true));
-    QLabel* description = make_label(QStringLiteral("艾尔登法环：黑夜君临 遗物管理工具"), 10,
-                                     false, QStringLiteral("Segoe UI"));
+    QLabel* description = make_label(QStringLiteral("艾尔登法环：黑夜君临 遗物管理工具"), 10, false,
+                                     QStringLiteral("Segoe UI"));
     description->setStyleSheet("color: #555;");
     card->addWidget(description);
 
@@ -91,6 +93,8 @@ void AboutPage::_on_version_pressed() {
     }
 }
 
-void AboutPage::_reset_click_count() { click_count_ = 0; }
+void AboutPage::_reset_click_count() {
+    click_count_ = 0;
+}
 
 }  // namespace tessera

@@ -9,7 +9,7 @@ namespace tessera {
 // presses on the version card unlock developer mode once per run.
 class AboutPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int UNLOCK_COUNT = 5;
     static constexpr int CLICK_RESET_MS = 2000;
     static constexpr char PROJECT_URL[] = "https://github.com/tessera-bot/tessera-bot";
@@ -21,13 +21,13 @@ public:
     QWidget* version_card() const { return version_card_; }
     QTimer& click_timer() { return click_timer_; }
 
-signals:
+  signals:
     void developer_mode_activated();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void _on_version_pressed();
     void _reset_click_count();
 

@@ -32,14 +32,13 @@ QString ascii_digits(const QString& text) {
     out.reserve(text.size());
     for (const QChar c : text) {
         const int digit = c.digitValue();
-        out += (digit >= 0 && c.category() == QChar::Number_DecimalDigit)
-                   ? QChar(u'0' + digit)
-                   : c;
+        out += (digit >= 0 && c.category() == QChar::Number_DecimalDigit) ? QChar(u'0' + digit) : c;
     }
     return out;
 }
 
-QHBoxLayout* make_row(QVBoxLayout* card_layout, const QString& label, int label_width = ROW_LABEL_WIDTH) {
+QHBoxLayout* make_row(QVBoxLayout* card_layout, const QString& label,
+                      int label_width = ROW_LABEL_WIDTH) {
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     auto* name = new QLabel(label);
@@ -138,7 +137,8 @@ QWidget* SettingsPage::_build_general_card() {
     presets_row->addWidget(export_button);
     presets_row->addWidget(import_button);
     presets_row->addStretch(1);
-    layout->addWidget(make_description(QStringLiteral("导出/导入所有预设配置（导入会覆盖当前配置）")));
+    layout->addWidget(
+        make_description(QStringLiteral("导出/导入所有预设配置（导入会覆盖当前配置）")));
     connect(export_button, &QPushButton::clicked, this, &SettingsPage::_export_presets);
     connect(import_button, &QPushButton::clicked, this, &SettingsPage::_import_presets);
 

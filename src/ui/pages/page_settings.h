@@ -16,29 +16,29 @@ class SwitchButton;
 // each change, plus preset export and import and the hidden developer card.
 class SettingsPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit SettingsPage(QWidget* parent = nullptr);
 
     const Settings& settings() const { return settings_; }
     bool is_developer_card_revealed() const { return developer_revealed_; }
 
-public slots:
+  public slots:
     void show_developer_settings();
 
-signals:
+  signals:
     void settings_changed(const tessera::Settings& settings);
     void steam_path_changed(const QString& path);
     // The presets file was replaced by an import; the store must reload it.
     void presets_imported();
 
-protected:
+  protected:
     // The file and folder choosers, apart so that tests can answer them.
     virtual QString _choose_directory(const QString& title, const QString& start);
     virtual QString _choose_save_file(const QString& title, const QString& proposed,
                                       const QString& filter);
     virtual QString _choose_open_file(const QString& title, const QString& filter);
 
-private:
+  private:
     void _load_settings();
     void _build_ui();
     QWidget* _build_general_card();

@@ -6,7 +6,7 @@ namespace tessera {
 
 class PushButton : public QPushButton {
     Q_OBJECT
-public:
+  public:
     explicit PushButton(const QString& text = {}, QWidget* parent = nullptr)
         : QPushButton(text, parent) {
         setObjectName("PushButton");
@@ -17,7 +17,7 @@ public:
 // The accent-coloured button for the main action of a page or dialog.
 class PrimaryPushButton : public QPushButton {
     Q_OBJECT
-public:
+  public:
     explicit PrimaryPushButton(const QString& text = {}, QWidget* parent = nullptr)
         : QPushButton(text, parent) {
         setObjectName("PrimaryPushButton");

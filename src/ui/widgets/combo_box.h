@@ -6,7 +6,7 @@ namespace tessera {
 
 class ComboBox : public QComboBox {
     Q_OBJECT
-public:
+  public:
     explicit ComboBox(QWidget* parent = nullptr) : QComboBox(parent) {
         setObjectName("ComboBox");
         setCursor(Qt::PointingHandCursor);

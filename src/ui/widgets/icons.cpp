@@ -86,7 +86,7 @@ void draw_info(QPainter& p) {
 }
 
 class VectorIconEngine : public QIconEngine {
-public:
+  public:
     VectorIconEngine(FluentIcon icon, QColor color) : icon_(icon), color_(color) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
@@ -106,11 +106,21 @@ public:
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
         switch (icon_) {
-            case FluentIcon::SHOPPING_CART: draw_shopping_cart(*painter); break;
-            case FluentIcon::FOLDER: draw_folder(*painter); break;
-            case FluentIcon::SAVE: draw_save(*painter); break;
-            case FluentIcon::SETTING: draw_setting(*painter); break;
-            case FluentIcon::INFO: draw_info(*painter); break;
+            case FluentIcon::SHOPPING_CART:
+                draw_shopping_cart(*painter);
+                break;
+            case FluentIcon::FOLDER:
+                draw_folder(*painter);
+                break;
+            case FluentIcon::SAVE:
+                draw_save(*painter);
+                break;
+            case FluentIcon::SETTING:
+                draw_setting(*painter);
+                break;
+            case FluentIcon::INFO:
+                draw_info(*painter);
+                break;
         }
         painter->restore();
     }
@@ -125,7 +135,7 @@ public:
 
     QIconEngine* clone() const override { return new VectorIconEngine(icon_, color_); }
 
-private:
+  private:
     FluentIcon icon_;
     QColor color_;
 };

@@ -18,18 +18,24 @@ constexpr int SIDE_MARGIN = 24;
 
 QColor tint(InfoBar::Kind kind) {
     switch (kind) {
-        case InfoBar::Kind::SUCCESS: return {0xdf, 0xf6, 0xdd};
-        case InfoBar::Kind::WARNING: return {0xff, 0xf4, 0xce};
-        case InfoBar::Kind::ERROR: return {0xfd, 0xe7, 0xe9};
+        case InfoBar::Kind::SUCCESS:
+            return {0xdf, 0xf6, 0xdd};
+        case InfoBar::Kind::WARNING:
+            return {0xff, 0xf4, 0xce};
+        case InfoBar::Kind::ERROR:
+            return {0xfd, 0xe7, 0xe9};
     }
     return Qt::white;
 }
 
 QString glyph(InfoBar::Kind kind) {
     switch (kind) {
-        case InfoBar::Kind::SUCCESS: return QStringLiteral("✓");
-        case InfoBar::Kind::WARNING: return QStringLiteral("!");
-        case InfoBar::Kind::ERROR: return QStringLiteral("✕");
+        case InfoBar::Kind::SUCCESS:
+            return QStringLiteral("✓");
+        case InfoBar::Kind::WARNING:
+            return QStringLiteral("!");
+        case InfoBar::Kind::ERROR:
+            return QStringLiteral("✕");
     }
     return {};
 }
@@ -97,8 +103,9 @@ InfoBar::InfoBar(Kind kind, const QString& title, const QString& content, QWidge
         close->setAutoRaise(true);
         close->setCursor(Qt::PointingHandCursor);
         close->setFixedSize(24, 24);
-        close->setStyleSheet("QToolButton { border: none; color: #606060; background: transparent; }"
-                             "QToolButton:hover { background: rgba(0,0,0,0.06); border-radius: 4px; }");
+        close->setStyleSheet(
+            "QToolButton { border: none; color: #606060; background: transparent; }"
+            "QToolButton:hover { background: rgba(0,0,0,0.06); border-radius: 4px; }");
         connect(close, &QToolButton::clicked, this, &QWidget::close);
         layout->addWidget(close, 0, Qt::AlignTop);
     }
@@ -114,9 +121,12 @@ InfoBar::InfoBar(Kind kind, const QString& title, const QString& content, QWidge
 
 QColor InfoBar::_colour() const {
     switch (kind_) {
-        case Kind::SUCCESS: return theme::SUCCESS;
-        case Kind::WARNING: return theme::WARNING;
-        case Kind::ERROR: return theme::ERROR;
+        case Kind::SUCCESS:
+            return theme::SUCCESS;
+        case Kind::WARNING:
+            return theme::WARNING;
+        case Kind::ERROR:
+            return theme::ERROR;
     }
     return theme::ACCENT;
 }

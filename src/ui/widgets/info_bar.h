@@ -20,7 +20,7 @@ struct InfoBarOptions {
 // shown while another is up stack below it.
 class InfoBar : public QFrame {
     Q_OBJECT
-public:
+  public:
     enum class Kind { SUCCESS, WARNING, ERROR };
 
     static InfoBar* success(const QString& title, const QString& content, QWidget* parent,
@@ -37,13 +37,13 @@ public:
     QString title() const { return title_; }
     QString content() const { return content_; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-private:
-    static InfoBar* _show(Kind kind, const QString& title, const QString& content,
-                          QWidget* parent, const InfoBarOptions& options);
+  private:
+    static InfoBar* _show(Kind kind, const QString& title, const QString& content, QWidget* parent,
+                          const InfoBarOptions& options);
     void _place();
     QColor _colour() const;
 

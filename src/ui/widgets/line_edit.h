@@ -6,7 +6,7 @@ namespace tessera {
 
 class LineEdit : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     explicit LineEdit(QWidget* parent = nullptr) : QLineEdit(parent) {
         setObjectName("LineEdit");
         setClearButtonEnabled(false);

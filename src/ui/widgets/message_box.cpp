@@ -33,8 +33,9 @@ MessageBox::MessageBox(const QString& title, const QString& content, QWidget* pa
 
     auto* buttons = new QWidget(this);
     buttons->setObjectName("MessageBoxButtons");
-    buttons->setStyleSheet("QWidget#MessageBoxButtons { background: #f3f3f3;"
-                           " border-top: 1px solid #e5e5e5; }");
+    buttons->setStyleSheet(
+        "QWidget#MessageBoxButtons { background: #f3f3f3;"
+        " border-top: 1px solid #e5e5e5; }");
     auto* button_layout = new QHBoxLayout(buttons);
     button_layout->setContentsMargins(24, 16, 24, 16);
     button_layout->setSpacing(12);

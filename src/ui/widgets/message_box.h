@@ -13,13 +13,13 @@ class PushButton;
 // exec() returns QDialog::Accepted when the user confirms.
 class MessageBox : public QDialog {
     Q_OBJECT
-public:
+  public:
     MessageBox(const QString& title, const QString& content, QWidget* parent = nullptr);
 
     PrimaryPushButton* yes_button() const { return yes_button_; }
     PushButton* cancel_button() const { return cancel_button_; }
 
-private:
+  private:
     PrimaryPushButton* yes_button_;
     PushButton* cancel_button_;
 };

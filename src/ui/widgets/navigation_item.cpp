@@ -16,7 +16,9 @@ NavigationItem::NavigationItem(const QIcon& icon, const QString& text, QWidget* 
     setAttribute(Qt::WA_Hover);
 }
 
-QSize NavigationItem::sizeHint() const { return {176, 38}; }
+QSize NavigationItem::sizeHint() const {
+    return {176, 38};
+}
 
 void NavigationItem::paintEvent(QPaintEvent*) {
     QPainter p(this);

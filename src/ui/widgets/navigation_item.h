@@ -9,12 +9,12 @@ namespace tessera {
 // when its page is shown.
 class NavigationItem : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     NavigationItem(const QIcon& icon, const QString& text, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 

@@ -31,11 +31,11 @@ const QPixmap& acrylic_noise() {
 }
 
 class NavigationPanel : public QWidget {
-public:
+  public:
     explicit NavigationPanel(const NavigationWindow* window, QWidget* parent)
         : QWidget(parent), window_(window) {}
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         if (window_->is_acrylic_enabled()) {
@@ -51,7 +51,7 @@ protected:
         p.drawLine(width() - 1, 0, width() - 1, height());
     }
 
-private:
+  private:
     const NavigationWindow* window_;
 };
 
@@ -111,7 +111,9 @@ void NavigationWindow::switch_to(QWidget* page) {
     item->setChecked(true);
 }
 
-QWidget* NavigationWindow::current_page() const { return stack_->currentWidget(); }
+QWidget* NavigationWindow::current_page() const {
+    return stack_->currentWidget();
+}
 
 QWidget* NavigationWindow::page(const QString& route_key) const {
     for (int i = 0; i < stack_->count(); ++i) {

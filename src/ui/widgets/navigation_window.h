@@ -18,7 +18,7 @@ enum class NavigationItemPosition { TOP, BOTTOM };
 // right. Pages are keyed by their object name, which must be unique.
 class NavigationWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit NavigationWindow(QWidget* parent = nullptr);
 
     void add_sub_interface(QWidget* page, FluentIcon icon, const QString& text,
@@ -31,7 +31,7 @@ public:
     void set_acrylic_enabled(bool enabled);
     bool is_acrylic_enabled() const { return acrylic_; }
 
-private:
+  private:
     QWidget* panel_;
     QVBoxLayout* top_items_;
     QVBoxLayout* bottom_items_;

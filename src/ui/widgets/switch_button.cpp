@@ -25,7 +25,9 @@ QSize SwitchButton::sizeHint() const {
     return {TRACK_WIDTH + LABEL_GAP + label, theme::CONTROL_HEIGHT};
 }
 
-bool SwitchButton::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+bool SwitchButton::hitButton(const QPoint& pos) const {
+    return rect().contains(pos);
+}
 
 void SwitchButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -34,8 +36,9 @@ void SwitchButton::paintEvent(QPaintEvent*) {
                        TRACK_HEIGHT - 1);
     const double radius = track.height() / 2.0;
     const bool on = isChecked();
-    QColor fill = on ? (isDown() ? theme::ACCENT_PRESSED
-                                 : underMouse() ? theme::ACCENT_HOVER : theme::ACCENT)
+    QColor fill = on ? (isDown()       ? theme::ACCENT_PRESSED
+                        : underMouse() ? theme::ACCENT_HOVER
+                                       : theme::ACCENT)
                      : (underMouse() ? QColor(0xf0, 0xf0, 0xf0) : QColor(0xff, 0xff, 0xff));
     if (!isEnabled()) {
         fill = on ? QColor(0xc5, 0xd6, 0xe8) : QColor(0xf5, 0xf5, 0xf5);
@@ -52,7 +55,8 @@ void SwitchButton::paintEvent(QPaintEvent*) {
 
     p.setPen(isEnabled() ? theme::TEXT : theme::TEXT_SECONDARY);
     const QRect label(TRACK_WIDTH + LABEL_GAP, 0, width() - TRACK_WIDTH - LABEL_GAP, height());
-    p.drawText(label, Qt::AlignVCenter | Qt::AlignLeft, on ? QStringLiteral("开") : QStringLiteral("关"));
+    p.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
+               on ? QStringLiteral("开") : QStringLiteral("关"));
 }
 
 }  // namespace tessera

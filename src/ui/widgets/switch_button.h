@@ -8,12 +8,12 @@ namespace tessera {
 // Toggling emits the button's own toggled(bool) signal.
 class SwitchButton : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     explicit SwitchButton(QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
 };

@@ -66,6 +66,12 @@ QPushButton#PrimaryPushButton:pressed { background: #0055aa; }
 QPushButton#PrimaryPushButton:disabled { background: #c5d6e8; border-color: #c5d6e8; color: #f5f5f5; }
 
 QCheckBox { spacing: 8px; }
+
+QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px 4px 0; }
+QScrollBar::handle:vertical { background: rgba(0, 0, 0, 0.28); border-radius: 3px; min-height: 32px; }
+QScrollBar::handle:vertical:hover { background: rgba(0, 0, 0, 0.45); }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
+QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }
 )");
 }
 
