@@ -35,15 +35,9 @@ std::string whitelist_type(const std::string& mode) {
 }  // namespace
 
 PresetManager::PresetManager(const std::string& data_dir) : data_dir_(data_dir) {
-    const std::string relative = data_dir_ + "/presets.json";
-    try {
-        presets_file_ = get_user_data_path(relative);
-    } catch (const fs::filesystem_error& error) {
-        // An unwritable data folder must not keep the window from starting:
-        // keep the path, and let each save report its own failure.
-        std::cerr << "[错误] 无法创建数据目录: " << error.what() << '\n';
-        presets_file_ = (fs::path(get_app_root()) / relative).lexically_normal().string();
-    }
+    // An unwritable data folder must not keep the window from starting: the
+    // path is kept, and each save reports its own failure.
+    presets_file_ = get_user_data_path_or_report(data_dir_ + "/presets.json");
     load_presets();
 }
 
