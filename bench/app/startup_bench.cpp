@@ -64,8 +64,11 @@ void BM_ProcessStartToWindowShown(benchmark::State& state) {
         QTemporaryDir dir;
         const std::string executable = make_install(dir).string();
         char* argv[] = {const_cast<char*>(executable.c_str()), nullptr};
-        char* envp[] = {const_cast<char*>(display_env.c_str()),
-                        const_cast<char*>("QT_QPA_PLATFORM=xcb"), nullptr};
+        char* envp[] = {
+            const_cast<char*>(display_env.c_str()), const_cast<char*>("QT_QPA_PLATFORM=xcb"),
+            // A desktop session has its bus already; without this,
+            // the time of starting a bus daemon would be measured.
+            const_cast<char*>("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"), nullptr};
 
         const auto start = std::chrono::steady_clock::now();
         pid_t pid = 0;
