@@ -13,13 +13,15 @@
 // object; this binary therefore has its own main without one.
 namespace {
 
-class StartupTest : public tessera::test::TempRootsTest {};
+class StartupTest : public tessera::test::TempRootsTest {
+  protected:
+    int argc_ = 1;
+    char name_[12] = "tessera-bot";
+    char* argv_[2] = {name_, nullptr};
+};
 
 TEST_F(StartupTest, EngineIsBuiltOffTheUiThreadAndHandedToTheWindow) {
-    int argc = 1;
-    char name[] = "tessera-bot";
-    char* argv[] = {name, nullptr};
-    tessera::Application application(argc, argv);
+    tessera::Application application(argc_, argv_);
     QSignalSpy ready(&application, &tessera::Application::ocr_engine_ready);
     application.initialize();
     ASSERT_NE(application.window(), nullptr);
@@ -30,10 +32,7 @@ TEST_F(StartupTest, EngineIsBuiltOffTheUiThreadAndHandedToTheWindow) {
 
 TEST_F(StartupTest, MissingModelLeavesTheWindowWorking) {
     use_temp_resource_root();
-    int argc = 1;
-    char name[] = "tessera-bot";
-    char* argv[] = {name, nullptr};
-    tessera::Application application(argc, argv);
+    tessera::Application application(argc_, argv_);
     QSignalSpy ready(&application, &tessera::Application::ocr_engine_ready);
     application.initialize();
     EXPECT_FALSE(ready.wait(3000));

@@ -22,6 +22,8 @@
 namespace tessera {
 namespace {
 
+const QString TRIPLE_VALID_DESCRIPTION =
+    QStringLiteral("开启: 3条词条匹配才合格 | 关闭: 2条词条匹配即合格");
 const QString JSON_FILTER = QStringLiteral("JSON Files (*.json);;All Files (*)");
 constexpr int ROW_LABEL_WIDTH = 150;
 constexpr int WIDE_ROW_LABEL_WIDTH = 180;
@@ -46,6 +48,26 @@ QHBoxLayout* make_row(QVBoxLayout* card_layout, const QString& label,
     row->addWidget(name);
     card_layout->addLayout(row);
     return row;
+}
+
+SwitchButton* add_switch_row(QVBoxLayout* card_layout, const QString& label, bool checked,
+                             int label_width = ROW_LABEL_WIDTH) {
+    auto* button = new SwitchButton;
+    button->setChecked(checked);
+    QHBoxLayout* row = make_row(card_layout, label, label_width);
+    row->addWidget(button);
+    row->addStretch(1);
+    return button;
+}
+
+LineEdit* add_number_row(QVBoxLayout* card_layout, const QString& label, const QString& text) {
+    auto* edit = new LineEdit;
+    edit->setFixedWidth(80);
+    edit->setText(text);
+    QHBoxLayout* row = make_row(card_layout, label);
+    row->addWidget(edit);
+    row->addStretch(1);
+    return edit;
 }
 
 // A settings card: 20-pixel margins, 12-pixel spacing, a 16 pt bold title.
@@ -159,34 +181,20 @@ QWidget* SettingsPage::_build_general_card() {
 QWidget* SettingsPage::_build_repository_card() {
     QVBoxLayout* layout = nullptr;
     CardWidget* card = start_card(layout, QStringLiteral("仓库清理设置"));
-
-    allow_favorited_switch_ = new SwitchButton;
-    allow_favorited_switch_->setChecked(settings_.allow_operate_favorited);
-    QHBoxLayout* favorited_row = make_row(layout, QStringLiteral("允许操作被收藏遗物:"));
-    favorited_row->addWidget(allow_favorited_switch_);
-    favorited_row->addStretch(1);
-
-    triple_valid_switch_ = new SwitchButton;
-    triple_valid_switch_->setChecked(!settings_.require_double_valid);
-    QHBoxLayout* triple_row = make_row(layout, QStringLiteral("三有效模式:"));
-    triple_row->addWidget(triple_valid_switch_);
-    triple_row->addStretch(1);
-    layout->addWidget(
-        make_description(QStringLiteral("开启: 3条词条匹配才合格 | 关闭: 2条词条匹配即合格")));
+    allow_favorited_switch_ = add_switch_row(layout, QStringLiteral("允许操作被收藏遗物:"),
+                                             settings_.allow_operate_favorited);
+    triple_valid_switch_ =
+        add_switch_row(layout, QStringLiteral("三有效模式:"), !settings_.require_double_valid);
+    layout->addWidget(make_description(TRIPLE_VALID_DESCRIPTION));
     return card;
 }
 
 QWidget* SettingsPage::_build_shop_card() {
     QVBoxLayout* layout = nullptr;
     CardWidget* card = start_card(layout, QStringLiteral("商店筛选设置"));
-
-    shop_triple_valid_switch_ = new SwitchButton;
-    shop_triple_valid_switch_->setChecked(!settings_.shop_require_double_valid);
-    QHBoxLayout* row = make_row(layout, QStringLiteral("三有效模式:"));
-    row->addWidget(shop_triple_valid_switch_);
-    row->addStretch(1);
-    layout->addWidget(
-        make_description(QStringLiteral("开启: 3条词条匹配才合格 | 关闭: 2条词条匹配即合格")));
+    shop_triple_valid_switch_ =
+        add_switch_row(layout, QStringLiteral("三有效模式:"), !settings_.shop_require_double_valid);
+    layout->addWidget(make_description(TRIPLE_VALID_DESCRIPTION));
     return card;
 }
 
@@ -198,37 +206,21 @@ QWidget* SettingsPage::_build_developer_card() {
     hint->setStyleSheet("color: #e67e22;");
     layout->addWidget(hint);
 
-    ocr_debug_switch_ = new SwitchButton;
-    ocr_debug_switch_->setChecked(settings_.ocr_debug);
-    QHBoxLayout* debug_row = make_row(layout, QStringLiteral("OCR调试模式:"));
-    debug_row->addWidget(ocr_debug_switch_);
-    debug_row->addStretch(1);
+    ocr_debug_switch_ = add_switch_row(layout, QStringLiteral("OCR调试模式:"), settings_.ocr_debug);
     layout->addWidget(make_description(QStringLiteral("开启后保存OCR识别的截图和结果到debug目录")));
 
-    template_threshold_edit_ = new LineEdit;
-    template_threshold_edit_->setFixedWidth(80);
-    template_threshold_edit_->setText(QString::number(settings_.template_threshold));
-    QHBoxLayout* template_row = make_row(layout, QStringLiteral("模板匹配阈值:"));
-    template_row->addWidget(template_threshold_edit_);
-    template_row->addStretch(1);
+    template_threshold_edit_ = add_number_row(layout, QStringLiteral("模板匹配阈值:"),
+                                              QString::number(settings_.template_threshold));
     layout->addWidget(
         make_description(QStringLiteral("商店模板匹配的置信度阈值（0.0-1.0），默认0.7")));
 
-    brightness_threshold_edit_ = new LineEdit;
-    brightness_threshold_edit_->setFixedWidth(80);
-    brightness_threshold_edit_->setText(QString::number(settings_.brightness_threshold));
-    QHBoxLayout* brightness_row = make_row(layout, QStringLiteral("亮度阈值:"));
-    brightness_row->addWidget(brightness_threshold_edit_);
-    brightness_row->addStretch(1);
+    brightness_threshold_edit_ = add_number_row(layout, QStringLiteral("亮度阈值:"),
+                                                QString::number(settings_.brightness_threshold));
     layout->addWidget(
         make_description(QStringLiteral("遗物亮/暗状态判断的亮度阈值（0-255），默认45")));
 
-    sl_mode_switch_ = new SwitchButton;
-    sl_mode_switch_->setChecked(settings_.sl_mode_enabled);
-    QHBoxLayout* sl_row =
-        make_row(layout, QStringLiteral("根据合格遗物数量停止:"), WIDE_ROW_LABEL_WIDTH);
-    sl_row->addWidget(sl_mode_switch_);
-    sl_row->addStretch(1);
+    sl_mode_switch_ = add_switch_row(layout, QStringLiteral("根据合格遗物数量停止:"),
+                                     settings_.sl_mode_enabled, WIDE_ROW_LABEL_WIDTH);
     QLabel* sl_description = make_description(
         QStringLiteral("开启后商店筛选的「停止暗痕」将替换为「停止合格遗物数量」，\n"
                        "暗痕不足时自动退出到标题画面恢复存档继续购买，直到达到目标数量"));
