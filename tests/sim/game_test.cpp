@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -277,6 +278,8 @@ TEST(Scenario, RejectsBadInputWithAClearMessage) {
          "未知的键 \"rare\"（位于 shop_stock）"},
         {R"({"shop_scroll_presses": 0})", "shop_scroll_presses"},
         {R"({"currency": -5})", "currency"},
+        {R"({"save_file": "${TESSERA_SIM_UNSET_VARIABLE}/NR0000.sl2"})",
+         "TESSERA_SIM_UNSET_VARIABLE"},
     };
     for (const auto& c : cases) {
         const ScenarioResult r = parse_scenario(c.json, "/tmp");
@@ -306,6 +309,23 @@ TEST(Scenario, ReadsEveryKeyAndResolvesTheSaveFile) {
     EXPECT_EQ(s.stock_deepnight.size(), 1u);
     EXPECT_TRUE(s.sort_dialog_first);
     EXPECT_EQ(s.sell_tab_presses, 3);
+
+    qputenv("TESSERA_SIM_TEST_APPDATA", "/appdata");
+    const ScenarioResult expanded = parse_scenario(
+        R"({"save_file": "${TESSERA_SIM_TEST_APPDATA}/Nightreign/7656/NR0000.sl2"})", "/x");
+    EXPECT_EQ(expanded.scenario.save_file, "/appdata/Nightreign/7656/NR0000.sl2");
+}
+
+TEST(Scenario, ShippedScenariosAreValid) {
+    qputenv("APPDATA", "/appdata");  // the shop demo keeps its save where the bot looks
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TESSERA_SIM_SCENARIO_DIR)) {
+        if (entry.path().extension() != ".json" || entry.path().stem() == "demo_presets")
+            continue;
+        ++seen;
+        EXPECT_EQ(load_scenario(entry.path().string()).error, "") << entry.path();
+    }
+    EXPECT_GE(seen, 2);
 }
 
 }  // namespace
