@@ -158,6 +158,25 @@ TEST_F(GameTest, PointerSelectsTheTileUnderIt) {
     EXPECT_EQ(g.ritual().cursor, 0);
 }
 
+TEST_F(GameTest, GridScrollsWithTheCursorAndHoverFollowsTheScroll) {
+    std::string relics;
+    for (int i = 0; i < 50; ++i)
+        relics += std::string(i ? "," : "") + "{}";
+    Game& g = start(R"({"relics": [)" + relics + "]}");
+    for (int i = 0; i < 45; ++i)
+        g.key("right");
+    EXPECT_EQ(g.ritual().first_row, 1);  // row 5 is the last visible one
+    g.pointer(FIRST_RELIC_POS);
+    EXPECT_EQ(g.ritual().cursor, 8);
+    for (int i = 0; i < 60; ++i)
+        g.key("right");
+    EXPECT_EQ(g.ritual().cursor, 49);
+    for (int i = 0; i < 49; ++i)
+        g.key("left");
+    EXPECT_EQ(g.ritual().cursor, 0);
+    EXPECT_EQ(g.ritual().first_row, 0);
+}
+
 constexpr const char* SHOP = R"({
     "start_screen": "merchant", "currency": 10000, "relic_price": 600, "sale_refund": 100,
     "shop_scroll_presses": 3,
