@@ -9,7 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "journal.h"
 #include "layout.h"
+#include "sim_window.h"
 
 namespace tessera::sim {
 namespace {
@@ -333,6 +335,39 @@ TEST(Scenario, ReadsEveryKeyAndResolvesTheSaveFile) {
     const ScenarioResult expanded = parse_scenario(
         R"({"save_file": "${TESSERA_SIM_TEST_APPDATA}/Nightreign/7656/NR0000.sl2"})", "/x");
     EXPECT_EQ(expanded.scenario.save_file, "/appdata/Nightreign/7656/NR0000.sl2");
+}
+
+TEST(Journal, WritesStateAndStampedEventsAndSurvivesAnUnwritablePath) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("j/journal.json").toStdString();
+    Journal journal(path, [] { return Json{{"screen", "ritual"}}; });
+    journal.record({{"type", "key"}, {"key", "f"}});
+    journal.flush();
+    std::ifstream in(path);
+    const Json written = Json::parse(in);
+    EXPECT_EQ(written["screen"], "ritual");
+    ASSERT_EQ(written["events"].size(), 1u);
+    EXPECT_EQ(written["events"][0]["key"], "f");
+    EXPECT_TRUE(written["events"][0].contains("t_ms"));
+    EXPECT_TRUE(written["events"][0].contains("time"));
+
+    std::ofstream(dir.filePath("file").toStdString()) << "x";
+    Journal blocked(dir.filePath("file/journal.json").toStdString(), nullptr);
+    blocked.record({{"type", "key"}});
+    blocked.flush();
+    EXPECT_NE(blocked.error(), "");
+}
+
+TEST(SimWindow, QtKeysGetTheBotsKeyNames) {
+    const struct {
+        int key;
+        const char* name;
+    } cases[] = {{Qt::Key_Right, "right"},   {Qt::Key_Left, "left"}, {Qt::Key_Up, "up"},
+                 {Qt::Key_Escape, "escape"}, {Qt::Key_F, "f"},       {Qt::Key_M, "m"},
+                 {Qt::Key_Q, "q"},           {Qt::Key_1, "1"},       {Qt::Key_4, "4"},
+                 {Qt::Key_F1, "f1"},         {Qt::Key_F2, "f2"},     {Qt::Key_Shift, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SimWindow::key_name(c.key, ""), c.name) << c.key;
 }
 
 TEST(Scenario, ShippedScenariosAreValid) {
