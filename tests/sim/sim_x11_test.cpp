@@ -49,6 +49,18 @@ class SimX11Test : public ::testing::Test {
         ADD_FAILURE() << "journal did not reach the expected state: " << sim_->journal().dump(1);
         return sim_->journal();
     }
+    // The simulator's client area as on screen, 8-bit BGR.
+    cv::Mat grab_client() const {
+        const QImage screen = x_->grab();
+        if (screen.isNull())
+            return cv::Mat::zeros(window_.height, window_.width, CV_8UC3);
+        cv::Mat rgb(screen.height(), screen.width(), CV_8UC3, const_cast<uchar*>(screen.bits()),
+                    screen.bytesPerLine());
+        cv::Mat bgr;
+        cv::cvtColor(rgb(cv::Rect(window_.x, window_.y, window_.width, window_.height)), bgr,
+                     cv::COLOR_RGB2BGR);
+        return bgr;
+    }
     static int count(const Json& journal, const std::string& type) {
         return GameSimSession::count(journal, type);
     }
@@ -70,6 +82,8 @@ TEST_F(SimX11Test, RitualScreenObeysXTestInputAndShowsWhatItsPainterPaints) {
     ASSERT_TRUE(launch({1920, 1080}, RITUAL));
     EXPECT_EQ(window_.title, "ELDEN RING NIGHTREIGN");
     EXPECT_EQ(QSize(window_.width, window_.height), QSize(1920, 1080));
+    // Found by its title means drawn: the title comes after the first frame.
+    EXPECT_GT(cv::mean(crop(grab_client(), RITUAL_REGION, {1920, 1080}))[0], 20);
 
     // The filter sequence: dialog, reset, tick "遗物", apply, pointer on the first relic.
     xdo({"key", "--delay", "60", "F2", "4", "1"});
@@ -103,13 +117,7 @@ TEST_F(SimX11Test, RitualScreenObeysXTestInputAndShowsWhatItsPainterPaints) {
     for (const char* k : {"right", "2", "f", "f"})
         offline.key(k);
     QThread::msleep(150);  // the last repaint after the journal line
-    const QImage screen = x_->grab();
-    ASSERT_FALSE(screen.isNull());
-    cv::Mat rgb(screen.height(), screen.width(), CV_8UC3, const_cast<uchar*>(screen.bits()),
-                screen.bytesPerLine());
-    cv::Mat grabbed;
-    cv::cvtColor(rgb(cv::Rect(window_.x, window_.y, window_.width, window_.height)), grabbed,
-                 cv::COLOR_RGB2BGR);
+    const cv::Mat grabbed = grab_client();
     const cv::Mat expected = render(offline, {1920, 1080});
     const QSize client(1920, 1080);
     const RefRegion regions[] = {RITUAL_REGION,
