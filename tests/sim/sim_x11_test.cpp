@@ -10,12 +10,12 @@
 #include <opencv2/imgproc.hpp>
 
 #include "sim_test_support.h"
-#include "support/xvfb_session.h"
+#include "support/game_sim_session.h"
 
 namespace tessera::sim::test {
 namespace {
 
-using tessera::test::XChildProcess;
+using tessera::test::GameSimSession;
 using tessera::test::XvfbSession;
 using tessera::test::XWindowInfo;
 
@@ -24,27 +24,12 @@ class SimX11Test : public ::testing::Test {
     // Starts Xvfb and the simulator on `scenario`; false (with a failure) when not up.
     bool launch(QSize screen, const std::string& scenario) {
         x_ = std::make_unique<XvfbSession>(screen.width(), screen.height());
-        if (!x_->ok()) {
-            ADD_FAILURE() << x_->error();
+        sim_ = std::make_unique<GameSimSession>(*x_);
+        if (!sim_->start(scenario)) {
+            ADD_FAILURE() << sim_->error();
             return false;
         }
-        scenario_path_ = dir_.filePath("scenario.json").toStdString();
-        journal_path_ = dir_.filePath("journal.json").toStdString();
-        std::ofstream(scenario_path_) << scenario;
-        sim_ = std::make_unique<XChildProcess>(*x_);
-        if (!sim_->start(TESSERA_GAME_SIM_PATH,
-                         {"--scenario", QString::fromStdString(scenario_path_), "--journal",
-                          QString::fromStdString(journal_path_)})) {
-            ADD_FAILURE() << "simulator did not start";
-            return false;
-        }
-        auto window = sim_->wait_for_window("NIGHTREIGN");
-        if (!window) {
-            ADD_FAILURE() << "no simulator window: " << sim_->output();
-            return false;
-        }
-        window_ = *window;
-        sim_->focus(window_);
+        window_ = sim_->window();
         return true;
     }
 
@@ -57,37 +42,32 @@ class SimX11Test : public ::testing::Test {
         xdo({"mousemove", QString::number(window_.x + p.x()), QString::number(window_.y + p.y())});
     }
 
-    // The journal once `done` holds for it, or the last one read after the timeout.
-    Json journal_when(const std::function<bool(const Json&)>& done, int timeout_ms = 5000) {
-        QElapsedTimer timer;
-        timer.start();
-        Json last;
-        while (timer.elapsed() < timeout_ms) {
-            std::ifstream in(journal_path_);
-            try {
-                last = Json::parse(in);
-                if (done(last))
-                    return last;
-            } catch (const std::exception&) {
-                // Replaced atomically, so a parse error means not written yet.
-            }
-            QThread::msleep(30);
-        }
-        ADD_FAILURE() << "journal did not reach the expected state: " << last.dump(1);
-        return last;
+    // The journal once `done` holds for it; the last one read after the timeout.
+    Json journal_when(const std::function<bool(const Json&)>& done) {
+        if (auto j = sim_->wait_for(done))
+            return *j;
+        ADD_FAILURE() << "journal did not reach the expected state: " << sim_->journal().dump(1);
+        return sim_->journal();
+    }
+    // The simulator's client area as on screen, 8-bit BGR.
+    cv::Mat grab_client() const {
+        const QImage screen = x_->grab();
+        if (screen.isNull())
+            return cv::Mat::zeros(window_.height, window_.width, CV_8UC3);
+        cv::Mat rgb(screen.height(), screen.width(), CV_8UC3, const_cast<uchar*>(screen.bits()),
+                    screen.bytesPerLine());
+        cv::Mat bgr;
+        cv::cvtColor(rgb(cv::Rect(window_.x, window_.y, window_.width, window_.height)), bgr,
+                     cv::COLOR_RGB2BGR);
+        return bgr;
     }
     static int count(const Json& journal, const std::string& type) {
-        int n = 0;
-        for (const Json& e : journal["events"])
-            n += e["type"] == type;
-        return n;
+        return GameSimSession::count(journal, type);
     }
 
-    QTemporaryDir dir_;
     std::unique_ptr<XvfbSession> x_;
-    std::unique_ptr<XChildProcess> sim_;
+    std::unique_ptr<GameSimSession> sim_;
     XWindowInfo window_;
-    std::string scenario_path_, journal_path_;
 };
 
 constexpr const char* RITUAL = R"({
@@ -102,6 +82,8 @@ TEST_F(SimX11Test, RitualScreenObeysXTestInputAndShowsWhatItsPainterPaints) {
     ASSERT_TRUE(launch({1920, 1080}, RITUAL));
     EXPECT_EQ(window_.title, "ELDEN RING NIGHTREIGN");
     EXPECT_EQ(QSize(window_.width, window_.height), QSize(1920, 1080));
+    // Found by its title means drawn: the title comes after the first frame.
+    EXPECT_GT(cv::mean(crop(grab_client(), RITUAL_REGION, {1920, 1080}))[0], 20);
 
     // The filter sequence: dialog, reset, tick "遗物", apply, pointer on the first relic.
     xdo({"key", "--delay", "60", "F2", "4", "1"});
@@ -135,13 +117,7 @@ TEST_F(SimX11Test, RitualScreenObeysXTestInputAndShowsWhatItsPainterPaints) {
     for (const char* k : {"right", "2", "f", "f"})
         offline.key(k);
     QThread::msleep(150);  // the last repaint after the journal line
-    const QImage screen = x_->grab();
-    ASSERT_FALSE(screen.isNull());
-    cv::Mat rgb(screen.height(), screen.width(), CV_8UC3, const_cast<uchar*>(screen.bits()),
-                screen.bytesPerLine());
-    cv::Mat grabbed;
-    cv::cvtColor(rgb(cv::Rect(window_.x, window_.y, window_.width, window_.height)), grabbed,
-                 cv::COLOR_RGB2BGR);
+    const cv::Mat grabbed = grab_client();
     const cv::Mat expected = render(offline, {1920, 1080});
     const QSize client(1920, 1080);
     const RefRegion regions[] = {RITUAL_REGION,

@@ -20,7 +20,7 @@ SimWindow::SimWindow(const Scenario& scenario, const Assets& assets,
           },
           [this](Json event) { journal_.record(std::move(event)); }),
       latency_ms_(scenario.input_latency_ms) {
-    setWindowTitle("ELDEN RING NIGHTREIGN");
+    setWindowTitle("tessera-game-sim");  // the game's title once the first frame is up
     setFixedSize(scenario.client_size);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -66,8 +66,16 @@ std::string SimWindow::key_name(int qt_key, const QString& text) {
 }
 
 void SimWindow::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    FramePainter(painter, size(), assets_).paint(game_);
+    {
+        QPainter painter(this);
+        FramePainter(painter, size(), assets_).paint(game_);
+    }
+    if (!titled_) {
+        // Whoever finds the window by its title then finds a drawn one: the
+        // title change goes to the X server after this frame's pixels.
+        titled_ = true;
+        QTimer::singleShot(0, this, [this] { setWindowTitle(GAME_TITLE); });
+    }
 }
 
 void SimWindow::keyPressEvent(QKeyEvent* event) {

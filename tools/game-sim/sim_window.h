@@ -24,6 +24,7 @@ class SimWindow : public QWidget {
     Journal& journal() { return journal_; }
     // Qt key to the bot's key name ("right", "f1", "3"); empty when unknown.
     static std::string key_name(int qt_key, const QString& text);
+    static constexpr const char* GAME_TITLE = "ELDEN RING NIGHTREIGN";
 
   protected:
     void paintEvent(QPaintEvent*) override;
@@ -47,6 +48,7 @@ class SimWindow : public QWidget {
     std::deque<Pending> pending_;
     QTimer timer_;
     QElapsedTimer clock_;
+    bool titled_ = false;
 };
 
 }  // namespace tessera::sim
