@@ -1,0 +1,69 @@
+#include "platform/x11/x11_connection.h"
+
+#include <cstdlib>
+#include <mutex>
+
+namespace tessera::platform::x11 {
+namespace {
+
+// Xlib has one error handler per process; traps take turns through this mutex.
+std::recursive_mutex trap_mutex;
+Display* trapped_display = nullptr;
+int trapped_code = 0;
+XErrorHandler previous_handler = nullptr;
+
+int record_error(Display* display, XErrorEvent* event) {
+    if (display != trapped_display) {
+        return previous_handler ? previous_handler(display, event) : 0;
+    }
+    if (trapped_code == 0)
+        trapped_code = event->error_code;
+    return 0;
+}
+
+}  // namespace
+
+X11Connection::~X11Connection() {
+    if (display_)
+        XCloseDisplay(display_);
+}
+
+Display* X11Connection::display() {
+    if (display_)
+        return display_;
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) {
+        const char* name = std::getenv("DISPLAY");
+        error_ = std::string("无法连接 X 服务器 (DISPLAY=") + (name ? name : "") + ")";
+        return nullptr;
+    }
+    root_ = DefaultRootWindow(display_);
+    error_.clear();
+    return display_;
+}
+
+ErrorTrap::ErrorTrap(Display* display) : display_(display) {
+    trap_mutex.lock();
+    XSync(display_, False);
+    trapped_display = display_;
+    trapped_code = 0;
+    previous_handler = XSetErrorHandler(record_error);
+}
+
+ErrorTrap::~ErrorTrap() {
+    XSync(display_, False);
+    XSetErrorHandler(previous_handler);
+    trapped_display = nullptr;
+    trap_mutex.unlock();
+}
+
+std::string ErrorTrap::check() {
+    XSync(display_, False);
+    if (trapped_code == 0)
+        return {};
+    char text[256] = {};
+    XGetErrorText(display_, trapped_code, text, sizeof text);
+    return std::string("X 错误: ") + text;
+}
+
+}  // namespace tessera::platform::x11
