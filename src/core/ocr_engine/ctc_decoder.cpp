@@ -1,0 +1,52 @@
+#include "core/ocr_engine/ctc_decoder.h"
+
+namespace tessera {
+
+CtcDecoder::CtcDecoder(std::vector<std::string> characters) : characters_(std::move(characters)) {}
+
+DecodedLine CtcDecoder::decode(const float* probabilities, int steps, int classes,
+                               int stride) const {
+    DecodedLine line;
+    int previous = -1;
+    double sum = 0.0;
+    int kept = 0;
+    const int n = static_cast<int>(characters_.size());
+    for (int t = 0; t < steps; ++t) {
+        const float* row = probabilities + static_cast<size_t>(t) * stride;
+        int best = 0;
+        for (int c = 1; c < classes; ++c) {
+            if (row[c] > row[best])
+                best = c;
+        }
+        if (best != 0 && best != previous) {
+            if (best <= n) {
+                line.text += characters_[best - 1];
+            } else {
+                line.text += ' ';
+            }
+            sum += row[best];
+            ++kept;
+        }
+        previous = best;
+    }
+    line.score = kept ? sum / kept : 0.0;
+    return line;
+}
+
+std::vector<std::string> parse_dictionary(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace tessera

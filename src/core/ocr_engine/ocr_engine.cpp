@@ -1,0 +1,205 @@
+#include "core/ocr_engine/ocr_engine.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <opencv2/imgproc.hpp>
+#include <stdexcept>
+
+#include "core/ocr_engine/paddle_line_recognizer.h"
+#include "core/ocr_engine/utf8_text.h"
+#include "core/utils/paths.h"
+
+namespace tessera {
+
+namespace {
+
+std::string fixed(double value, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    return buf;
+}
+
+double elapsed_ms(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
+        .count();
+}
+
+std::string join_texts(const LineReading& reading) {
+    std::string joined;
+    for (const auto& t : reading.texts)
+        joined += t;
+    return strip_utf8(joined);
+}
+
+// Builds the recogniser from the shipped model files, printing the start-up
+// lines. Only line recognition is ever used, so the detection and direction
+// models are not loaded (and not claimed in the parameter line).
+std::unique_ptr<LinePipeline> build_pipeline() {
+    std::cout << "正在加载OCR模型..." << std::endl;
+    const std::string rec_path = get_resource_path("resources/models/ch_PP-OCRv4_rec_infer.onnx");
+    const std::string keys_path = get_resource_path("resources/models/ppocr_keys_v1.txt");
+    std::error_code ec;
+    if (!std::filesystem::exists(rec_path, ec)) {
+        // No model can be fetched at run time, so a missing file ends here.
+        throw std::runtime_error("未找到识别模型文件: " + rec_path);
+    }
+    std::cout << "使用本地模型配置: {'Rec.model_path': '" << rec_path << "'}" << std::endl;
+    std::string error;
+    auto recognizer = PaddleLineRecognizer::load(rec_path, keys_path, error);
+    if (!recognizer)
+        throw std::runtime_error(error);
+    std::cout << "OCR模型加载完成" << std::endl;
+    return recognizer;
+}
+
+}  // namespace
+
+OCREngine& OCREngine::instance() {
+    static std::mutex build_mutex;
+    static std::unique_ptr<OCREngine> engine;
+    std::lock_guard<std::mutex> guard(build_mutex);
+    if (engine)
+        return *engine;
+    std::unique_ptr<LinePipeline> pipeline;
+    try {
+        pipeline = build_pipeline();
+    } catch (const std::exception& e) {
+        std::cout << "[错误] OCR模型加载失败: " << e.what() << std::endl;
+        throw std::runtime_error(e.what());
+    }
+    engine = std::make_unique<OCREngine>(std::move(pipeline));
+    return *engine;
+}
+
+OCREngine::OCREngine(std::unique_ptr<LinePipeline> pipeline) : pipeline_(std::move(pipeline)) {
+    if (!CORRECTION_CONFIG.enabled)
+        return;
+    std::cout << "正在加载词条库..." << std::endl;
+    VocabularyLoader loader(get_resource_path(CORRECTION_CONFIG.data_dir), "normal");
+    if (!loader.ok()) {
+        std::cout << "[警告] 词条库加载失败: " << loader.error()
+                  << "\n将继续使用OCR结果，不进行纠错" << std::endl;
+        return;
+    }
+    corrector_ =
+        std::make_shared<EntryCorrector>(loader.entries(), CORRECTION_CONFIG.similarity_threshold);
+    current_mode_ = "normal";
+    std::cout << "词条库加载完成 (共" << corrector_->entries().size() << "条)" << std::endl;
+}
+
+OCREngine::~OCREngine() = default;
+
+std::unique_lock<std::recursive_mutex> OCREngine::lock() const {
+    return std::unique_lock<std::recursive_mutex>(mutex_);
+}
+
+std::optional<std::string> OCREngine::current_mode() const {
+    auto guard = lock();
+    return current_mode_;
+}
+
+std::shared_ptr<const EntryCorrector> OCREngine::corrector() const {
+    auto guard = lock();
+    return corrector_;
+}
+
+bool OCREngine::load_vocabulary(const std::string& mode) {
+    auto guard = lock();
+    VocabularyLoader loader(get_resource_path(CORRECTION_CONFIG.data_dir), mode);
+    if (!loader.ok()) {
+        std::cout << "[错误] 词条库加载失败: " << loader.error() << std::endl;
+        return false;
+    }
+    corrector_ =
+        std::make_shared<EntryCorrector>(loader.entries(), CORRECTION_CONFIG.similarity_threshold);
+    current_mode_ = mode;
+    std::cout << "词条库加载完成 (共" << corrector_->entries().size() << "条)" << std::endl;
+    return true;
+}
+
+bool OCREngine::is_blank_line(const cv::Mat& image, double variance_threshold) const {
+    if (image.empty())
+        return true;
+    cv::Mat grey;
+    if (image.channels() == 3) {
+        cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+    } else if (image.channels() == 4) {
+        cv::cvtColor(image, grey, cv::COLOR_BGRA2GRAY);
+    } else {
+        grey = image;
+    }
+    if (grey.channels() != 1)
+        return true;  // nothing we can read text from
+    cv::Scalar mean;
+    cv::Scalar stddev;
+    cv::meanStdDev(grey, mean, stddev);  // population deviation
+    return stddev[0] * stddev[0] < variance_threshold;
+}
+
+LineReading OCREngine::_read(const cv::Mat& image) {
+    try {
+        return pipeline_->read_line(image);
+    } catch (const std::exception& e) {
+        LineReading failed;
+        failed.error = e.what();
+        return failed;
+    }
+}
+
+std::pair<std::string, double> OCREngine::recognize_single_line(const cv::Mat& image) {
+    auto guard = lock();
+    try {
+        if (is_blank_line(image)) {
+            std::cout << "[单行OCR] 检测到空行（方差过低），跳过" << std::endl;
+            return {"", 0.0};
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const LineReading reading = _read(image);
+        std::cout << "[OCR耗时] recognize_single_line: " << fixed(elapsed_ms(start), 1) << "ms"
+                  << std::endl;
+        if (!reading.error.empty())
+            throw std::runtime_error(reading.error);
+        if (reading.texts.empty())
+            return {"", 0.0};
+        const std::string text = join_texts(reading);
+        const double score = reading.scores.empty() ? 0.0 : reading.scores.front();
+        if (text == "一") {
+            std::cout << "[单行OCR] 识别到噪声'一'，返回空" << std::endl;
+            return {"", 0.0};
+        }
+        std::cout << "[单行OCR] 识别结果: '" << text << "' (置信度: " << fixed(score, 4) << ")"
+                  << std::endl;
+        return {text, score};
+    } catch (const std::exception& e) {
+        std::cout << "[错误] 单行OCR识别失败: " << e.what() << std::endl;
+        return {"", 0.0};
+    }
+}
+
+RawResult OCREngine::recognize_raw(const cv::Mat& image) {
+    auto guard = lock();
+    try {
+        const auto start = std::chrono::steady_clock::now();
+        const LineReading reading = _read(image);
+        std::cout << "[OCR耗时] recognize_raw: " << fixed(elapsed_ms(start), 1) << "ms"
+                  << std::endl;
+        if (!reading.error.empty())
+            throw std::runtime_error(reading.error);
+        if (reading.texts.empty())
+            return {};
+        const std::string text = join_texts(reading);
+        if (text.empty()) {
+            std::cout << "[原始OCR] 识别结果为空" << std::endl;
+            return {};
+        }
+        std::cout << "[原始OCR] 识别结果: '" << text << "'" << std::endl;
+        return {{text}, true, reading.scores.empty() ? 0.0 : reading.scores.front()};
+    } catch (const std::exception& e) {
+        std::cout << "[错误] OCR识别失败: " << e.what() << std::endl;
+        return {};
+    }
+}
+
+}  // namespace tessera

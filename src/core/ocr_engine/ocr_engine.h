@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <opencv2/core.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/ocr_engine/affix_classification.h"
+#include "core/ocr_engine/line_pipeline.h"
+#include "core/ocr_engine/vocabulary.h"
+
+namespace tessera {
+
+// Raw read: entries is empty or holds the one joined, stripped text.
+struct RawResult {
+    std::vector<std::string> entries;
+    bool success = false;
+    double score = 0.0;  // the recogniser's confidence, for measuring tools
+};
+
+// The process-wide text recogniser: line recognition, the vocabulary of the
+// relic mode in use and its corrector, and the classified read of a relic.
+//
+// Every read and every vocabulary switch holds the engine lock, and a
+// classified read holds it from start to end, so a cleaning run and a shop
+// run can never interleave on the engine. A caller that needs several reads
+// in a row undisturbed may hold lock() itself (the lock is recursive).
+class OCREngine {
+  public:
+    // Builds the engine on the first call (thread-safe). When the model cannot
+    // be loaded it prints "[错误] OCR模型加载失败: ..." and throws
+    // std::runtime_error with the error text; a later call tries again.
+    static OCREngine& instance();
+
+    // An engine over a given recogniser, loading the "normal" vocabulary from
+    // the resource root. instance() uses the PP-OCR recogniser; tests and
+    // tools may pass their own.
+    explicit OCREngine(std::unique_ptr<LinePipeline> pipeline);
+    ~OCREngine();
+    OCREngine(const OCREngine&) = delete;
+    OCREngine& operator=(const OCREngine&) = delete;
+
+    RawResult recognize_raw(const cv::Mat& image);
+    std::pair<std::string, double> recognize_single_line(const cv::Mat& image);
+    bool is_blank_line(const cv::Mat& image, double variance_threshold = 80.0) const;
+    bool load_vocabulary(const std::string& mode = "normal");
+
+    // A relic's line images, top to bottom, read, split, corrected and signed.
+    ClassificationResult recognize_with_classification_from_lines(
+        const std::vector<cv::Mat>& lines, const std::string& mode = "normal");
+
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> lock() const;
+
+    std::optional<std::string> current_mode() const;
+    // The active corrector, or nullptr when the vocabulary could not be loaded.
+    std::shared_ptr<const EntryCorrector> corrector() const;
+
+    // The pause between two tries of a classified read (0.3 s); tests shorten it.
+    void set_retry_pause_ms(int ms) { retry_pause_ms_ = ms; }
+
+  private:
+    LineReading _read(const cv::Mat& image);
+
+    mutable std::recursive_mutex mutex_;
+    std::unique_ptr<LinePipeline> pipeline_;
+    std::shared_ptr<const EntryCorrector> corrector_;
+    std::optional<std::string> current_mode_;
+    int retry_pause_ms_ = 300;
+};
+
+}  // namespace tessera

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <opencv2/dnn.hpp>
+#include <string>
+#include <vector>
+
+#include "core/ocr_engine/ctc_decoder.h"
+#include "core/ocr_engine/line_pipeline.h"
+
+namespace tessera {
+
+// PP-OCR line recognition on OpenCV's dnn module: trim the line to its text
+// columns, scale it to height 48, pad it to a width bucket, run the model and
+// decode greedily. OpenCV 4.6 cannot import the shipped model with its dynamic
+// width, so each bucket gets its own prepared graph, built on first use.
+class PaddleLineRecognizer : public LinePipeline {
+  public:
+    struct Options {
+        int bucket_step = 160;  // px; lines are padded up to a multiple of this
+    };
+
+    // Reads the model and dictionary and checks them with one forward. On
+    // failure returns nullptr and a clear error text.
+    static std::unique_ptr<PaddleLineRecognizer> load(const std::string& model_path,
+                                                      const std::string& dictionary_path,
+                                                      std::string& error);
+    static std::unique_ptr<PaddleLineRecognizer> load(const std::string& model_path,
+                                                      const std::string& dictionary_path,
+                                                      const Options& options, std::string& error);
+
+    LineReading read_line(const cv::Mat& image) override;
+    // Lines of one bucket width go through the model in one forward.
+    std::vector<LineReading> read_lines(const std::vector<cv::Mat>& images) override;
+
+    int bucket_width(int scaled_width) const;
+    // Whether the shipped graph imported as it is (a newer OpenCV).
+    bool uses_dynamic_graph() const { return dynamic_; }
+
+  private:
+    PaddleLineRecognizer(std::string model_bytes, CtcDecoder decoder, const Options& options);
+    cv::dnn::Net* _net_for(int width, std::string& error);
+    // One forward over lines already trimmed and scaled, all padded to `width`.
+    std::vector<LineReading> _run(const std::vector<cv::Mat>& lines, const std::vector<int>& widths,
+                                  int width);
+
+    std::string model_bytes_;
+    CtcDecoder decoder_;
+    Options options_;
+    bool dynamic_ = false;
+    cv::dnn::Net dynamic_net_;
+    std::map<int, cv::dnn::Net> nets_;  // by input width
+    std::mutex mutex_;                  // a dnn::Net serves one forward at a time
+};
+
+}  // namespace tessera

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/ocr_engine/vocabulary.h"
+
+// Turns recognised affix text into entries and corrects them against the
+// vocabulary, merging an affix that the game broke over two lines.
+namespace tessera {
+
+struct CorrectionInfo {
+    std::string text;  // vocabulary entry when corrected, else the entry's text
+    double similarity = 0.0;
+    bool is_corrected = false;
+};
+
+// Unifies look-alike characters, removes spaces and quotes, marks two affixes
+// run together with "|", and drops the note lines under a relic's affixes.
+std::string postprocess_text(const std::string& text);
+
+// Normalises, then splits at "|" and line breaks into trimmed, non-empty entries.
+std::vector<std::string> split_entries(const std::string& text);
+
+// One info per entry, or per pair of entries when joining an uncorrected entry
+// with its successor scores higher than the entry alone.
+std::vector<CorrectionInfo> correct_entries_with_info(const std::vector<std::string>& entries,
+                                                      const EntryCorrector& corrector);
+
+}  // namespace tessera

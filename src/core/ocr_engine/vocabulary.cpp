@@ -1,0 +1,127 @@
+#include "core/ocr_engine/vocabulary.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "core/ocr_engine/utf8_text.h"
+
+namespace tessera {
+
+namespace {
+
+bool contains_space(std::u32string_view text) {
+    return std::any_of(text.begin(), text.end(), is_unicode_space);
+}
+
+}  // namespace
+
+std::vector<std::string> vocabulary_files(const std::string& relic_type) {
+    if (relic_type == "normal")
+        return {"normal.txt", "normal_special.txt"};
+    if (relic_type == "deepnight")
+        return {"deepnight_pos.txt", "deepnight_neg.txt"};
+    return {};
+}
+
+std::vector<std::string> parse_vocabulary_text(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    bool had_invalid = false;
+    const std::u32string all = utf8_to_u32(text, &had_invalid);
+    if (had_invalid)
+        std::cout << "[警告] 词条文件含无效的UTF-8字节，已替换为�" << std::endl;
+
+    std::vector<std::string> entries;
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find(U'\n', start);
+        if (end == std::u32string::npos)
+            end = all.size();
+        std::u32string line = strip_u32(std::u32string_view(all).substr(start, end - start));
+        const size_t arrow = line.find(U'→');
+        if (arrow != std::u32string::npos)
+            line = strip_u32(std::u32string_view(line).substr(arrow + 1));
+        if (!line.empty())
+            entries.push_back(u32_to_utf8(line));
+        start = end + 1;
+    }
+    return entries;
+}
+
+VocabularyLoader::VocabularyLoader(std::string data_dir, std::string relic_type)
+    : data_dir_(std::move(data_dir)), relic_type_(std::move(relic_type)) {
+    const auto files = vocabulary_files(relic_type_);
+    if (files.empty()) {
+        error_ = "Unknown relic type: " + relic_type_;
+        return;
+    }
+    for (const auto& name : files) {
+        const std::filesystem::path path = std::filesystem::path(data_dir_) / name;
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec))
+            continue;
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        if (!std::filesystem::is_regular_file(path, ec) || !in || !(bytes << in.rdbuf()) ||
+            in.bad()) {
+            // An empty file also fails the stream copy; it simply has no entries.
+            if (std::filesystem::is_regular_file(path, ec) &&
+                std::filesystem::file_size(path, ec) == 0) {
+                continue;
+            }
+            error_ = "cannot read " + path.string();
+            entries_.clear();
+            return;
+        }
+        auto more = parse_vocabulary_text(bytes.str());
+        entries_.insert(entries_.end(), std::make_move_iterator(more.begin()),
+                        std::make_move_iterator(more.end()));
+    }
+}
+
+EntryCorrector::EntryCorrector(std::vector<std::string> entries, double threshold)
+    : entries_(std::move(entries)), threshold_(threshold) {
+    decoded_.reserve(entries_.size());
+    has_space_.reserve(entries_.size());
+    for (const auto& e : entries_) {
+        decoded_.push_back(utf8_to_u32(e));
+        has_space_.push_back(contains_space(decoded_.back()));
+    }
+}
+
+CorrectionMatch EntryCorrector::correct_entry(const std::string& text) const {
+    const std::u32string query = utf8_to_u32(text);
+    const bool query_has_space = contains_space(query);
+    // Without white space on either side, token_set_ratio is the Indel ratio of
+    // the whole texts (or 0 when one is empty), so the pattern is built once.
+    const LcsPattern pattern(query);
+    double best = 0.0;
+    size_t best_index = entries_.size();
+    for (size_t i = 0; i < decoded_.size(); ++i) {
+        const auto& entry = decoded_[i];
+        double score;
+        if (query_has_space || has_space_[i]) {
+            score = token_set_ratio(query, entry) / 100.0;
+        } else if (query.empty() || entry.empty()) {
+            score = 0.0;
+        } else {
+            // Same arithmetic as token_set_ratio, so both paths agree to the last bit.
+            const size_t sum = query.size() + entry.size();
+            const size_t distance = sum - 2 * pattern.lcs_with(entry);
+            score =
+                (100.0 - 100.0 * static_cast<double>(distance) / static_cast<double>(sum)) / 100.0;
+        }
+        if (score > best) {
+            best = score;
+            best_index = i;
+        }
+    }
+    if (best_index < entries_.size() && best >= threshold_)
+        return {entries_[best_index], best, true};
+    return {text, best, false};
+}
+
+}  // namespace tessera

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ocr_engine/fuzzy_match.h"
+
+namespace tessera {
+
+// How recognised affix text is corrected against the vocabulary; fixed for the
+// whole process.
+struct CorrectionConfig {
+    bool enabled = true;
+    double similarity_threshold = 0.7;
+    int max_retry = 3;
+    const char* data_dir = "data";  // below the resource root
+};
+inline constexpr CorrectionConfig CORRECTION_CONFIG{};
+
+// The vocabulary files of a relic mode, in reading order; empty for an
+// unknown mode.
+std::vector<std::string> vocabulary_files(const std::string& relic_type);
+
+// One vocabulary file's entries. Lines are trimmed, empty ones skipped, and a
+// line with "→" yields only the text after its first arrow. A UTF-8 BOM and
+// CRLF line ends are accepted; invalid bytes become U+FFFD (with a console
+// warning) so that one bad byte does not cost the whole file.
+std::vector<std::string> parse_vocabulary_text(std::string_view text);
+
+// The entries of a relic mode: its files in order, a missing file skipped.
+// Failures (an unknown mode, an unreadable file) are kept in error().
+class VocabularyLoader {
+  public:
+    VocabularyLoader(std::string data_dir, std::string relic_type);
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    const std::string& data_dir() const { return data_dir_; }
+    const std::string& relic_type() const { return relic_type_; }
+    const std::vector<std::string>& entries() const { return entries_; }
+
+  private:
+    std::string data_dir_;
+    std::string relic_type_;
+    std::vector<std::string> entries_;
+    std::string error_;
+};
+
+struct CorrectionMatch {
+    std::string text;  // the vocabulary entry when corrected, else the input
+    double similarity = 0.0;
+    bool corrected = false;
+};
+
+// Best vocabulary match of a text: similarity is token_set_ratio / 100, the
+// earlier entry wins a tie, and the entry replaces the text from `threshold` on.
+class EntryCorrector {
+  public:
+    explicit EntryCorrector(std::vector<std::string> entries, double threshold = 0.9);
+
+    CorrectionMatch correct_entry(const std::string& text) const;
+
+    const std::vector<std::string>& entries() const { return entries_; }
+    double threshold() const { return threshold_; }
+
+  private:
+    std::vector<std::string> entries_;
+    std::vector<std::u32string> decoded_;  // decoded once, scanned for every read
+    std::vector<bool> has_space_;
+    double threshold_;
+};
+
+}  // namespace tessera
