@@ -43,11 +43,14 @@ struct WindowInfo {
     WindowHandle handle = 0;
 };
 
-// Tightly packed 8-bit RGB, row after row, width * height * 3 bytes.
-struct RgbImage {
+// Pixels as 4 bytes each in the order B, G, R, X (X unused), rows packed:
+// width * height * 4 bytes. This is how 32-bit screens store pixels on X11
+// and on Windows, so a capture is a plain copy and the one conversion to a
+// three-channel frame is left to the caller.
+struct ScreenImage {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> bgrx;
 };
 
 class Desktop {
@@ -65,8 +68,8 @@ class Desktop {
     virtual Result<ScreenPoint> client_to_screen(WindowHandle window, ScreenPoint point) = 0;
 
     // Exactly `rect`; parts outside the screen come back black.
-    virtual Result<RgbImage> capture(const ScreenRect& rect) = 0;
-    virtual Result<RgbImage> capture_screen() = 0;
+    virtual Result<ScreenImage> capture(const ScreenRect& rect) = 0;
+    virtual Result<ScreenImage> capture_screen() = 0;
 
     // One press and release of a key of the table in key_names.h. False for a
     // name the table does not know; no other failure is reported.

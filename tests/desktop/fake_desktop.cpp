@@ -57,14 +57,14 @@ Result<platform::ScreenPoint> FakeDesktop::client_to_screen(platform::WindowHand
         {it->second.origin.x + point.x, it->second.origin.y + point.y});
 }
 
-Result<platform::RgbImage> FakeDesktop::capture(const platform::ScreenRect& rect) {
+Result<platform::ScreenImage> FakeDesktop::capture(const platform::ScreenRect& rect) {
     std::ostringstream entry;
     entry << "capture " << rect.left << "," << rect.top << "," << rect.width << "," << rect.height;
     journal.push_back(entry.str());
     if (!capture_error.empty())
-        return Result<platform::RgbImage>::fail(capture_error);
+        return Result<platform::ScreenImage>::fail(capture_error);
     if (rect.width <= 0 || rect.height <= 0)
-        return Result<platform::RgbImage>::fail("截图区域为空");
+        return Result<platform::ScreenImage>::fail("截图区域为空");
     cv::Mat screen = cv::Mat::zeros(screen_height, screen_width, CV_8UC3);
     if (paint)
         paint(screen);
@@ -74,15 +74,15 @@ Result<platform::RgbImage> FakeDesktop::capture(const platform::ScreenRect& rect
     if (visible.area() > 0) {
         screen(visible).copyTo(out(visible - wanted.tl()));
     }
-    cv::cvtColor(out, out, cv::COLOR_BGR2RGB);
-    platform::RgbImage image;
+    cv::cvtColor(out, out, cv::COLOR_BGR2BGRA);
+    platform::ScreenImage image;
     image.width = rect.width;
     image.height = rect.height;
-    image.pixels.assign(out.data, out.data + out.total() * 3);
-    return Result<platform::RgbImage>::ok(std::move(image));
+    image.bgrx.assign(out.data, out.data + out.total() * 4);
+    return Result<platform::ScreenImage>::ok(std::move(image));
 }
 
-Result<platform::RgbImage> FakeDesktop::capture_screen() {
+Result<platform::ScreenImage> FakeDesktop::capture_screen() {
     return capture({0, 0, screen_width, screen_height});
 }
 

@@ -49,8 +49,8 @@ class FakeDesktop : public platform::Desktop {
     platform::Result<platform::ClientRect> get_client_rect(platform::WindowHandle window) override;
     platform::Result<platform::ScreenPoint> client_to_screen(platform::WindowHandle window,
                                                              platform::ScreenPoint point) override;
-    platform::Result<platform::RgbImage> capture(const platform::ScreenRect& rect) override;
-    platform::Result<platform::RgbImage> capture_screen() override;
+    platform::Result<platform::ScreenImage> capture(const platform::ScreenRect& rect) override;
+    platform::Result<platform::ScreenImage> capture_screen() override;
     bool press_key(const std::string& name) override;
     void move_pointer(int x, int y) override;
     void left_click() override;

@@ -34,9 +34,9 @@ class X11DesktopTest : public ::testing::Test {
         return std::nullopt;
     }
 
-    static std::array<int, 3> pixel(const RgbImage& image, int x, int y) {
-        const auto* p = &image.pixels[(std::size_t(y) * image.width + x) * 3];
-        return {p[0], p[1], p[2]};
+    static std::array<int, 3> pixel(const ScreenImage& image, int x, int y) {
+        const auto* p = &image.bgrx[(std::size_t(y) * image.width + x) * 4];
+        return {p[2], p[1], p[0]};
     }
 
     TestXServer server_{800, 600};
@@ -130,7 +130,7 @@ TEST_F(X11DesktopTest, CapturesExactlyTheRectangleWithAndWithoutSharedMemory) {
         ASSERT_TRUE(image) << image.error();
         EXPECT_EQ(image->width, 300);
         EXPECT_EQ(image->height, 200);
-        ASSERT_EQ(image->pixels.size(), 300u * 200u * 3u);
+        ASSERT_EQ(image->bgrx.size(), 300u * 200u * 4u);
         EXPECT_EQ(pixel(*image, 0, 0), (std::array<int, 3>{0x10, 0x20, 0x30}));
         EXPECT_EQ(pixel(*image, 12, 22), (std::array<int, 3>{0xFF, 0x80, 0x00}));
         EXPECT_EQ(pixel(*image, 15, 22), (std::array<int, 3>{0x10, 0x20, 0x30}));
@@ -205,7 +205,7 @@ TEST(X11DesktopWithoutShm, FallsBackToXGetImageWhenTheServerHasNoSharedMemory) {
     EXPECT_FALSE(desktop.using_shm());
     const auto image = desktop.capture({0, 0, 320, 240});
     ASSERT_TRUE(image) << image.error();
-    EXPECT_EQ(image->pixels[0], 0x40);
+    EXPECT_EQ(image->bgrx[2], 0x40) << "red";
 }
 
 TEST(X11DesktopWithoutServer, EveryQueryFailsWithTheReason) {

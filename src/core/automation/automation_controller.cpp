@@ -31,7 +31,7 @@ std::optional<cv::Mat> AutomationController::screenshot() {
         console_line("[错误] 截图失败: " + image.error());
         return std::nullopt;
     }
-    return rgb_to_bgr(*image);
+    return to_bgr(*image);
 }
 
 void AutomationController::sleep(double seconds) {

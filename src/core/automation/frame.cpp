@@ -5,13 +5,15 @@
 
 namespace tessera {
 
-cv::Mat rgb_to_bgr(const platform::RgbImage& image) {
-    if (image.width <= 0 || image.height <= 0)
+cv::Mat to_bgr(const platform::ScreenImage& image) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.bgrx.size() != std::size_t(image.width) * image.height * 4) {
         return {};
-    const cv::Mat rgb(image.height, image.width, CV_8UC3,
-                      const_cast<std::uint8_t*>(image.pixels.data()));
+    }
+    const cv::Mat bgrx(image.height, image.width, CV_8UC4,
+                       const_cast<std::uint8_t*>(image.bgrx.data()));
     cv::Mat bgr;
-    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+    cv::cvtColor(bgrx, bgr, cv::COLOR_BGRA2BGR);
     return bgr;
 }
 

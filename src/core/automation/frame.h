@@ -7,8 +7,8 @@
 
 namespace tessera {
 
-// A captured RGB buffer as the 8-bit BGR image the vision code works on.
-cv::Mat rgb_to_bgr(const platform::RgbImage& image);
+// A captured screen image as the 8-bit BGR image the vision code works on.
+cv::Mat to_bgr(const platform::ScreenImage& image);
 
 // Rows y1..y2-1 and columns x1..x2-1 of `frame`, clipped to it; a view that
 // shares the frame's pixels. A region outside the frame gives an empty image.

@@ -13,6 +13,8 @@
 
 namespace tessera {
 
+class OCREngine;
+
 // Reads the text of a small screen region: the joined text when the OCR
 // engine succeeded, absent otherwise.
 using ScreenTextReader = std::function<std::optional<std::string>(const cv::Mat&)>;
@@ -41,8 +43,11 @@ class RepositoryFilter {
         {{810, 833}, {833, 858}, {870, 893}, {893, 917}, {930, 954}, {954, 978}}};
     static constexpr const char* DEBUG_DIR = "debug_ocr";
 
-    // Without a reader the screen checks fail with their console line.
-    explicit RepositoryFilter(ScreenTextReader reader = {});
+    // Screen checks read through the engine's raw recognition. Without an
+    // engine (null) they fail with their console line.
+    explicit RepositoryFilter(OCREngine* ocr_engine = nullptr);
+    // Any other reader, for tests and tools.
+    explicit RepositoryFilter(ScreenTextReader reader);
 
     // --- game window capture and scaling ---
     void refresh_window_info();

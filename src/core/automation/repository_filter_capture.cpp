@@ -118,7 +118,8 @@ Point RepositoryFilter::_scale_point(const Point& point) const {
 std::optional<cv::Mat> RepositoryFilter::_capture_game_window() {
     try {
         auto& desktop = platform::desktop();
-        platform::Result<platform::RgbImage> image = platform::Result<platform::RgbImage>::fail("");
+        platform::Result<platform::ScreenImage> image =
+            platform::Result<platform::ScreenImage>::fail("");
         if (game_window_) {
             if (const auto rect = _get_client_rect_screen_coords()) {
                 image = desktop.capture(*rect);
@@ -133,7 +134,12 @@ std::optional<cv::Mat> RepositoryFilter::_capture_game_window() {
             console_line("[错误] 截图失败: " + image.error());
             return std::nullopt;
         }
-        return rgb_to_bgr(*image);
+        cv::Mat frame = to_bgr(*image);
+        if (frame.empty()) {
+            console_line("[错误] 截图失败: 截图数据不完整");
+            return std::nullopt;
+        }
+        return frame;
     } catch (const std::exception& e) {
         console_line(std::string("[错误] 截图失败: ") + e.what());
         return std::nullopt;

@@ -26,18 +26,18 @@ struct GdiCapture {
 
 }  // namespace
 
-Result<RgbImage> gdi_capture(const ScreenRect& rect) {
+Result<ScreenImage> gdi_capture(const ScreenRect& rect) {
     if (rect.width <= 0 || rect.height <= 0) {
-        return Result<RgbImage>::fail("截图区域为空 (" + std::to_string(rect.width) + "x" +
-                                      std::to_string(rect.height) + ")");
+        return Result<ScreenImage>::fail("截图区域为空 (" + std::to_string(rect.width) + "x" +
+                                         std::to_string(rect.height) + ")");
     }
     GdiCapture gdi;
     gdi.screen = GetDC(nullptr);
     if (!gdi.screen)
-        return Result<RgbImage>::fail(last_error_text("GetDC"));
+        return Result<ScreenImage>::fail(last_error_text("GetDC"));
     gdi.memory = CreateCompatibleDC(gdi.screen);
     if (!gdi.memory)
-        return Result<RgbImage>::fail(last_error_text("CreateCompatibleDC"));
+        return Result<ScreenImage>::fail(last_error_text("CreateCompatibleDC"));
 
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -49,37 +49,31 @@ Result<RgbImage> gdi_capture(const ScreenRect& rect) {
     void* bits = nullptr;
     gdi.bitmap = CreateDIBSection(gdi.memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!gdi.bitmap || !bits)
-        return Result<RgbImage>::fail(last_error_text("CreateDIBSection"));
+        return Result<ScreenImage>::fail(last_error_text("CreateDIBSection"));
     gdi.previous = SelectObject(gdi.memory, gdi.bitmap);
 
     // CAPTUREBLT includes layered windows, which some full-screen games use.
     if (!BitBlt(gdi.memory, 0, 0, rect.width, rect.height, gdi.screen, rect.left, rect.top,
                 SRCCOPY | CAPTUREBLT)) {
-        return Result<RgbImage>::fail(last_error_text("BitBlt"));
+        return Result<ScreenImage>::fail(last_error_text("BitBlt"));
     }
     GdiFlush();
 
-    RgbImage out;
+    ScreenImage out;
     out.width = rect.width;
     out.height = rect.height;
-    out.pixels.resize(static_cast<std::size_t>(rect.width) * rect.height * 3);
-    const auto* src = static_cast<const std::uint8_t*>(bits);  // B, G, R, X
-    std::uint8_t* dst = out.pixels.data();
-    const std::size_t count = static_cast<std::size_t>(rect.width) * rect.height;
-    for (std::size_t i = 0; i < count; ++i, src += 4, dst += 3) {
-        dst[0] = src[2];
-        dst[1] = src[1];
-        dst[2] = src[0];
-    }
-    return Result<RgbImage>::ok(std::move(out));
+    // A top-down 32-bit DIB is already B, G, R, X with packed rows.
+    const auto* src = static_cast<const std::uint8_t*>(bits);
+    out.bgrx.assign(src, src + static_cast<std::size_t>(rect.width) * rect.height * 4);
+    return Result<ScreenImage>::ok(std::move(out));
 }
 
-Result<RgbImage> Win32Desktop::capture(const ScreenRect& rect) {
+Result<ScreenImage> Win32Desktop::capture(const ScreenRect& rect) {
     return gdi_capture(rect);
 }
 
 // The primary monitor, as on X11 the default screen.
-Result<RgbImage> Win32Desktop::capture_screen() {
+Result<ScreenImage> Win32Desktop::capture_screen() {
     return gdi_capture({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
 }
 

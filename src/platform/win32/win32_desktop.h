@@ -17,8 +17,8 @@ class Win32Desktop : public Desktop {
     WindowHandle find_window(const std::string& title) override;
     Result<ClientRect> get_client_rect(WindowHandle window) override;
     Result<ScreenPoint> client_to_screen(WindowHandle window, ScreenPoint point) override;
-    Result<RgbImage> capture(const ScreenRect& rect) override;
-    Result<RgbImage> capture_screen() override;
+    Result<ScreenImage> capture(const ScreenRect& rect) override;
+    Result<ScreenImage> capture_screen() override;
     bool press_key(const std::string& name) override;
     void move_pointer(int x, int y) override;
     void left_click() override;
@@ -32,7 +32,7 @@ class Win32Desktop : public Desktop {
 std::string utf16_to_utf8(const wchar_t* text, int length);
 std::wstring utf8_to_utf16(const std::string& text);
 std::string last_error_text(const char* what);
-Result<RgbImage> gdi_capture(const ScreenRect& rect);
+Result<ScreenImage> gdi_capture(const ScreenRect& rect);
 bool send_key(const std::string& name);
 void send_pointer_move(int x, int y);
 void send_left_click();

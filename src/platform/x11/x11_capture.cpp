@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/x11/x11_connection.h"
 
@@ -23,23 +24,17 @@ std::string size_text(int width, int height) {
 
 }  // namespace
 
-void copy_ximage_to_rgb(const XImage& image, RgbImage& out, int dx, int dy) {
-    const bool common_layout = image.bits_per_pixel == 32 && image.byte_order == LSBFirst &&
-                               image.red_mask == 0xFF0000 && image.green_mask == 0xFF00 &&
-                               image.blue_mask == 0xFF;
+void copy_ximage(const XImage& image, ScreenImage& out, int dx, int dy) {
+    const bool native = image.bits_per_pixel == 32 && image.byte_order == LSBFirst &&
+                        image.red_mask == 0xFF0000 && image.green_mask == 0xFF00 &&
+                        image.blue_mask == 0xFF;
+    const std::size_t row_bytes = std::size_t(image.width) * 4;
     for (int y = 0; y < image.height; ++y) {
-        std::uint8_t* dst =
-            out.pixels.data() + (static_cast<std::size_t>(dy + y) * out.width + dx) * 3;
-        if (common_layout) {
-            // B, G, R, X in memory: the layout of every 24- and 32-bit visual
-            // on little-endian machines, so worth its own loop.
-            const auto* src = reinterpret_cast<const std::uint8_t*>(image.data) +
-                              std::size_t(y) * image.bytes_per_line;
-            for (int x = 0; x < image.width; ++x, src += 4, dst += 3) {
-                dst[0] = src[2];
-                dst[1] = src[1];
-                dst[2] = src[0];
-            }
+        std::uint8_t* dst = out.bgrx.data() + (std::size_t(dy + y) * out.width + dx) * 4;
+        if (native) {
+            // Every 24- and 32-bit visual on a little-endian machine: already
+            // B, G, R, X in memory.
+            std::memcpy(dst, image.data + std::size_t(y) * image.bytes_per_line, row_bytes);
             continue;
         }
         const int rs = shift_of(image.red_mask);
@@ -49,11 +44,12 @@ void copy_ximage_to_rgb(const XImage& image, RgbImage& out, int dx, int dy) {
             const unsigned long max = mask >> shift;
             return static_cast<std::uint8_t>(max ? (value * 255 + max / 2) / max : 0);
         };
-        for (int x = 0; x < image.width; ++x, dst += 3) {
+        for (int x = 0; x < image.width; ++x, dst += 4) {
             const unsigned long p = XGetPixel(const_cast<XImage*>(&image), x, y);
-            dst[0] = scale((p & image.red_mask) >> rs, image.red_mask, rs);
+            dst[0] = scale((p & image.blue_mask) >> bs, image.blue_mask, bs);
             dst[1] = scale((p & image.green_mask) >> gs, image.green_mask, gs);
-            dst[2] = scale((p & image.blue_mask) >> bs, image.blue_mask, bs);
+            dst[2] = scale((p & image.red_mask) >> rs, image.red_mask, rs);
+            dst[3] = 0;
         }
     }
 }
@@ -67,14 +63,15 @@ X11Capture::~X11Capture() {
     _release_segment();
 }
 
-Result<RgbImage> X11Capture::capture(const ScreenRect& rect) {
+Result<ScreenImage> X11Capture::capture(const ScreenRect& rect) {
     if (rect.width <= 0 || rect.height <= 0) {
-        return Result<RgbImage>::fail("截图区域为空 (" + size_text(rect.width, rect.height) + ")");
+        return Result<ScreenImage>::fail("截图区域为空 (" + size_text(rect.width, rect.height) +
+                                         ")");
     }
-    RgbImage out;
+    ScreenImage out;
     out.width = rect.width;
     out.height = rect.height;
-    out.pixels.assign(static_cast<std::size_t>(rect.width) * rect.height * 3, 0);
+    out.bgrx.assign(static_cast<std::size_t>(rect.width) * rect.height * 4, 0);
 
     // X refuses reads outside the root, so read the visible part and leave the
     // rest black, as a GDI copy of an off-screen area comes out.
@@ -84,16 +81,16 @@ Result<RgbImage> X11Capture::capture(const ScreenRect& rect) {
     const int right = std::min(rect.left + rect.width, WidthOfScreen(screen));
     const int bottom = std::min(rect.top + rect.height, HeightOfScreen(screen));
     if (right <= left || bottom <= top)
-        return Result<RgbImage>::ok(std::move(out));
+        return Result<ScreenImage>::ok(std::move(out));
 
     const ScreenRect visible{left, top, right - left, bottom - top};
     const std::string error = _grab(visible, out, left - rect.left, top - rect.top);
     if (!error.empty())
-        return Result<RgbImage>::fail(error);
-    return Result<RgbImage>::ok(std::move(out));
+        return Result<ScreenImage>::fail(error);
+    return Result<ScreenImage>::ok(std::move(out));
 }
 
-std::string X11Capture::_grab(const ScreenRect& rect, RgbImage& out, int dx, int dy) {
+std::string X11Capture::_grab(const ScreenRect& rect, ScreenImage& out, int dx, int dy) {
     if (shm_usable_) {
         const std::string error = _grab_shm(rect, out, dx, dy);
         if (error.empty())
@@ -106,7 +103,7 @@ std::string X11Capture::_grab(const ScreenRect& rect, RgbImage& out, int dx, int
     return _grab_plain(rect, out, dx, dy);
 }
 
-std::string X11Capture::_grab_shm(const ScreenRect& rect, RgbImage& out, int dx, int dy) {
+std::string X11Capture::_grab_shm(const ScreenRect& rect, ScreenImage& out, int dx, int dy) {
     if (!_ensure_segment(rect.width, rect.height))
         return "无法创建共享内存段";
     // The segment may be larger than this rectangle. The server packs the rows
@@ -123,7 +120,7 @@ std::string X11Capture::_grab_shm(const ScreenRect& rect, RgbImage& out, int dx,
     const Bool ok = XShmGetImage(display_, root_, shm_image_, rect.left, rect.top, AllPlanes);
     const std::string error = trap.check();
     if (ok && error.empty())
-        copy_ximage_to_rgb(*shm_image_, out, dx, dy);
+        copy_ximage(*shm_image_, out, dx, dy);
     shm_image_->width = full_width;
     shm_image_->height = full_height;
     shm_image_->bytes_per_line = full_stride;
@@ -132,14 +129,14 @@ std::string X11Capture::_grab_shm(const ScreenRect& rect, RgbImage& out, int dx,
     return {};
 }
 
-std::string X11Capture::_grab_plain(const ScreenRect& rect, RgbImage& out, int dx, int dy) {
+std::string X11Capture::_grab_plain(const ScreenRect& rect, ScreenImage& out, int dx, int dy) {
     ErrorTrap trap(display_);
     XImage* image = XGetImage(display_, root_, rect.left, rect.top, rect.width, rect.height,
                               AllPlanes, ZPixmap);
     const std::string error = trap.check();
     if (!image)
         return error.empty() ? "XGetImage 失败" : error;
-    copy_ximage_to_rgb(*image, out, dx, dy);
+    copy_ximage(*image, out, dx, dy);
     XDestroyImage(image);
     return {};
 }

@@ -17,14 +17,14 @@ class X11Capture {
     X11Capture(const X11Capture&) = delete;
     X11Capture& operator=(const X11Capture&) = delete;
 
-    Result<RgbImage> capture(const ScreenRect& rect);
+    Result<ScreenImage> capture(const ScreenRect& rect);
     bool using_shm() const { return shm_usable_; }
 
   private:
     // The rectangle lies inside the screen; writes it into `out` at (dx, dy).
-    std::string _grab(const ScreenRect& rect, RgbImage& out, int dx, int dy);
-    std::string _grab_shm(const ScreenRect& rect, RgbImage& out, int dx, int dy);
-    std::string _grab_plain(const ScreenRect& rect, RgbImage& out, int dx, int dy);
+    std::string _grab(const ScreenRect& rect, ScreenImage& out, int dx, int dy);
+    std::string _grab_shm(const ScreenRect& rect, ScreenImage& out, int dx, int dy);
+    std::string _grab_plain(const ScreenRect& rect, ScreenImage& out, int dx, int dy);
     bool _ensure_segment(int width, int height);
     void _release_segment();
 
@@ -35,7 +35,7 @@ class X11Capture {
     XImage* shm_image_ = nullptr;
 };
 
-// Copies an XImage (any TrueColor layout) into `out` at (dx, dy) as RGB.
-void copy_ximage_to_rgb(const XImage& image, RgbImage& out, int dx, int dy);
+// Copies an XImage (any TrueColor layout) into `out` at (dx, dy).
+void copy_ximage(const XImage& image, ScreenImage& out, int dx, int dy);
 
 }  // namespace tessera::platform::x11

@@ -64,17 +64,17 @@ Result<ScreenPoint> X11Desktop::client_to_screen(WindowHandle window, ScreenPoin
                              point);
 }
 
-Result<RgbImage> X11Desktop::capture(const ScreenRect& rect) {
+Result<ScreenImage> X11Desktop::capture(const ScreenRect& rect) {
     std::lock_guard lock(mutex_);
     if (!_connect())
-        return Result<RgbImage>::fail(connection_.error());
+        return Result<ScreenImage>::fail(connection_.error());
     return capture_->capture(rect);
 }
 
-Result<RgbImage> X11Desktop::capture_screen() {
+Result<ScreenImage> X11Desktop::capture_screen() {
     std::lock_guard lock(mutex_);
     if (!_connect())
-        return Result<RgbImage>::fail(connection_.error());
+        return Result<ScreenImage>::fail(connection_.error());
     const Screen* screen = DefaultScreenOfDisplay(connection_.display());
     return capture_->capture({0, 0, WidthOfScreen(screen), HeightOfScreen(screen)});
 }

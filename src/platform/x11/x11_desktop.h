@@ -21,8 +21,8 @@ class X11Desktop : public Desktop {
     WindowHandle find_window(const std::string& title) override;
     Result<ClientRect> get_client_rect(WindowHandle window) override;
     Result<ScreenPoint> client_to_screen(WindowHandle window, ScreenPoint point) override;
-    Result<RgbImage> capture(const ScreenRect& rect) override;
-    Result<RgbImage> capture_screen() override;
+    Result<ScreenImage> capture(const ScreenRect& rect) override;
+    Result<ScreenImage> capture_screen() override;
     bool press_key(const std::string& name) override;
     void move_pointer(int x, int y) override;
     void left_click() override;

@@ -159,6 +159,18 @@ Result<std::vector<WindowInfo>> list_top_level_windows(Display* display, Window 
     return Result<std::vector<WindowInfo>>::ok(std::move(infos));
 }
 
+WindowHandle find_top_level_window(Display* display, Window root, const std::string& title) {
+    ErrorTrap trap(display);
+    std::vector<Window> windows = managed_windows(display, root);
+    if (windows.empty())
+        windows = root_children(display, root);
+    for (const Window window : windows) {
+        if (window_title(display, window) == title)
+            return window;
+    }
+    return 0;
+}
+
 Result<ClientRect> client_rect_of(Display* display, Window window) {
     ErrorTrap trap(display);
     XWindowAttributes attributes;

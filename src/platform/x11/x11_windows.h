@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/desktop.h"
@@ -11,6 +12,10 @@
 namespace tessera::platform::x11 {
 
 Result<std::vector<WindowInfo>> list_top_level_windows(Display* display, Window root);
+
+// The first top-level window titled exactly `title`, or 0. Reads only titles,
+// which keeps the per-frame look-up to a few requests.
+WindowHandle find_top_level_window(Display* display, Window root, const std::string& title);
 
 Result<ClientRect> client_rect_of(Display* display, Window window);
 
