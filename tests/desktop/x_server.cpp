@@ -144,4 +144,16 @@ void TestWindow::fill(int x, int y, int width, int height, unsigned long rgb) {
     XSync(display_, False);
 }
 
+void set_window_title(const std::string& display_name, unsigned long window,
+                      const std::string& title) {
+    Display* display = XOpenDisplay(display_name.c_str());
+    if (!display)
+        return;
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
+                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()),
+                    static_cast<int>(title.size()));
+    XCloseDisplay(display);
+}
+
 }  // namespace tessera::test

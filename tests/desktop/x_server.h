@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "x_window_title.h"
+
 namespace tessera::test {
 
 // A throwaway Xvfb on a display it picks itself (-displayfd), so parallel
