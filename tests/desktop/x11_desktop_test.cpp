@@ -208,6 +208,28 @@ TEST(X11DesktopWithoutShm, FallsBackToXGetImageWhenTheServerHasNoSharedMemory) {
     EXPECT_EQ(image->bgrx[2], 0x40) << "red";
 }
 
+TEST(X11DesktopServerLost, FailsCleanlyWhenTheServerGoesAwayAndReconnectsLater) {
+    X11Desktop desktop;
+    {
+        TestXServer first(320, 240);
+        ASSERT_TRUE(first.running());
+        ASSERT_TRUE(desktop.capture({0, 0, 320, 240}));
+        first.stop();
+        // Xlib would end the process here; the desktop reports failures instead.
+        const auto image = desktop.capture({0, 0, 320, 240});
+        EXPECT_FALSE(image);
+        EXPECT_FALSE(desktop.list_windows());
+        EXPECT_EQ(desktop.find_window("NIGHTREIGN"), 0u);
+        desktop.move_pointer(1, 1);
+        EXPECT_TRUE(desktop.press_key("f"));
+    }
+    TestXServer second(640, 480);
+    ASSERT_TRUE(second.running());
+    const auto screen = desktop.capture_screen();
+    ASSERT_TRUE(screen) << screen.error();
+    EXPECT_EQ(screen->width, 640);
+}
+
 TEST(X11DesktopWithoutServer, EveryQueryFailsWithTheReason) {
     const char* old = std::getenv("DISPLAY");
     const std::string saved = old ? old : "";

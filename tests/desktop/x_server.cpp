@@ -76,11 +76,16 @@ TestXServer::~TestXServer() {
     } else {
         unsetenv("DISPLAY");
     }
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
+    stop();
+}
+
+void TestXServer::stop() {
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
 }
 
 TestWindow::TestWindow(int x, int y, int width, int height) {

@@ -21,6 +21,8 @@ class TestXServer {
 
     bool running() const { return !display_name_.empty(); }
     const std::string& display_name() const { return display_name_; }
+    // Ends the server now (DISPLAY keeps pointing at the dead display).
+    void stop();
 
   private:
     int pid_ = -1;

@@ -185,6 +185,17 @@ bool X11Capture::_ensure_segment(int width, int height) {
     return true;
 }
 
+void X11Capture::abandon() {
+    if (!shm_image_)
+        return;
+    if (segment_.shmaddr)
+        shmdt(segment_.shmaddr);  // already marked for removal: this frees it
+    shm_image_->data = nullptr;
+    XDestroyImage(shm_image_);  // frees the structure only; no request is sent
+    shm_image_ = nullptr;
+    segment_ = {};
+}
+
 void X11Capture::_release_segment() {
     if (!shm_image_)
         return;

@@ -19,6 +19,8 @@ class X11Capture {
 
     Result<ScreenImage> capture(const ScreenRect& rect);
     bool using_shm() const { return shm_usable_; }
+    // Lets go of the shared segment without telling the server, which is gone.
+    void abandon();
 
   private:
     // The rectangle lies inside the screen; writes it into `out` at (dx, dy).

@@ -21,11 +21,29 @@ int record_error(Display* display, XErrorEvent* event) {
     return 0;
 }
 
+// The failing call reports a lost server itself; Xlib's default handler
+// would print its own message and end the process.
+int quiet_io_error(Display*) {
+    return 0;
+}
+
 }  // namespace
 
 X11Connection::~X11Connection() {
-    if (display_)
+    if (display_ && !lost_)
         XCloseDisplay(display_);
+}
+
+void X11Connection::_on_connection_lost(Display*, void* self) {
+    static_cast<X11Connection*>(self)->lost_ = true;
+}
+
+// A dead Display stays allocated: closing it would talk to the server again.
+void X11Connection::abandon() {
+    display_ = nullptr;
+    root_ = 0;
+    lost_ = false;
+    error_ = "与 X 服务器的连接已断开";
 }
 
 Display* X11Connection::display() {
@@ -37,6 +55,9 @@ Display* X11Connection::display() {
         error_ = std::string("无法连接 X 服务器 (DISPLAY=") + (name ? name : "") + ")";
         return nullptr;
     }
+    XSetIOErrorHandler(quiet_io_error);
+    XSetIOErrorExitHandler(display_, _on_connection_lost, this);
+    lost_ = false;
     root_ = DefaultRootWindow(display_);
     error_.clear();
     return display_;

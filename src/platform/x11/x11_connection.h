@@ -21,8 +21,18 @@ class X11Connection {
     Window root() const { return root_; }
     const std::string& error() const { return error_; }
 
+    // True once the server went away (it quit, crashed or was restarted).
+    // Xlib would end the process there; this connection marks itself lost
+    // instead, and its owner drops it and connects again on the next call.
+    bool lost() const { return lost_; }
+    // Forgets a lost display without talking to it (it cannot answer).
+    void abandon();
+
   private:
+    static void _on_connection_lost(Display* display, void* self);
+
     Display* display_ = nullptr;
+    bool lost_ = false;
     Window root_ = 0;
     std::string error_;
 };

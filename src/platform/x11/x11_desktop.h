@@ -31,8 +31,12 @@ class X11Desktop : public Desktop {
     bool using_shm();
 
   private:
-    // Connects on first use; false when there is no server.
+    // Connects on first use, and again after the server was lost; false when
+    // there is no server.
     bool _connect();
+    void _drop_connection();
+    template <typename T>
+    Result<T> _checked(Result<T> result) const;
 
     std::mutex mutex_;
     bool allow_shm_;
