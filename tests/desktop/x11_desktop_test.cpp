@@ -73,6 +73,8 @@ TEST_F(X11DesktopTest, ListsMappedWindowsWithTheirTitlesAndRectangles) {
 
     EXPECT_EQ(desktop.find_window("ELDEN RING NIGHTREIGN 遗物"), game.id());
     EXPECT_EQ(desktop.find_window("ELDEN RING NIGHTREIGN"), 0u) << "the look-up is exact";
+    EXPECT_EQ(desktop.find_window("bad\xEF\xBF\xBD\xEF\xBF\xBDtitle"), broken.id())
+        << "found by the title as listed";
 }
 
 TEST_F(X11DesktopTest, ClientRectangleAndOriginFollowTheWindow) {

@@ -63,7 +63,18 @@ Result<std::vector<WindowInfo>> Win32Desktop::list_windows() {
 
 WindowHandle Win32Desktop::find_window(const std::string& title) {
     const std::wstring wide = utf8_to_utf16(title);
-    return reinterpret_cast<WindowHandle>(FindWindowW(nullptr, wide.c_str()));
+    if (HWND window = FindWindowW(nullptr, wide.c_str()))
+        return reinterpret_cast<WindowHandle>(window);
+    // A title with broken UTF-16 reached us with U+FFFD in it, which
+    // FindWindowW cannot match; compare the converted titles instead.
+    const auto windows = list_windows();
+    if (!windows)
+        return 0;
+    for (const WindowInfo& window : *windows) {
+        if (window.title == title)
+            return window.handle;
+    }
+    return 0;
 }
 
 Result<ClientRect> Win32Desktop::get_client_rect(WindowHandle window) {
