@@ -136,7 +136,7 @@ TEST(SimFrame, TextsStandInsideTheirRegions) {
     const Scenario scenario = scenario_from(R"({
         "start_screen": "ritual", "currency": 123456,
         "relics": [{"mode": "deepnight", "affixes": [
-            "以完美格挡成功时，连续攻击的威力会提升，同时恢复少量专注值，该效果在血量没有全满时同样有效",
+            "【隐士】发动绝招时自己陷入异常状态出血，提升攻击力",
             ["提升火属性攻击力", "降低最大血量"]]}],
         "shop_stock": {"normal": [["提升攻击力", ["提升耐力", "※该效果无法叠加"], "提升智力"]]}})");
     for (QSize size : SIZES) {

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "journal.h"
 #include "layout.h"
+#include "sim_window.h"
 
 namespace tessera::sim {
 namespace {
@@ -157,6 +160,25 @@ TEST_F(GameTest, PointerSelectsTheTileUnderIt) {
     EXPECT_EQ(g.ritual().cursor, 0);
 }
 
+TEST_F(GameTest, GridScrollsWithTheCursorAndHoverFollowsTheScroll) {
+    std::string relics;
+    for (int i = 0; i < 50; ++i)
+        relics += std::string(i ? "," : "") + "{}";
+    Game& g = start(R"({"relics": [)" + relics + "]}");
+    for (int i = 0; i < 45; ++i)
+        g.key("right");
+    EXPECT_EQ(g.ritual().first_row, 1);  // row 5 is the last visible one
+    g.pointer(FIRST_RELIC_POS);
+    EXPECT_EQ(g.ritual().cursor, 8);
+    for (int i = 0; i < 60; ++i)
+        g.key("right");
+    EXPECT_EQ(g.ritual().cursor, 49);
+    for (int i = 0; i < 49; ++i)
+        g.key("left");
+    EXPECT_EQ(g.ritual().cursor, 0);
+    EXPECT_EQ(g.ritual().first_row, 0);
+}
+
 constexpr const char* SHOP = R"({
     "start_screen": "merchant", "currency": 10000, "relic_price": 600, "sale_refund": 100,
     "shop_scroll_presses": 3,
@@ -277,6 +299,8 @@ TEST(Scenario, RejectsBadInputWithAClearMessage) {
          "未知的键 \"rare\"（位于 shop_stock）"},
         {R"({"shop_scroll_presses": 0})", "shop_scroll_presses"},
         {R"({"currency": -5})", "currency"},
+        {R"({"save_file": "${TESSERA_SIM_UNSET_VARIABLE}/NR0000.sl2"})",
+         "TESSERA_SIM_UNSET_VARIABLE"},
     };
     for (const auto& c : cases) {
         const ScenarioResult r = parse_scenario(c.json, "/tmp");
@@ -306,6 +330,56 @@ TEST(Scenario, ReadsEveryKeyAndResolvesTheSaveFile) {
     EXPECT_EQ(s.stock_deepnight.size(), 1u);
     EXPECT_TRUE(s.sort_dialog_first);
     EXPECT_EQ(s.sell_tab_presses, 3);
+
+    qputenv("TESSERA_SIM_TEST_APPDATA", "/appdata");
+    const ScenarioResult expanded = parse_scenario(
+        R"({"save_file": "${TESSERA_SIM_TEST_APPDATA}/Nightreign/7656/NR0000.sl2"})", "/x");
+    EXPECT_EQ(expanded.scenario.save_file, "/appdata/Nightreign/7656/NR0000.sl2");
+}
+
+TEST(Journal, WritesStateAndStampedEventsAndSurvivesAnUnwritablePath) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("j/journal.json").toStdString();
+    Journal journal(path, [] { return Json{{"screen", "ritual"}}; });
+    journal.record({{"type", "key"}, {"key", "f"}});
+    journal.flush();
+    std::ifstream in(path);
+    const Json written = Json::parse(in);
+    EXPECT_EQ(written["screen"], "ritual");
+    ASSERT_EQ(written["events"].size(), 1u);
+    EXPECT_EQ(written["events"][0]["key"], "f");
+    EXPECT_TRUE(written["events"][0].contains("t_ms"));
+    EXPECT_TRUE(written["events"][0].contains("time"));
+
+    std::ofstream(dir.filePath("file").toStdString()) << "x";
+    Journal blocked(dir.filePath("file/journal.json").toStdString(), nullptr);
+    blocked.record({{"type", "key"}});
+    blocked.flush();
+    EXPECT_NE(blocked.error(), "");
+}
+
+TEST(SimWindow, QtKeysGetTheBotsKeyNames) {
+    const struct {
+        int key;
+        const char* name;
+    } cases[] = {{Qt::Key_Right, "right"},   {Qt::Key_Left, "left"}, {Qt::Key_Up, "up"},
+                 {Qt::Key_Escape, "escape"}, {Qt::Key_F, "f"},       {Qt::Key_M, "m"},
+                 {Qt::Key_Q, "q"},           {Qt::Key_1, "1"},       {Qt::Key_4, "4"},
+                 {Qt::Key_F1, "f1"},         {Qt::Key_F2, "f2"},     {Qt::Key_Shift, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SimWindow::key_name(c.key, ""), c.name) << c.key;
+}
+
+TEST(Scenario, ShippedScenariosAreValid) {
+    qputenv("APPDATA", "/appdata");  // the shop demo keeps its save where the bot looks
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TESSERA_SIM_SCENARIO_DIR)) {
+        if (entry.path().extension() != ".json" || entry.path().stem() == "demo_presets")
+            continue;
+        ++seen;
+        EXPECT_EQ(load_scenario(entry.path().string()).error, "") << entry.path();
+    }
+    EXPECT_GE(seen, 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <cstdio>
+#include <string>
 
 #include "sim_window.h"
 
@@ -19,6 +20,12 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --check validates scenario, icons and font and needs no display.
+    bool check_only = false;
+    for (int i = 1; i < argc; ++i)
+        check_only |= std::string(argv[i]) == "--check";
+    if (check_only)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName("tessera-game-sim");
     QCommandLineParser parser;
@@ -29,7 +36,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption size_opt("size", "客户区大小，覆盖场景中的 client_size", "WxH");
     const QCommandLineOption data_opt("data-dir", "图标目录（默认为源码的 data/）", "path",
                                       TESSERA_SIM_DATA_DIR);
-    parser.addOptions({scenario_opt, journal_opt, size_opt, data_opt});
+    const QCommandLineOption check_opt("check", "只检查场景、图标和字体，然后退出");
+    parser.addOptions({scenario_opt, journal_opt, size_opt, data_opt, check_opt});
     parser.process(app);
 
     ScenarioResult loaded;
@@ -57,6 +65,11 @@ int main(int argc, char** argv) {
             assets.load(parser.value(data_opt), QString::fromStdString(scenario.font));
         !error.empty()) {
         return fail(error);
+    }
+
+    if (check_only) {
+        std::printf("[信息] 场景有效\n");
+        return 0;
     }
 
     SimWindow window(scenario, assets, parser.value(journal_opt).toStdString());

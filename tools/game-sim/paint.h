@@ -49,7 +49,7 @@ class FramePainter {
     void ritual_tabs(const Game& game);
     void ritual_grid(const Game& game);
     void ritual_details(const Game& game);
-    void affix_lines(const Relic& relic, int x_start, int x_end,
+    void affix_lines(const Relic& relic, int x_start,
                      const std::array<std::array<int, 2>, 6>& spans, double px);
     void filter_dialog(const Game& game);
     void sort_dialog();

@@ -26,6 +26,8 @@ QImage tinted(const QImage& picture) {
     for (int y = 0; y < out.height(); ++y) {
         for (int x = 0; x < out.width(); ++x) {
             const QColor c = out.pixelColor(x, y);
+            if (c.value() < 80)
+                continue;  // keep the dark ground of the tile
             out.setPixelColor(
                 x, y,
                 QColor(std::min(255, c.blue() * 3 / 4 + c.red() / 2), c.green() * 2 / 3, c.blue()));
@@ -185,7 +187,7 @@ void FramePainter::purchase_results(const Game& game) {
              .arg(m.bought.size()),
          24, ICON_GOLD, Qt::AlignLeft | Qt::AlignVCenter);
     p_.fillRect(r(640, 570, 680, 2), QColor(90, 78, 60));
-    affix_lines(relic, SHOP_LINE_ROI_X_START, SHOP_LINE_ROI_X_END, SHOP_LINE_ROI_COORDS, 19);
+    affix_lines(relic, SHOP_LINE_ROI_X_START, SHOP_LINE_ROI_COORDS, 19);
     text(r(640, 795, 680, 36), "[→] 保留   [3] 卖出", 22, TEXT_DIM, Qt::AlignCenter);
 }
 

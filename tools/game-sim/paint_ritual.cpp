@@ -212,14 +212,16 @@ void FramePainter::ritual_details(const Game& game) {
         return;
     text(r(LINE_ROI_X_START, 772, 560, 34), QString::fromStdString(selected->name), 24, ICON_GOLD,
          Qt::AlignLeft | Qt::AlignVCenter);
-    affix_lines(*selected, LINE_ROI_X_START, LINE_ROI_X_END, LINE_ROI_COORDS, 19);
+    affix_lines(*selected, LINE_ROI_X_START, LINE_ROI_COORDS, 20);
 }
 
-void FramePainter::affix_lines(const Relic& relic, int x_start, int x_end,
+void FramePainter::affix_lines(const Relic& relic, int x_start,
                                const std::array<std::array<int, 2>, 6>& spans, double px) {
     const QFont f = font(px);
     const QFontMetricsF metrics(f);
-    const double width = s_.x(x_end) - s_.x(x_start) - s_.x(8);
+    // The game's text box is narrower than the span the bot cuts, so the longest
+    // affixes of the vocabulary (about 25 characters) wrap into the second line.
+    const double width = s_.x(AFFIX_WRAP_WIDTH);
     p_.setFont(f);
     auto draw = [&](int line, const QString& line_text, QColor colour) {
         const auto& span = spans[line];

@@ -1,5 +1,6 @@
 #include "scenario.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -101,6 +102,33 @@ bool read_client_size(const Json& v, QSize& out, std::string& error) {
         return false;
     }
     out = QSize(v[0].get<int>(), v[1].get<int>());
+    return true;
+}
+
+// "${NAME}" becomes the environment variable NAME, so a scenario can put the
+// save where the bot looks for it (below APPDATA) on any machine.
+bool expand_environment(std::string& text, std::string& error) {
+    std::string out;
+    size_t at = 0;
+    while (true) {
+        const size_t start = text.find("${", at);
+        if (start == std::string::npos)
+            break;
+        const size_t end = text.find('}', start);
+        if (end == std::string::npos) {
+            error = "save_file 中的 ${ 没有闭合";
+            return false;
+        }
+        const std::string name = text.substr(start + 2, end - start - 2);
+        const char* value = std::getenv(name.c_str());
+        if (!value || !*value) {
+            error = "save_file 引用的环境变量未设置: " + name;
+            return false;
+        }
+        out += text.substr(at, start - at) + value;
+        at = end + 1;
+    }
+    text = out + text.substr(at);
     return true;
 }
 
@@ -284,6 +312,8 @@ ScenarioResult parse_scenario(const std::string& text, const std::string& base_d
     if (!read_string(root, "save_file", s.save_file, error))
         return result;
     if (!s.save_file.empty()) {
+        if (!expand_environment(s.save_file, error))
+            return result;
         fs::path p = fs::path(s.save_file);
         if (p.is_relative())
             p = fs::path(base_dir) / p;
