@@ -195,7 +195,7 @@ RawResult OCREngine::recognize_raw(const cv::Mat& image) {
             return {};
         }
         std::cout << "[原始OCR] 识别结果: '" << text << "'" << std::endl;
-        return {{text}, true};
+        return {{text}, true, reading.scores.empty() ? 0.0 : reading.scores.front()};
     } catch (const std::exception& e) {
         std::cout << "[错误] OCR识别失败: " << e.what() << std::endl;
         return {};

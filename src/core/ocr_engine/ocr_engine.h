@@ -18,6 +18,7 @@ namespace tessera {
 struct RawResult {
     std::vector<std::string> entries;
     bool success = false;
+    double score = 0.0;  // the recogniser's confidence, for measuring tools
 };
 
 // The process-wide text recogniser: line recognition, the vocabulary of the

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <opencv2/core/utils/logger.hpp>
-#include <sstream>
 
 #include "core/ocr_engine/line_preprocess.h"
 #include "core/ocr_engine/rec_model_prep.h"
@@ -19,12 +18,16 @@ bool read_file(const std::string& path, std::string& bytes, std::string& error) 
         return false;
     }
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    if (!in || !(out << in.rdbuf())) {
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!in || ec) {
         error = "cannot read " + path;
         return false;
     }
-    bytes = out.str();
+    bytes.resize(static_cast<size_t>(size));
+    if (size > 0 && !in.read(bytes.data(), static_cast<std::streamsize>(size))) {
+        error = "cannot read " + path;
+        return false;
+    }
     return true;
 }
 

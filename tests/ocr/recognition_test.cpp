@@ -1,0 +1,214 @@
+// The PP-OCR recogniser on OpenCV dnn: graph preparation, decoding, trimming
+// and what it does with images and model files that are not as expected.
+#include <gtest/gtest.h>
+#include <onnx/onnx_pb.h>
+
+#include <fstream>
+#include <opencv2/imgproc.hpp>
+#include <sstream>
+
+#include "core/ocr_engine/ctc_decoder.h"
+#include "core/ocr_engine/line_preprocess.h"
+#include "core/ocr_engine/paddle_line_recognizer.h"
+#include "core/ocr_engine/rec_model_prep.h"
+#include "line_renderer.h"
+#include "support/temp_roots.h"
+
+namespace tessera {
+namespace {
+
+std::string model_path() {
+    return (test::source_root() / "resources/models/ch_PP-OCRv4_rec_infer.onnx").string();
+}
+std::string keys_path() {
+    return (test::source_root() / "resources/models/ppocr_keys_v1.txt").string();
+}
+
+std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+TEST(CtcDecoder, CollapsesRepeatsAndDropsBlanks) {
+    const CtcDecoder decoder({"力", "量", "+", "3"});  // classes: 0 blank, 1..4, 5 space
+    const int classes = decoder.class_count();
+    ASSERT_EQ(classes, 6);
+    // Best class per step: 1 1 0 1 2 5 3 3 0 -> 力 力 量 ␠ +
+    const std::vector<std::pair<int, float>> steps = {{1, 0.9f}, {1, 0.5f}, {0, 0.99f},
+                                                      {1, 0.7f}, {2, 0.6f}, {5, 0.8f},
+                                                      {3, 1.0f}, {3, 0.2f}, {0, 0.9f}};
+    std::vector<float> probs(steps.size() * 8, 0.0f);  // stride 8 > classes
+    for (size_t t = 0; t < steps.size(); ++t) {
+        for (int c = 0; c < classes; ++c)
+            probs[t * 8 + c] = (1.0f - steps[t].second) / classes;
+        probs[t * 8 + steps[t].first] = steps[t].second;
+    }
+    const DecodedLine line =
+        decoder.decode(probs.data(), static_cast<int>(steps.size()), classes, 8);
+    EXPECT_EQ(line.text, "力力量 +");
+    EXPECT_NEAR(line.score, (0.9 + 0.7 + 0.6 + 0.8 + 1.0) / 5, 1e-6);
+    EXPECT_EQ(decoder.decode(probs.data(), 0, classes, 8).score, 0.0);
+    EXPECT_EQ(parse_dictionary("\xEF\xBB\xBF"
+                               "a\r\nb\n\nc"),
+              (std::vector<std::string>{"a", "b", "", "c"}));
+}
+
+TEST(LinePreprocess, TrimsToTextColumnsWithMargin) {
+    cv::Mat line(20, 200, CV_8UC3, cv::Scalar(20, 20, 20));
+    line(cv::Rect(50, 5, 30, 10)).setTo(cv::Scalar(200, 200, 200));
+    EXPECT_EQ(text_columns(line), cv::Rect(45, 0, 40, 20));  // margin 20 / 4 = 5
+    // Faint marks within 45 grey levels of the median are ground, not text.
+    cv::Mat faint(20, 200, CV_8UC3, cv::Scalar(20, 20, 20));
+    faint(cv::Rect(10, 5, 30, 10)).setTo(cv::Scalar(60, 60, 60));
+    EXPECT_TRUE(text_columns(faint).empty());
+    // Dark text on a light ground, at the image edge: the margin is clipped.
+    cv::Mat dark(20, 100, CV_8UC3, cv::Scalar(230, 230, 230));
+    dark(cv::Rect(0, 5, 10, 10)).setTo(cv::Scalar(10, 10, 10));
+    EXPECT_EQ(text_columns(dark), cv::Rect(0, 0, 15, 20));
+    EXPECT_EQ(scaled_width(cv::Size(100, 24)), 200);
+    EXPECT_EQ(scaled_width(cv::Size(101, 24)), 202);  // rounded up, as PP-OCR does
+    EXPECT_EQ(scaled_width(cv::Size(100000, 10)), REC_MAX_WIDTH);
+}
+
+TEST(RecModelPrep, FixesInputAndTilesSequenceConstants) {
+    const PreparedModel prepared = prepare_rec_model(read_bytes(model_path()), 48, 320);
+    ASSERT_TRUE(prepared.ok()) << prepared.error;
+    onnx::ModelProto model;
+    ASSERT_TRUE(model.ParseFromString(prepared.bytes));
+    const auto& dims = model.graph().input(0).type().tensor_type().shape().dim();
+    ASSERT_EQ(dims.size(), 4);
+    EXPECT_EQ(dims[0].dim_value(), 1);
+    EXPECT_EQ(dims[2].dim_value(), 48);
+    EXPECT_EQ(dims[3].dim_value(), 320);
+    int tiled = 0;
+    int rank1_into_mul_add = 0;
+    for (const auto& node : model.graph().node()) {
+        if (node.op_type() != "Constant")
+            continue;
+        const auto& t = node.attribute(0).t();
+        if (t.dims_size() == 3) {
+            ++tiled;
+            EXPECT_EQ(t.dims(1), 40);
+            EXPECT_EQ(t.raw_data().size(), static_cast<size_t>(40 * t.dims(2)) * sizeof(float));
+        }
+        if (t.dims_size() == 1 && t.dims(0) > 1 && node.output(0).rfind("layer_norm", 0) == 0)
+            ++rank1_into_mul_add;
+    }
+    EXPECT_GT(tiled, 10);
+    EXPECT_EQ(rank1_into_mul_add, 0);
+    EXPECT_FALSE(prepare_rec_model(read_bytes(model_path()), 48, 100).ok());  // not a multiple of 8
+    EXPECT_FALSE(prepare_rec_model("garbage", 48, 320).ok());
+}
+
+class RecognizerTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        recognizer_ = PaddleLineRecognizer::load(model_path(), keys_path(), error).release();
+        ASSERT_NE(recognizer_, nullptr) << error;
+    }
+    static void TearDownTestSuite() {
+        delete recognizer_;
+        recognizer_ = nullptr;
+    }
+    static std::string read(const cv::Mat& image) {
+        const LineReading r = recognizer_->read_line(image);
+        EXPECT_TRUE(r.error.empty()) << r.error;
+        return r.texts.empty() ? "" : r.texts.front();
+    }
+    static PaddleLineRecognizer* recognizer_;
+};
+PaddleLineRecognizer* RecognizerTest::recognizer_ = nullptr;
+
+TEST_F(RecognizerTest, ReadsAtEveryLineHeight) {
+    EXPECT_FALSE(recognizer_->uses_dynamic_graph());  // OpenCV 4.6: the prepared graphs
+    for (int h : {16, 24, 32, 48}) {
+        test::LineStyle style;
+        style.line_height = h;
+        EXPECT_EQ(read(test::render_line("【追踪者】技艺的使用次数+1", style)),
+                  "【追踪者】技艺的使用次数+1")
+            << h;
+    }
+}
+
+TEST_F(RecognizerTest, OddImages) {
+    test::LineStyle style;
+    const cv::Mat bgr = test::render_line("力量+3", style);
+    cv::Mat grey, bgra;
+    cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
+    cv::cvtColor(bgr, bgra, cv::COLOR_BGR2BGRA);
+    EXPECT_EQ(read(grey), "力量+3");
+    EXPECT_EQ(read(bgra), "力量+3");
+    EXPECT_EQ(read(cv::Mat()), "");
+    EXPECT_EQ(read(cv::Mat(1, 1, CV_8UC3, cv::Scalar(255, 255, 255))), "");
+    EXPECT_EQ(read(cv::Mat(24, 300, CV_8UC3, cv::Scalar(30, 30, 30))), "");
+
+    // 10000 px wide: text at the start only, then text at both ends, which
+    // leaves the whole width after trimming and is squeezed to the maximum.
+    style.width = 10000;
+    EXPECT_EQ(read(test::render_line("力量+3", style)), "力量+3");
+    cv::Mat both = test::render_line("力量+3", style);
+    cv::Mat tail = test::render_line("灵巧+2", test::LineStyle{});
+    tail.copyTo(both(cv::Rect(both.cols - tail.cols, 0, tail.cols, tail.rows)));
+    const LineReading wide = recognizer_->read_line(both);
+    EXPECT_TRUE(wide.error.empty()) << wide.error;
+
+    const LineReading wrong = recognizer_->read_line(cv::Mat(24, 100, CV_16UC3, cv::Scalar(0)));
+    EXPECT_FALSE(wrong.error.empty());
+}
+
+TEST_F(RecognizerTest, BatchedReadsMatchSingleReads) {
+    std::vector<cv::Mat> lines;
+    std::vector<std::string> texts = {"力量+3", "提升物理攻击力", "",
+                                      "【隐士】发动绝招时自己陷入异常状态出血，提升攻击力"};
+    for (const auto& t : texts)
+        lines.push_back(t.empty() ? cv::Mat(24, 300, CV_8UC3, cv::Scalar(20, 20, 20))
+                                  : test::render_line(t, {}));
+    const auto batch = recognizer_->read_lines(lines);
+    ASSERT_EQ(batch.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const LineReading single = recognizer_->read_line(lines[i]);
+        EXPECT_EQ(batch[i].texts, single.texts) << i;
+        ASSERT_EQ(batch[i].scores.size(), single.scores.size());
+        for (size_t k = 0; k < single.scores.size(); ++k)
+            EXPECT_NEAR(batch[i].scores[k], single.scores[k], 1e-4);
+        EXPECT_EQ(batch[i].texts.empty() ? "" : batch[i].texts.front(), texts[i]);
+    }
+}
+
+class BadModelTest : public test::TempRootsTest {};
+
+TEST_F(BadModelTest, ClearErrors) {
+    const std::string bytes = read_bytes(model_path());
+    const auto dir = app_root();
+    struct Case {
+        std::string name;
+        std::string content;
+        std::string expected;
+    } cases[] = {
+        {"truncated.onnx", bytes.substr(0, bytes.size() / 2), "not an ONNX model"},
+        {"text.onnx", "this is not a model\n", "not an ONNX model"},
+        {"empty.onnx", "", "model file is empty"},
+    };
+    for (const auto& c : cases) {
+        write_text(dir / c.name, c.content);
+        std::string error;
+        EXPECT_EQ(PaddleLineRecognizer::load((dir / c.name).string(), keys_path(), error), nullptr)
+            << c.name;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
+    }
+    std::string error;
+    EXPECT_EQ(PaddleLineRecognizer::load((dir / "missing.onnx").string(), keys_path(), error),
+              nullptr);
+    EXPECT_NE(error.find("file not found"), std::string::npos) << error;
+    // A dictionary that does not fit the model's classes.
+    write_text(dir / "keys.txt", "a\nb\n");
+    EXPECT_EQ(PaddleLineRecognizer::load(model_path(), (dir / "keys.txt").string(), error),
+              nullptr);
+    EXPECT_NE(error.find("does not fit the dictionary"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace tessera

@@ -1,0 +1,153 @@
+// tessera-ocr: reads line images with the app's OCR engine, for measuring
+// recognition quality and speed outside the app.
+//   tessera-ocr [--raw] IMAGE_OR_DIR...
+//   tessera-ocr --classify normal|deepnight IMAGE...
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <opencv2/core/utils/logger.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "core/ocr_engine/ocr_engine.h"
+#include "core/utils/json_file.h"
+
+namespace fs = std::filesystem;
+using namespace tessera;
+
+namespace {
+
+int usage() {
+    std::cerr << "usage: tessera-ocr [--raw] IMAGE_OR_DIR...\n"
+                 "       tessera-ocr --classify normal|deepnight IMAGE...  (up to six lines of one "
+                 "relic)\n";
+    return 2;
+}
+
+// The engine's console lines would mix with the results on stdout.
+class SilenceStdout {
+  public:
+    SilenceStdout() : previous_(std::cout.rdbuf(sink_.rdbuf())) {}
+    ~SilenceStdout() { std::cout.rdbuf(previous_); }
+
+  private:
+    std::ostringstream sink_;
+    std::streambuf* previous_;
+};
+
+std::vector<std::string> expand(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    for (const auto& a : args) {
+        std::error_code ec;
+        if (fs::is_directory(a, ec)) {
+            std::vector<std::string> inside;
+            for (const auto& e : fs::directory_iterator(a, ec)) {
+                if (e.is_regular_file(ec))
+                    inside.push_back(e.path().string());
+            }
+            std::sort(inside.begin(), inside.end());
+            files.insert(files.end(), inside.begin(), inside.end());
+        } else {
+            files.push_back(a);
+        }
+    }
+    return files;
+}
+
+cv::Mat load(const std::string& path) {
+    try {
+        return cv::imread(path, cv::IMREAD_COLOR);
+    } catch (const cv::Exception&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    // Unreadable files get our own message on stderr.
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool raw = false;
+    std::string classify_mode;
+    if (!args.empty() && args[0] == "--raw") {
+        raw = true;
+        args.erase(args.begin());
+    } else if (!args.empty() && args[0] == "--classify") {
+        if (args.size() < 2 || (args[1] != "normal" && args[1] != "deepnight"))
+            return usage();
+        classify_mode = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+        if (args.size() > 6) {
+            std::cerr << "tessera-ocr: a relic has at most six lines\n";
+            return 2;
+        }
+    }
+    if (args.empty())
+        return usage();
+
+    OCREngine* engine = nullptr;
+    try {
+        SilenceStdout quiet;
+        engine = &OCREngine::instance();
+    } catch (const std::exception& e) {
+        std::cerr << "tessera-ocr: " << e.what() << "\n";
+        return 1;
+    }
+
+    int status = 0;
+    const auto files = classify_mode.empty() ? expand(args) : args;
+    if (!classify_mode.empty()) {
+        std::vector<cv::Mat> lines;
+        for (const auto& f : files) {
+            cv::Mat image = load(f);
+            if (image.empty()) {
+                std::cerr << "tessera-ocr: cannot read image " << f << "\n";
+                status = 1;
+            }
+            lines.push_back(image);  // an unreadable line counts as blank
+        }
+        ClassificationResult result;
+        {
+            SilenceStdout quiet;
+            result = engine->recognize_with_classification_from_lines(lines, classify_mode);
+        }
+        std::cout << dump_json(classification_to_json(result)) << std::endl;
+        return status;
+    }
+
+    for (const auto& f : files) {
+        cv::Mat image = load(f);
+        if (image.empty()) {
+            std::cerr << "tessera-ocr: cannot read image " << f << "\n";
+            status = 1;
+            continue;
+        }
+        std::string text;
+        double score = 0.0;
+        const auto start = std::chrono::steady_clock::now();
+        {
+            SilenceStdout quiet;
+            if (raw) {
+                const RawResult r = engine->recognize_raw(image);
+                if (r.success)
+                    text = r.entries.front();
+                score = r.score;
+            } else {
+                std::tie(text, score) = engine->recognize_single_line(image);
+            }
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        std::printf("%s\t%s\t%.4f\t%.1f\n", f.c_str(), text.c_str(), score, ms);
+    }
+    return status;
+}
