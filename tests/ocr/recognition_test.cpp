@@ -178,6 +178,46 @@ TEST_F(RecognizerTest, BatchedReadsMatchSingleReads) {
     }
 }
 
+TEST(FastLayers, MatchOpenCvReference) {
+    // Our depthwise and element-wise layers against OpenCV's own, on the same
+    // input: the class probabilities agree to float rounding.
+    register_fast_layers();
+    const std::string bytes = read_bytes(model_path());
+    for (int width : {96, 352}) {
+        const PreparedModel ref = prepare_rec_model(bytes, 48, width, false);
+        const PreparedModel fast = prepare_rec_model(bytes, 48, width, true);
+        ASSERT_TRUE(ref.ok() && fast.ok());
+        cv::dnn::Net ref_net = cv::dnn::readNetFromONNX(ref.bytes.data(), ref.bytes.size());
+        cv::dnn::Net fast_net = cv::dnn::readNetFromONNX(fast.bytes.data(), fast.bytes.size());
+        const cv::Mat line = test::render_line("【铁之眼】延长绝招的标记效果时间", {});
+        cv::Mat blob(std::vector<int>{1, 3, 48, width}, CV_32F, cv::Scalar(0));
+        write_line_blob(line(text_columns(line)),
+                        std::min(width, scaled_width(text_columns(line).size())), blob, 0);
+        ref_net.setInput(blob);
+        const cv::Mat a = ref_net.forward().clone();
+        fast_net.setInput(blob);
+        const cv::Mat b = fast_net.forward();
+        ASSERT_EQ(a.total(), b.total());
+        EXPECT_LT(cv::norm(a, b, cv::NORM_INF), 1e-4) << width;
+    }
+}
+
+TEST(FastLayers, RewriteTheBackbone) {
+    register_fast_layers();
+    const PreparedModel fast = prepare_rec_model(read_bytes(model_path()), 48, 320, true);
+    onnx::ModelProto model;
+    ASSERT_TRUE(model.ParseFromString(fast.bytes));
+    int depthwise = 0, pointwise = 0, hard_swish = 0;
+    for (const auto& node : model.graph().node()) {
+        depthwise += node.op_type() == "TesseraDepthwiseConv";
+        pointwise += node.op_type() == "TesseraPointwise";
+        hard_swish += node.op_type() == "Clip";
+    }
+    EXPECT_EQ(depthwise, 8);  // the 5 x 5 depthwise layers
+    EXPECT_GT(pointwise, 20);
+    EXPECT_LT(hard_swish, 5);  // the hard-swish chains are folded in
+}
+
 class BadModelTest : public test::TempRootsTest {};
 
 TEST_F(BadModelTest, ClearErrors) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,7 +20,14 @@ namespace tessera {
 class PaddleLineRecognizer : public LinePipeline {
   public:
     struct Options {
-        int bucket_step = 160;  // px; lines are padded up to a multiple of this
+        // Lines are zero-padded up to a multiple of this width; each width
+        // costs one prepared graph, built on first use.
+        int bucket_step = 32;
+        // Prepared graphs kept; the least recently used one goes first.
+        int max_cached_widths = 16;
+        // Our depthwise and element-wise layers in place of OpenCV's slower
+        // ones (same results); off runs OpenCV's layers alone, the reference.
+        bool fast_layers = true;
     };
 
     // Reads the model and dictionary and checks them with one forward. On
@@ -52,6 +60,7 @@ class PaddleLineRecognizer : public LinePipeline {
     bool dynamic_ = false;
     cv::dnn::Net dynamic_net_;
     std::map<int, cv::dnn::Net> nets_;  // by input width
+    std::list<int> recent_widths_;      // most recently used first
     std::mutex mutex_;                  // a dnn::Net serves one forward at a time
 };
 

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "core/ocr_engine/depthwise_conv_layer.h"
+#include "core/ocr_engine/pointwise_layer.h"
+#include "core/ocr_engine/rec_graph_fusion.h"
+
 namespace tessera {
 
 namespace {
@@ -44,6 +48,11 @@ bool parse(const std::string& bytes, onnx::ModelProto& model, std::string& error
 
 }  // namespace
 
+void register_fast_layers() {
+    register_depthwise_conv_layer();
+    register_pointwise_layer();
+}
+
 std::string check_onnx_model(const std::string& model_bytes) {
     onnx::ModelProto model;
     std::string error;
@@ -51,7 +60,7 @@ std::string check_onnx_model(const std::string& model_bytes) {
     return error;
 }
 
-PreparedModel prepare_rec_model(const std::string& model_bytes, int height, int width) {
+PreparedModel prepare_rec_model(const std::string& model_bytes, int height, int width, bool fast) {
     PreparedModel result;
     if (width <= 0 || width % 8 != 0 || height <= 0) {
         result.error = "input width must be a positive multiple of 8";
@@ -107,6 +116,10 @@ PreparedModel prepare_rec_model(const std::string& model_bytes, int height, int 
             t->add_dims(channels);
             t->set_raw_data(std::move(raw));
         }
+    }
+    if (fast) {
+        use_fast_depthwise(*graph);
+        fuse_pointwise_chains(*graph);
     }
     if (!model.SerializeToString(&result.bytes)) {
         result.bytes.clear();

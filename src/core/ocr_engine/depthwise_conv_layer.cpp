@@ -1,0 +1,140 @@
+#include "core/ocr_engine/depthwise_conv_layer.h"
+
+#include <algorithm>
+#include <mutex>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/dnn.hpp>
+#include <opencv2/dnn/layer.details.hpp>
+#include <vector>
+
+namespace tessera {
+
+namespace {
+
+// Depthwise 2-D convolution over NCHW float tensors: weights [C, 1, kh, kw],
+// optional bias [C], ONNX attributes strides, pads (top, left, bottom,
+// right), dilations 1.
+class DepthwiseConvLayer : public cv::dnn::Layer {
+  public:
+    explicit DepthwiseConvLayer(const cv::dnn::LayerParams& params) : cv::dnn::Layer(params) {
+        CV_Assert(!blobs.empty() && blobs[0].dims == 4 && blobs[0].size[1] == 1 &&
+                  blobs[0].type() == CV_32F);
+        channels_ = blobs[0].size[0];
+        kh_ = blobs[0].size[2];
+        kw_ = blobs[0].size[3];
+        bias_.assign(channels_, 0.0f);
+        if (blobs.size() > 1) {
+            CV_Assert(blobs[1].total() == static_cast<size_t>(channels_) &&
+                      blobs[1].type() == CV_32F);
+            std::copy_n(blobs[1].ptr<float>(), channels_, bias_.begin());
+        }
+        // OpenCV's importer renames the ONNX attributes (strides -> stride, ...).
+        auto attr = [&](const char* onnx_name, const char* cv_name) -> const cv::dnn::DictValue* {
+            if (params.has(cv_name))
+                return &params.get(cv_name);
+            if (params.has(onnx_name))
+                return &params.get(onnx_name);
+            return nullptr;
+        };
+        if (const auto* sv = attr("strides", "stride")) {
+            const auto& s = *sv;
+            stride_h_ = s.get<int>(0);
+            stride_w_ = s.size() > 1 ? s.get<int>(1) : stride_h_;
+        }
+        if (const auto* pv = attr("pads", "pad")) {
+            const auto& p = *pv;
+            CV_Assert(p.size() == 4);
+            pad_t_ = p.get<int>(0);
+            pad_l_ = p.get<int>(1);
+            pad_b_ = p.get<int>(2);
+            pad_r_ = p.get<int>(3);
+        }
+        if (const auto* dv = attr("dilations", "dilation")) {
+            const auto& d = *dv;
+            for (int i = 0; i < d.size(); ++i)
+                CV_Assert(d.get<int>(i) == 1);
+        }
+        if (params.has("group"))
+            CV_Assert(params.get<int>("group") == channels_);
+    }
+
+    static cv::Ptr<cv::dnn::Layer> create(cv::dnn::LayerParams& params) {
+        return cv::Ptr<cv::dnn::Layer>(new DepthwiseConvLayer(params));
+    }
+
+    bool getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs, int,
+                         std::vector<cv::dnn::MatShape>& outputs,
+                         std::vector<cv::dnn::MatShape>&) const override {
+        CV_Assert(inputs.size() == 1 && inputs[0].size() == 4 && inputs[0][1] == channels_);
+        const int oh = (inputs[0][2] + pad_t_ + pad_b_ - kh_) / stride_h_ + 1;
+        const int ow = (inputs[0][3] + pad_l_ + pad_r_ - kw_) / stride_w_ + 1;
+        outputs.assign(1, cv::dnn::MatShape{inputs[0][0], channels_, oh, ow});
+        return false;
+    }
+
+    void forward(cv::InputArrayOfArrays inputs_arr, cv::OutputArrayOfArrays outputs_arr,
+                 cv::OutputArrayOfArrays) override {
+        std::vector<cv::Mat> inputs, outputs;
+        inputs_arr.getMatVector(inputs);
+        outputs_arr.getMatVector(outputs);
+        const cv::Mat& in = inputs[0];
+        cv::Mat& out = outputs[0];
+        const int n = in.size[0], ih = in.size[2], iw = in.size[3];
+        const int oh = out.size[2], ow = out.size[3];
+        const int ph = ih + pad_t_ + pad_b_, pw = iw + pad_l_ + pad_r_;
+        const int planes = n * channels_;
+
+        cv::parallel_for_(cv::Range(0, planes), [&](const cv::Range& range) {
+            // A zero-padded copy of the plane keeps the inner loops free of bounds tests.
+            std::vector<float> padded(static_cast<size_t>(ph) * pw);
+            std::vector<float> row(ow);
+            for (int p = range.start; p < range.end; ++p) {
+                const int c = p % channels_;
+                const float* src = in.ptr<float>() + static_cast<size_t>(p) * ih * iw;
+                float* dst = out.ptr<float>() + static_cast<size_t>(p) * oh * ow;
+                std::fill(padded.begin(), padded.end(), 0.0f);
+                for (int y = 0; y < ih; ++y) {
+                    std::copy_n(src + static_cast<size_t>(y) * iw, iw,
+                                padded.data() + static_cast<size_t>(y + pad_t_) * pw + pad_l_);
+                }
+                const float* w = blobs[0].ptr<float>() + static_cast<size_t>(c) * kh_ * kw_;
+                for (int oy = 0; oy < oh; ++oy) {
+                    std::fill(row.begin(), row.end(), bias_[c]);
+                    for (int ky = 0; ky < kh_; ++ky) {
+                        const float* line =
+                            padded.data() + static_cast<size_t>(oy * stride_h_ + ky) * pw;
+                        for (int kx = 0; kx < kw_; ++kx) {
+                            const float wk = w[ky * kw_ + kx];
+                            const float* s = line + kx;
+                            if (stride_w_ == 1) {
+                                for (int ox = 0; ox < ow; ++ox)
+                                    row[ox] += wk * s[ox];
+                            } else {
+                                for (int ox = 0; ox < ow; ++ox)
+                                    row[ox] += wk * s[ox * stride_w_];
+                            }
+                        }
+                    }
+                    std::copy(row.begin(), row.end(), dst + static_cast<size_t>(oy) * ow);
+                }
+            }
+        });
+    }
+
+  private:
+    int channels_ = 0, kh_ = 0, kw_ = 0;
+    int stride_h_ = 1, stride_w_ = 1;
+    int pad_t_ = 0, pad_l_ = 0, pad_b_ = 0, pad_r_ = 0;
+    std::vector<float> bias_;
+};
+
+}  // namespace
+
+void register_depthwise_conv_layer() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        cv::dnn::LayerFactory::registerLayer(DEPTHWISE_CONV_OP, DepthwiseConvLayer::create);
+    });
+}
+
+}  // namespace tessera
