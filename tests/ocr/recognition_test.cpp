@@ -42,7 +42,7 @@ TEST(CtcDecoder, CollapsesRepeatsAndDropsBlanks) {
     std::vector<float> probs(steps.size() * 8, 0.0f);  // stride 8 > classes
     for (size_t t = 0; t < steps.size(); ++t) {
         for (int c = 0; c < classes; ++c)
-            probs[t * 8 + c] = (1.0f - steps[t].second) / classes;
+            probs[t * 8 + c] = (1.0f - steps[t].second) / (classes - 1);
         probs[t * 8 + steps[t].first] = steps[t].second;
     }
     const DecodedLine line =
@@ -50,6 +50,14 @@ TEST(CtcDecoder, CollapsesRepeatsAndDropsBlanks) {
     EXPECT_EQ(line.text, "力力量 +");
     EXPECT_NEAR(line.score, (0.9 + 0.7 + 0.6 + 0.8 + 1.0) / 5, 1e-6);
     EXPECT_EQ(decoder.decode(probs.data(), 0, classes, 8).score, 0.0);
+    // From logits (any per-step offset): same text, same probabilities.
+    std::vector<float> logits(probs.size());
+    for (size_t i = 0; i < probs.size(); ++i)
+        logits[i] = std::log(std::max(probs[i], 1e-30f)) + 3.0f * (i / 8);
+    const DecodedLine from_logits =
+        decoder.decode_logits(logits.data(), static_cast<int>(steps.size()), classes, 8);
+    EXPECT_EQ(from_logits.text, line.text);
+    EXPECT_NEAR(from_logits.score, line.score, 1e-5);
     EXPECT_EQ(parse_dictionary("\xEF\xBB\xBF"
                                "a\r\nb\n\nc"),
               (std::vector<std::string>{"a", "b", "", "c"}));
@@ -196,7 +204,18 @@ TEST(FastLayers, MatchOpenCvReference) {
         ref_net.setInput(blob);
         const cv::Mat a = ref_net.forward().clone();
         fast_net.setInput(blob);
-        const cv::Mat b = fast_net.forward();
+        cv::Mat b = fast_net.forward().clone();
+        ASSERT_TRUE(fast.outputs_logits);
+        // Softmax over the classes of each step, to compare with the reference.
+        const int classes = b.size[2];
+        cv::Mat rows(static_cast<int>(b.total()) / classes, classes, CV_32F, b.ptr<float>());
+        for (int r = 0; r < rows.rows; ++r) {
+            cv::Mat row = rows.row(r);
+            double max_value;
+            cv::minMaxLoc(row, nullptr, &max_value);
+            cv::exp(row - max_value, row);
+            row /= cv::sum(row)[0];
+        }
         ASSERT_EQ(a.total(), b.total());
         EXPECT_LT(cv::norm(a, b, cv::NORM_INF), 1e-4) << width;
     }

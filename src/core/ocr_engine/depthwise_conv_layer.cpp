@@ -7,9 +7,55 @@
 #include <opencv2/dnn/layer.details.hpp>
 #include <vector>
 
+#include "core/ocr_engine/simd_dispatch.h"
+
 namespace tessera {
 
 namespace {
+
+struct Geometry {
+    int ih, iw, oh, ow, ph, pw, kh, kw, stride_h, stride_w, pad_t, pad_l;
+};
+
+// One channel plane: a zero-padded copy keeps the inner loops free of bounds
+// tests; each output row is accumulated tap by tap (it stays in L1 and the
+// loop over it vectorises).
+TESSERA_ALWAYS_INLINE void plane_kernel(const Geometry& g, const float* src, const float* w,
+                                        float bias, float* padded, float* row, float* dst) {
+    std::fill(padded, padded + static_cast<size_t>(g.ph) * g.pw, 0.0f);
+    for (int y = 0; y < g.ih; ++y) {
+        std::copy_n(src + static_cast<size_t>(y) * g.iw, g.iw,
+                    padded + static_cast<size_t>(y + g.pad_t) * g.pw + g.pad_l);
+    }
+    for (int oy = 0; oy < g.oh; ++oy) {
+        std::fill(row, row + g.ow, bias);
+        for (int ky = 0; ky < g.kh; ++ky) {
+            const float* line = padded + static_cast<size_t>(oy * g.stride_h + ky) * g.pw;
+            for (int kx = 0; kx < g.kw; ++kx) {
+                const float wk = w[ky * g.kw + kx];
+                const float* s = line + kx;
+                if (g.stride_w == 1) {
+                    for (int ox = 0; ox < g.ow; ++ox)
+                        row[ox] += wk * s[ox];
+                } else {
+                    for (int ox = 0; ox < g.ow; ++ox)
+                        row[ox] += wk * s[ox * g.stride_w];
+                }
+            }
+        }
+        std::copy(row, row + g.ow, dst + static_cast<size_t>(oy) * g.ow);
+    }
+}
+
+void plane_baseline(const Geometry& g, const float* src, const float* w, float bias, float* padded,
+                    float* row, float* dst) {
+    plane_kernel(g, src, w, bias, padded, row, dst);
+}
+
+TESSERA_TARGET_AVX2 void plane_avx2(const Geometry& g, const float* src, const float* w, float bias,
+                                    float* padded, float* row, float* dst) {
+    plane_kernel(g, src, w, bias, padded, row, dst);
+}
 
 // Depthwise 2-D convolution over NCHW float tensors: weights [C, 1, kh, kw],
 // optional bias [C], ONNX attributes strides, pads (top, left, bottom,
@@ -84,38 +130,20 @@ class DepthwiseConvLayer : public cv::dnn::Layer {
         const int ph = ih + pad_t_ + pad_b_, pw = iw + pad_l_ + pad_r_;
         const int planes = n * channels_;
 
+        const Geometry g{ih, iw, oh, ow, ph, pw, kh_, kw_, stride_h_, stride_w_, pad_t_, pad_l_};
+        const bool avx2 = cpu_has_avx2_fma();
         cv::parallel_for_(cv::Range(0, planes), [&](const cv::Range& range) {
-            // A zero-padded copy of the plane keeps the inner loops free of bounds tests.
             std::vector<float> padded(static_cast<size_t>(ph) * pw);
             std::vector<float> row(ow);
             for (int p = range.start; p < range.end; ++p) {
                 const int c = p % channels_;
                 const float* src = in.ptr<float>() + static_cast<size_t>(p) * ih * iw;
                 float* dst = out.ptr<float>() + static_cast<size_t>(p) * oh * ow;
-                std::fill(padded.begin(), padded.end(), 0.0f);
-                for (int y = 0; y < ih; ++y) {
-                    std::copy_n(src + static_cast<size_t>(y) * iw, iw,
-                                padded.data() + static_cast<size_t>(y + pad_t_) * pw + pad_l_);
-                }
                 const float* w = blobs[0].ptr<float>() + static_cast<size_t>(c) * kh_ * kw_;
-                for (int oy = 0; oy < oh; ++oy) {
-                    std::fill(row.begin(), row.end(), bias_[c]);
-                    for (int ky = 0; ky < kh_; ++ky) {
-                        const float* line =
-                            padded.data() + static_cast<size_t>(oy * stride_h_ + ky) * pw;
-                        for (int kx = 0; kx < kw_; ++kx) {
-                            const float wk = w[ky * kw_ + kx];
-                            const float* s = line + kx;
-                            if (stride_w_ == 1) {
-                                for (int ox = 0; ox < ow; ++ox)
-                                    row[ox] += wk * s[ox];
-                            } else {
-                                for (int ox = 0; ox < ow; ++ox)
-                                    row[ox] += wk * s[ox * stride_w_];
-                            }
-                        }
-                    }
-                    std::copy(row.begin(), row.end(), dst + static_cast<size_t>(oy) * ow);
+                if (avx2) {
+                    plane_avx2(g, src, w, bias_[c], padded.data(), row.data(), dst);
+                } else {
+                    plane_baseline(g, src, w, bias_[c], padded.data(), row.data(), dst);
                 }
             }
         });

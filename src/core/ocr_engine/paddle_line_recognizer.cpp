@@ -144,6 +144,7 @@ cv::dnn::Net* PaddleLineRecognizer::_net_for(int width, std::string& error) {
     try {
         QuietOpenCvLog quiet;
         cv::dnn::Net net = net_from_bytes(prepared.bytes);
+        logits_ = prepared.outputs_logits;
         while (static_cast<int>(nets_.size()) >= std::max(1, options_.max_cached_widths)) {
             nets_.erase(recent_widths_.back());
             recent_widths_.pop_back();
@@ -177,7 +178,9 @@ std::vector<LineReading> PaddleLineRecognizer::_run(const std::vector<cv::Mat>& 
             continue;
         }
         const DecodedLine decoded =
-            decoder_.decode(out.ptr<float>(), out.size[1], out.size[2], out.size[2]);
+            logits_
+                ? decoder_.decode_logits(out.ptr<float>(), out.size[1], out.size[2], out.size[2])
+                : decoder_.decode(out.ptr<float>(), out.size[1], out.size[2], out.size[2]);
         if (!decoded.text.empty()) {
             readings[i].texts.push_back(decoded.text);
             readings[i].scores.push_back(decoded.score);

@@ -58,6 +58,7 @@ class PaddleLineRecognizer : public LinePipeline {
     CtcDecoder decoder_;
     Options options_;
     bool dynamic_ = false;
+    bool logits_ = false;  // the prepared graphs end before the softmax
     cv::dnn::Net dynamic_net_;
     std::map<int, cv::dnn::Net> nets_;  // by input width
     std::list<int> recent_widths_;      // most recently used first

@@ -4,21 +4,60 @@
 #include <mutex>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/dnn.hpp>
+#include <opencv2/dnn/all_layers.hpp>
 #include <opencv2/dnn/layer.details.hpp>
+
+#include "core/ocr_engine/simd_dispatch.h"
 
 namespace tessera {
 
 namespace {
 
-class PointwiseLayer : public cv::dnn::Layer {
+struct Coefficients {
+    float a1, b1, a2, b2;
+    bool hard_swish;
+};
+
+TESSERA_ALWAYS_INLINE void apply_kernel(const Coefficients& k, const float* src, float* dst,
+                                        int n) {
+    if (k.hard_swish) {
+        for (int i = 0; i < n; ++i) {
+            const float x = k.a1 * src[i] + k.b1;
+            const float h = x * std::min(std::max(x + 3.0f, 0.0f), 6.0f) / 6.0f;
+            dst[i] = k.a2 * h + k.b2;
+        }
+    } else {
+        for (int i = 0; i < n; ++i)
+            dst[i] = k.a2 * (k.a1 * src[i] + k.b1) + k.b2;
+    }
+}
+
+void apply_baseline(const Coefficients& k, const float* src, float* dst, int n) {
+    apply_kernel(k, src, dst, n);
+}
+
+TESSERA_TARGET_AVX2 void apply_avx2(const Coefficients& k, const float* src, float* dst, int n) {
+    apply_kernel(k, src, dst, n);
+}
+
+void apply(const Coefficients& k, const float* src, float* dst, int n) {
+    if (cpu_has_avx2_fma()) {
+        apply_avx2(k, src, dst, n);
+    } else {
+        apply_baseline(k, src, dst, n);
+    }
+}
+
+// An activation layer, so that OpenCV can fuse it into the convolution before
+// it (through forwardSlice) and save one more pass over the tensor.
+class PointwiseLayer : public cv::dnn::ActivationLayer {
   public:
     explicit PointwiseLayer(const cv::dnn::LayerParams& params)
-        : cv::dnn::Layer(params),
-          a1_(params.get<float>("a1", 1.0f)),
-          b1_(params.get<float>("b1", 0.0f)),
-          a2_(params.get<float>("a2", 1.0f)),
-          b2_(params.get<float>("b2", 0.0f)),
-          hard_swish_(params.get<int>("hard_swish", 0) != 0) {}
+        : k_{params.get<float>("a1", 1.0f), params.get<float>("b1", 0.0f),
+             params.get<float>("a2", 1.0f), params.get<float>("b2", 0.0f),
+             params.get<int>("hard_swish", 0) != 0} {
+        setParamsFrom(params);
+    }
 
     static cv::Ptr<cv::dnn::Layer> create(cv::dnn::LayerParams& params) {
         return cv::Ptr<cv::dnn::Layer>(new PointwiseLayer(params));
@@ -30,6 +69,12 @@ class PointwiseLayer : public cv::dnn::Layer {
         CV_Assert(inputs.size() == 1);
         outputs = inputs;
         return true;  // element-wise: may run in place
+    }
+
+    void forwardSlice(const float* src, float* dst, int len, size_t plane, int cn0,
+                      int cn1) const override {
+        for (int c = cn0; c < cn1; ++c, src += plane, dst += plane)
+            apply(k_, src, dst, len);
     }
 
     void forward(cv::InputArrayOfArrays inputs_arr, cv::OutputArrayOfArrays outputs_arr,
@@ -44,22 +89,12 @@ class PointwiseLayer : public cv::dnn::Layer {
         cv::parallel_for_(cv::Range(0, (total + CHUNK - 1) / CHUNK), [&](const cv::Range& r) {
             const int begin = r.start * CHUNK;
             const int end = std::min(total, r.end * CHUNK);
-            if (hard_swish_) {
-                for (int i = begin; i < end; ++i) {
-                    const float x = a1_ * src[i] + b1_;
-                    const float h = x * std::min(std::max(x + 3.0f, 0.0f), 6.0f) / 6.0f;
-                    dst[i] = a2_ * h + b2_;
-                }
-            } else {
-                for (int i = begin; i < end; ++i)
-                    dst[i] = a2_ * (a1_ * src[i] + b1_) + b2_;
-            }
+            apply(k_, src + begin, dst + begin, end - begin);
         });
     }
 
   private:
-    float a1_, b1_, a2_, b2_;
-    bool hard_swish_;
+    Coefficients k_;
 };
 
 }  // namespace

@@ -223,4 +223,35 @@ void fuse_pointwise_chains(onnx::GraphProto& graph) {
     graph.mutable_node()->Swap(&nodes);
 }
 
+bool drop_final_softmax(onnx::GraphProto& graph) {
+    if (graph.output_size() != 1 || graph.node_size() == 0)
+        return false;
+    const std::string& out = graph.output(0).name();
+    int producer = -1;
+    for (int i = 0; i < graph.node_size(); ++i) {
+        for (const auto& o : graph.node(i).output()) {
+            if (o == out)
+                producer = i;
+        }
+    }
+    if (producer < 0)
+        return false;
+    const auto& node = graph.node(producer);
+    if (node.op_type() != "Softmax" || node.input_size() != 1)
+        return false;
+    for (const auto& a : node.attribute()) {
+        if (a.name() == "axis" && a.i() != -1 && a.i() != 2)
+            return false;  // over the classes only
+    }
+    for (int i = 0; i < graph.node_size(); ++i) {
+        for (const auto& in : graph.node(i).input()) {
+            if (in == out)
+                return false;  // used inside the graph as well
+        }
+    }
+    graph.mutable_output(0)->set_name(node.input(0));
+    graph.mutable_node()->DeleteSubrange(producer, 1);
+    return true;
+}
+
 }  // namespace tessera

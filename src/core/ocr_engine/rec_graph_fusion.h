@@ -14,4 +14,10 @@ void use_fast_depthwise(onnx::GraphProto& graph);
 // becomes one POINTWISE_OP node.
 void fuse_pointwise_chains(onnx::GraphProto& graph);
 
+// Drops a Softmax that produces the graph's only output, so the model returns
+// logits: the greedy decoder needs only each step's best class, and the
+// probability of the few kept ones is cheap to compute afterwards. Returns
+// whether it did.
+bool drop_final_softmax(onnx::GraphProto& graph);
+
 }  // namespace tessera

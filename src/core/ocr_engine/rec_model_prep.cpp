@@ -120,6 +120,7 @@ PreparedModel prepare_rec_model(const std::string& model_bytes, int height, int 
     if (fast) {
         use_fast_depthwise(*graph);
         fuse_pointwise_chains(*graph);
+        result.outputs_logits = drop_final_softmax(*graph);
     }
     if (!model.SerializeToString(&result.bytes)) {
         result.bytes.clear();

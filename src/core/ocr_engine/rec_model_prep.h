@@ -10,6 +10,7 @@ namespace tessera {
 struct PreparedModel {
     std::string bytes;  // serialised ONNX model, empty on failure
     std::string error;
+    bool outputs_logits = false;  // the final Softmax was dropped (fast graphs only)
     bool ok() const { return error.empty(); }
 };
 
