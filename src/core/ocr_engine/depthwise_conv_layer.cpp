@@ -9,6 +9,10 @@
 
 #include "core/ocr_engine/simd_dispatch.h"
 
+#if TESSERA_HAVE_AVX2_DISPATCH
+#include <immintrin.h>
+#endif
+
 namespace tessera {
 
 namespace {
@@ -52,10 +56,70 @@ void plane_baseline(const Geometry& g, const float* src, const float* w, float b
     plane_kernel(g, src, w, bias, padded, row, dst);
 }
 
+#if TESSERA_HAVE_AVX2_DISPATCH
+// With unit horizontal stride, 32 outputs of a row are accumulated in four
+// registers over all taps, one load per multiply-add.
 TESSERA_TARGET_AVX2 void plane_avx2(const Geometry& g, const float* src, const float* w, float bias,
                                     float* padded, float* row, float* dst) {
+    if (g.stride_w != 1) {
+        plane_kernel(g, src, w, bias, padded, row, dst);
+        return;
+    }
+    std::fill(padded, padded + static_cast<size_t>(g.ph) * g.pw, 0.0f);
+    for (int y = 0; y < g.ih; ++y) {
+        std::copy_n(src + static_cast<size_t>(y) * g.iw, g.iw,
+                    padded + static_cast<size_t>(y + g.pad_t) * g.pw + g.pad_l);
+    }
+    const __m256 b = _mm256_set1_ps(bias);
+    for (int oy = 0; oy < g.oh; ++oy) {
+        const float* base = padded + static_cast<size_t>(oy * g.stride_h) * g.pw;
+        float* out = dst + static_cast<size_t>(oy) * g.ow;
+        int ox = 0;
+        for (; ox + 32 <= g.ow; ox += 32) {
+            __m256 a0 = b, a1 = b, a2 = b, a3 = b;
+            for (int ky = 0; ky < g.kh; ++ky) {
+                const float* line = base + static_cast<size_t>(ky) * g.pw + ox;
+                for (int kx = 0; kx < g.kw; ++kx) {
+                    const __m256 wk = _mm256_set1_ps(w[ky * g.kw + kx]);
+                    a0 = _mm256_fmadd_ps(wk, _mm256_loadu_ps(line + kx), a0);
+                    a1 = _mm256_fmadd_ps(wk, _mm256_loadu_ps(line + kx + 8), a1);
+                    a2 = _mm256_fmadd_ps(wk, _mm256_loadu_ps(line + kx + 16), a2);
+                    a3 = _mm256_fmadd_ps(wk, _mm256_loadu_ps(line + kx + 24), a3);
+                }
+            }
+            _mm256_storeu_ps(out + ox, a0);
+            _mm256_storeu_ps(out + ox + 8, a1);
+            _mm256_storeu_ps(out + ox + 16, a2);
+            _mm256_storeu_ps(out + ox + 24, a3);
+        }
+        for (; ox + 8 <= g.ow; ox += 8) {
+            __m256 a = b;
+            for (int ky = 0; ky < g.kh; ++ky) {
+                const float* line = base + static_cast<size_t>(ky) * g.pw + ox;
+                for (int kx = 0; kx < g.kw; ++kx) {
+                    a = _mm256_fmadd_ps(_mm256_set1_ps(w[ky * g.kw + kx]),
+                                        _mm256_loadu_ps(line + kx), a);
+                }
+            }
+            _mm256_storeu_ps(out + ox, a);
+        }
+        for (; ox < g.ow; ++ox) {
+            float a = bias;
+            for (int ky = 0; ky < g.kh; ++ky) {
+                const float* line = base + static_cast<size_t>(ky) * g.pw + ox;
+                for (int kx = 0; kx < g.kw; ++kx)
+                    a += w[ky * g.kw + kx] * line[kx];
+            }
+            out[ox] = a;
+        }
+    }
+}
+#else
+void plane_avx2(const Geometry& g, const float* src, const float* w, float bias, float* padded,
+                float* row, float* dst) {
     plane_kernel(g, src, w, bias, padded, row, dst);
 }
+#endif
 
 // Depthwise 2-D convolution over NCHW float tensors: weights [C, 1, kh, kw],
 // optional bias [C], ONNX attributes strides, pads (top, left, bottom,
