@@ -10,6 +10,7 @@
 #include "core/ocr_engine/ctc_decoder.h"
 #include "core/ocr_engine/line_preprocess.h"
 #include "core/ocr_engine/paddle_line_recognizer.h"
+#include "core/ocr_engine/pointwise_conv_layer.h"
 #include "core/ocr_engine/rec_model_prep.h"
 #include "line_renderer.h"
 #include "support/temp_roots.h"
@@ -226,14 +227,18 @@ TEST(FastLayers, RewriteTheBackbone) {
     const PreparedModel fast = prepare_rec_model(read_bytes(model_path()), 48, 320, true);
     onnx::ModelProto model;
     ASSERT_TRUE(model.ParseFromString(fast.bytes));
-    int depthwise = 0, pointwise = 0, hard_swish = 0;
+    int depthwise = 0, pointwise = 0, conv1x1 = 0, hard_swish = 0;
     for (const auto& node : model.graph().node()) {
         depthwise += node.op_type() == "TesseraDepthwiseConv";
         pointwise += node.op_type() == "TesseraPointwise";
+        conv1x1 += node.op_type() == "TesseraConv1x1";
         hard_swish += node.op_type() == "Clip";
     }
     EXPECT_EQ(depthwise, 8);  // the 5 x 5 depthwise layers
-    EXPECT_GT(pointwise, 20);
+    // Each chain lands in its own layer or in the epilogue of our 1 x 1
+    // convolution (used only on AVX-512 processors).
+    EXPECT_GE(pointwise, 8);
+    EXPECT_EQ(conv1x1 > 0, cpu_has_avx512f());
     EXPECT_LT(hard_swish, 5);  // the hard-swish chains are folded in
 }
 

@@ -1,5 +1,6 @@
 #include "core/ocr_engine/rec_graph_fusion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <unordered_set>
 
 #include "core/ocr_engine/depthwise_conv_layer.h"
+#include "core/ocr_engine/pointwise_conv_layer.h"
 #include "core/ocr_engine/pointwise_layer.h"
 
 namespace tessera {
@@ -88,6 +90,39 @@ void use_fast_depthwise(onnx::GraphProto& graph) {
     }
 }
 
+void use_fast_conv1x1(onnx::GraphProto& graph) {
+    const ConstantMap constants = constants_of(graph);
+    for (auto& node : *graph.mutable_node()) {
+        if (node.op_type() != "Conv" || node.input_size() < 2)
+            continue;
+        auto it = constants.find(node.input(1));
+        if (it == constants.end())
+            continue;
+        const onnx::TensorProto& w = *it->second;
+        if (w.dims_size() != 4 || w.dims(2) != 1 || w.dims(3) != 1 ||
+            w.data_type() != onnx::TensorProto::FLOAT) {
+            continue;
+        }
+        bool plain = true;
+        for (const auto& attr : node.attribute()) {
+            if (attr.name() == "group")
+                plain = plain && attr.i() == 1;
+            if (attr.name() == "auto_pad")
+                plain = plain && attr.s() == "NOTSET";
+            if (attr.name() == "strides" || attr.name() == "dilations") {
+                for (auto v : attr.ints())
+                    plain = plain && v == 1;
+            }
+            if (attr.name() == "pads") {
+                for (auto v : attr.ints())
+                    plain = plain && v == 0;
+            }
+        }
+        if (plain)
+            node.set_op_type(POINTWISE_CONV_OP);
+    }
+}
+
 void fuse_pointwise_chains(onnx::GraphProto& graph) {
     const ConstantMap constants = constants_of(graph);
     std::unordered_map<std::string, std::vector<int>> consumers;
@@ -122,7 +157,8 @@ void fuse_pointwise_chains(onnx::GraphProto& graph) {
     std::vector<std::pair<int, onnx::NodeProto>> inserted;  // after node index
     for (int i = 0; i < graph.node_size(); ++i) {
         const auto& conv = graph.node(i);
-        if ((conv.op_type() != "Conv" && conv.op_type() != DEPTHWISE_CONV_OP) ||
+        const bool own_conv = conv.op_type() == POINTWISE_CONV_OP;
+        if ((conv.op_type() != "Conv" && conv.op_type() != DEPTHWISE_CONV_OP && !own_conv) ||
             conv.output_size() != 1)
             continue;
         float a1 = 1, b1 = 0, a2 = 1, b2 = 0;
@@ -186,30 +222,36 @@ void fuse_pointwise_chains(onnx::GraphProto& graph) {
         }
         if (chain.empty())
             continue;
+        for (int k : chain)
+            removed[k] = true;
+        auto set_attributes = [&](onnx::NodeProto& node) {
+            for (auto [name, v] : {std::pair{"a1", a1}, {"b1", b1}, {"a2", a2}, {"b2", b2}}) {
+                auto* a = node.add_attribute();
+                a->set_name(name);
+                a->set_type(onnx::AttributeProto::FLOAT);
+                a->set_f(v);
+            }
+            auto* hs = node.add_attribute();
+            hs->set_name("hard_swish");
+            hs->set_type(onnx::AttributeProto::INT);
+            hs->set_i(hard_swish ? 1 : 0);
+        };
+        if (own_conv) {
+            // Our 1 x 1 convolution runs the chain in its epilogue.
+            onnx::NodeProto& node = *graph.mutable_node(i);
+            node.set_output(0, cur);
+            set_attributes(node);
+            continue;
+        }
         onnx::NodeProto fused;
         fused.set_op_type(POINTWISE_OP);
         fused.set_name(conv.name() + ".pointwise");
         fused.add_input(conv.output(0));
         fused.add_output(cur);
-        auto set_f = [&](const char* name, float v) {
-            auto* a = fused.add_attribute();
-            a->set_name(name);
-            a->set_type(onnx::AttributeProto::FLOAT);
-            a->set_f(v);
-        };
-        set_f("a1", a1);
-        set_f("b1", b1);
-        set_f("a2", a2);
-        set_f("b2", b2);
-        auto* hs = fused.add_attribute();
-        hs->set_name("hard_swish");
-        hs->set_type(onnx::AttributeProto::INT);
-        hs->set_i(hard_swish ? 1 : 0);
-        for (int k : chain)
-            removed[k] = true;
+        set_attributes(fused);
         inserted.emplace_back(i, std::move(fused));
     }
-    if (inserted.empty())
+    if (std::find(removed.begin(), removed.end(), true) == removed.end())
         return;
 
     google::protobuf::RepeatedPtrField<onnx::NodeProto> nodes;

@@ -10,6 +10,9 @@ namespace tessera {
 // Depthwise Conv nodes with kernels larger than 3 x 3 become DEPTHWISE_CONV_OP.
 void use_fast_depthwise(onnx::GraphProto& graph);
 
+// Plain 1 x 1 Conv nodes become POINTWISE_CONV_OP (callers check for AVX-512).
+void use_fast_conv1x1(onnx::GraphProto& graph);
+
 // The scalar affine / hard-swish / scalar affine chain after each convolution
 // becomes one POINTWISE_OP node.
 void fuse_pointwise_chains(onnx::GraphProto& graph);

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "core/ocr_engine/depthwise_conv_layer.h"
+#include "core/ocr_engine/pointwise_conv_layer.h"
 #include "core/ocr_engine/pointwise_layer.h"
 #include "core/ocr_engine/rec_graph_fusion.h"
 
@@ -51,6 +52,7 @@ bool parse(const std::string& bytes, onnx::ModelProto& model, std::string& error
 void register_fast_layers() {
     register_depthwise_conv_layer();
     register_pointwise_layer();
+    register_pointwise_conv_layer();
 }
 
 std::string check_onnx_model(const std::string& model_bytes) {
@@ -119,6 +121,8 @@ PreparedModel prepare_rec_model(const std::string& model_bytes, int height, int 
     }
     if (fast) {
         use_fast_depthwise(*graph);
+        if (cpu_has_avx512f())
+            use_fast_conv1x1(*graph);
         fuse_pointwise_chains(*graph);
         result.outputs_logits = drop_final_softmax(*graph);
     }
