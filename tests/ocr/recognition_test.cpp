@@ -10,8 +10,8 @@
 #include "core/ocr_engine/ctc_decoder.h"
 #include "core/ocr_engine/line_preprocess.h"
 #include "core/ocr_engine/paddle_line_recognizer.h"
-#include "core/ocr_engine/pointwise_conv_layer.h"
 #include "core/ocr_engine/rec_model_prep.h"
+#include "core/ocr_engine/simd_dispatch.h"
 #include "line_renderer.h"
 #include "support/temp_roots.h"
 

@@ -114,7 +114,49 @@ TESSERA_TARGET_AVX2 void plane_avx2(const Geometry& g, const float* src, const f
         }
     }
 }
+
+// The same with 16-float registers and masked tails.
+__attribute__((target("avx512f"))) void plane_avx512(const Geometry& g, const float* src,
+                                                     const float* w, float bias, float* padded,
+                                                     float* row, float* dst) {
+    if (g.stride_w != 1) {
+        plane_kernel(g, src, w, bias, padded, row, dst);
+        return;
+    }
+    std::fill(padded, padded + static_cast<size_t>(g.ph) * g.pw, 0.0f);
+    for (int y = 0; y < g.ih; ++y) {
+        std::copy_n(src + static_cast<size_t>(y) * g.iw, g.iw,
+                    padded + static_cast<size_t>(y + g.pad_t) * g.pw + g.pad_l);
+    }
+    const __m512 b = _mm512_set1_ps(bias);
+    for (int oy = 0; oy < g.oh; ++oy) {
+        const float* base = padded + static_cast<size_t>(oy * g.stride_h) * g.pw;
+        float* out = dst + static_cast<size_t>(oy) * g.ow;
+        for (int ox = 0; ox < g.ow; ox += 32) {
+            const int n = std::min(32, g.ow - ox);
+            const __mmask16 m0 = n >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << n) - 1);
+            const __mmask16 m1 = n >= 32  ? 0xFFFF
+                                 : n > 16 ? static_cast<__mmask16>((1u << (n - 16)) - 1)
+                                          : 0;
+            __m512 a0 = b, a1 = b;
+            for (int ky = 0; ky < g.kh; ++ky) {
+                const float* line = base + static_cast<size_t>(ky) * g.pw + ox;
+                for (int kx = 0; kx < g.kw; ++kx) {
+                    const __m512 wk = _mm512_set1_ps(w[ky * g.kw + kx]);
+                    a0 = _mm512_fmadd_ps(wk, _mm512_maskz_loadu_ps(m0, line + kx), a0);
+                    a1 = _mm512_fmadd_ps(wk, _mm512_maskz_loadu_ps(m1, line + kx + 16), a1);
+                }
+            }
+            _mm512_mask_storeu_ps(out + ox, m0, a0);
+            _mm512_mask_storeu_ps(out + ox + 16, m1, a1);
+        }
+    }
+}
 #else
+void plane_avx512(const Geometry& g, const float* src, const float* w, float bias, float* padded,
+                  float* row, float* dst) {
+    plane_kernel(g, src, w, bias, padded, row, dst);
+}
 void plane_avx2(const Geometry& g, const float* src, const float* w, float bias, float* padded,
                 float* row, float* dst) {
     plane_kernel(g, src, w, bias, padded, row, dst);
@@ -196,6 +238,7 @@ class DepthwiseConvLayer : public cv::dnn::Layer {
 
         const Geometry g{ih, iw, oh, ow, ph, pw, kh_, kw_, stride_h_, stride_w_, pad_t_, pad_l_};
         const bool avx2 = cpu_has_avx2_fma();
+        const bool avx512 = cpu_has_avx512f();
         cv::parallel_for_(cv::Range(0, planes), [&](const cv::Range& range) {
             std::vector<float> padded(static_cast<size_t>(ph) * pw);
             std::vector<float> row(ow);
@@ -204,7 +247,9 @@ class DepthwiseConvLayer : public cv::dnn::Layer {
                 const float* src = in.ptr<float>() + static_cast<size_t>(p) * ih * iw;
                 float* dst = out.ptr<float>() + static_cast<size_t>(p) * oh * ow;
                 const float* w = blobs[0].ptr<float>() + static_cast<size_t>(c) * kh_ * kw_;
-                if (avx2) {
+                if (avx512) {
+                    plane_avx512(g, src, w, bias_[c], padded.data(), row.data(), dst);
+                } else if (avx2) {
                     plane_avx2(g, src, w, bias_[c], padded.data(), row.data(), dst);
                 } else {
                     plane_baseline(g, src, w, bias_[c], padded.data(), row.data(), dst);

@@ -40,7 +40,8 @@ class PaddleLineRecognizer : public LinePipeline {
                                                       const Options& options, std::string& error);
 
     LineReading read_line(const cv::Mat& image) override;
-    // Lines of one bucket width go through the model in one forward.
+    // Several lines in one call, grouped by bucket width so that each graph is
+    // looked up once; the prepared graphs take one line per forward.
     std::vector<LineReading> read_lines(const std::vector<cv::Mat>& images) override;
 
     int bucket_width(int scaled_width) const;
@@ -50,7 +51,7 @@ class PaddleLineRecognizer : public LinePipeline {
   private:
     PaddleLineRecognizer(std::string model_bytes, CtcDecoder decoder, const Options& options);
     cv::dnn::Net* _net_for(int width, std::string& error);
-    // One forward over lines already trimmed and scaled, all padded to `width`.
+    // Lines already trimmed and scaled, each padded to `width` and read.
     std::vector<LineReading> _run(const std::vector<cv::Mat>& lines, const std::vector<int>& widths,
                                   int width);
 

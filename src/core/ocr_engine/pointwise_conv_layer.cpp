@@ -15,15 +15,6 @@
 
 namespace tessera {
 
-bool cpu_has_avx512f() {
-#if TESSERA_HAVE_AVX2_DISPATCH
-    static const bool has = __builtin_cpu_supports("avx512f");
-    return has;
-#else
-    return false;
-#endif
-}
-
 namespace {
 
 constexpr int ROWS = 8;   // output channels per micro-tile

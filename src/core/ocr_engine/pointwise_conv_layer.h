@@ -11,6 +11,5 @@ namespace tessera {
 inline constexpr const char* POINTWISE_CONV_OP = "TesseraConv1x1";
 
 void register_pointwise_conv_layer();
-bool cpu_has_avx512f();
 
 }  // namespace tessera

@@ -9,6 +9,7 @@
 #include "core/ocr_engine/pointwise_conv_layer.h"
 #include "core/ocr_engine/pointwise_layer.h"
 #include "core/ocr_engine/rec_graph_fusion.h"
+#include "core/ocr_engine/simd_dispatch.h"
 
 namespace tessera {
 
