@@ -15,7 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxext-dev libxtst-dev
   xvfb xauth x11-utils xdotool
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-noto-color-emoji
   g++-mingw-w64-x86-64
   nodejs npm
 )
@@ -38,12 +38,14 @@ as_root() {
 }
 
 install_packages() {
-  local missing=()
+  local installed missing=()
+  installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+              awk '$NF == "installed" { print $1 }')
   for p in "${PACKAGES[@]}"; do
-    # npm ships inside nodejs on some images; a working npm is all we need.
+    # Some images bring node and npm without Debian's packages; a working one is all we need.
     if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then continue; fi
     if [ "$p" = nodejs ] && command -v node >/dev/null 2>&1; then continue; fi
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    grep -qx "$p" <<<"$installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -eq 0 ]; then
     log "Debian packages: all present"

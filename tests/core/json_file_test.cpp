@@ -1,8 +1,9 @@
+#include "core/utils/json_file.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "core/utils/json_file.h"
 #include "support/temp_roots.h"
 
 namespace fs = std::filesystem;

@@ -1,8 +1,9 @@
+#include "core/utils/paths.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "core/utils/paths.h"
 #include "support/temp_roots.h"
 
 namespace fs = std::filesystem;
@@ -59,7 +60,8 @@ TEST_F(PathsTest, EnsureDirToleratesExistingAndReportsImpossible) {
 
 TEST(PathsDefaultRoot, BuildTreeRunsUseTheSourceTree) {
     tessera::override_roots("", "");
-    EXPECT_EQ(fs::path(tessera::get_app_root()), fs::weakly_canonical(tessera::test::source_root()));
+    EXPECT_EQ(fs::path(tessera::get_app_root()),
+              fs::weakly_canonical(tessera::test::source_root()));
     EXPECT_EQ(tessera::get_resource_root(), tessera::get_app_root());
 }
 

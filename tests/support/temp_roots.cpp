@@ -7,21 +7,27 @@
 
 namespace tessera::test {
 
-std::filesystem::path source_root() { return TESSERA_TEST_SOURCE_DIR; }
+std::filesystem::path source_root() {
+    return TESSERA_TEST_SOURCE_DIR;
+}
 
 void TempRootsTest::SetUp() {
     ASSERT_TRUE(app_dir_.isValid());
     override_roots(app_root().string(), source_root().string());
 }
 
-void TempRootsTest::TearDown() { override_roots("", ""); }
+void TempRootsTest::TearDown() {
+    override_roots("", "");
+}
 
 void TempRootsTest::use_temp_resource_root() {
     temp_resources_ = true;
     override_roots(app_root().string(), resource_root().string());
 }
 
-std::filesystem::path TempRootsTest::app_root() const { return app_dir_.path().toStdString(); }
+std::filesystem::path TempRootsTest::app_root() const {
+    return app_dir_.path().toStdString();
+}
 
 std::filesystem::path TempRootsTest::resource_root() const {
     return temp_resources_ ? std::filesystem::path(resource_dir_.path().toStdString())

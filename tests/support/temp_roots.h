@@ -11,7 +11,7 @@ namespace tessera::test {
 // Gives each test its own application root, and the checkout's resources (or
 // a throwaway resource root), so nothing touches the real data folder.
 class TempRootsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -25,7 +25,7 @@ protected:
     void write_text(const std::filesystem::path& path, const std::string& text) const;
     std::string read_text(const std::filesystem::path& path) const;
 
-private:
+  private:
     QTemporaryDir app_dir_;
     QTemporaryDir resource_dir_;
     bool temp_resources_ = false;

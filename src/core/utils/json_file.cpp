@@ -22,7 +22,9 @@ JsonReadResult read_json_file(const std::string& path) {
     }
 }
 
-std::string dump_json(const Json& value) { return value.dump(2, ' ', false) + "\n"; }
+std::string dump_json(const Json& value) {
+    return value.dump(2, ' ', false) + "\n";
+}
 
 std::string write_file_atomically(const std::string& path, const std::string& bytes) {
     QSaveFile file(QString::fromStdString(path));

@@ -1,5 +1,6 @@
 #include "core/utils/paths.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 
@@ -47,9 +48,13 @@ std::string normalised(const fs::path& path) {
 
 }  // namespace
 
-std::string get_app_root() { return app_root_path().string(); }
+std::string get_app_root() {
+    return app_root_path().string();
+}
 
-std::string get_resource_root() { return resource_root_path().string(); }
+std::string get_resource_root() {
+    return resource_root_path().string();
+}
 
 std::string get_resource_path(const std::string& relative) {
     return normalised(resource_root_path() / fs::path(relative));
@@ -59,6 +64,16 @@ std::string get_user_data_path(const std::string& relative) {
     const fs::path joined = app_root_path() / fs::path(relative);
     ensure_dir(joined.parent_path().string());
     return normalised(joined);
+}
+
+std::string get_user_data_path_or_report(const std::string& relative) {
+    try {
+        return get_user_data_path(relative);
+    } catch (const fs::filesystem_error& error) {
+        std::fprintf(stderr, "[错误] 无法创建数据目录 %s: %s\n", error.path1().string().c_str(),
+                     error.code().message().c_str());
+        return normalised(app_root_path() / fs::path(relative));
+    }
 }
 
 void ensure_dir(const std::string& directory) {

@@ -24,6 +24,11 @@ std::string get_resource_path(const std::string& relative);
 // std::filesystem::filesystem_error when it cannot.
 std::string get_user_data_path(const std::string& relative);
 
+// Like get_user_data_path, but a parent directory that cannot be created is
+// reported on the console instead of thrown: the caller gets the path anyway
+// and meets the error again, as a failed read or write, when it uses it.
+std::string get_user_data_path_or_report(const std::string& relative);
+
 // Creates `directory` with every missing ancestor; an existing directory is no
 // error. Throws std::filesystem::filesystem_error when it cannot.
 void ensure_dir(const std::string& directory);

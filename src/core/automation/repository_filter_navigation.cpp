@@ -1,0 +1,234 @@
+// The relic ritual screen: screen checks by OCR, the way to the sell tab, the
+// relic filter dialog and the relic count.
+#include <QString>
+
+#include "core/automation/automation_controller.h"
+#include "core/automation/checkbox_reader.h"
+#include "core/automation/console.h"
+#include "core/automation/relic_count.h"
+#include "core/automation/repository_filter.h"
+
+namespace tessera {
+
+std::optional<std::string> RepositoryFilter::_read_region_text(const Region& region,
+                                                               const std::string& name) {
+    const cv::Mat image = _capture_region(region);
+    _save_debug_image(image, name);
+    return reader_(image);
+}
+
+bool RepositoryFilter::verify_ritual_interface() {
+    if (!reader_) {
+        console_line("[警告] OCR引擎未初始化，无法验证界面");
+        return false;
+    }
+    const auto text = _read_region_text(RITUAL_REGION, "ritual_region");
+    // "遗物仪式" contains "遗物", so the shorter word alone decides.
+    return text && text->find("遗物") != std::string::npos;
+}
+
+bool RepositoryFilter::verify_sell_interface() {
+    if (!reader_) {
+        console_line("[警告] OCR引擎未初始化，无法验证界面");
+        return false;
+    }
+    const auto text = _read_region_text(SELL_REGION, "sell_region");
+    return text && text->find("卖出") != std::string::npos;
+}
+
+bool RepositoryFilter::navigate_to_sell_interface(int max_attempts) {
+    for (int attempt = 0; attempt < max_attempts; ++attempt) {
+        if (verify_sell_interface())
+            return true;
+        AutomationController::press_key("f2", 0.5);
+        // The tab slides in; reading it at once would see the old one.
+        AutomationController::sleep(0.3);
+    }
+    return false;
+}
+
+bool RepositoryFilter::enter_filter_interface() {
+    AutomationController::press_key("4", 0.3);
+    AutomationController::sleep(0.5);
+    return true;
+}
+
+bool RepositoryFilter::verify_filter_interface(int max_retry) {
+    if (!reader_) {
+        console_line("[警告] OCR引擎未初始化，无法验证筛选界面");
+        return false;
+    }
+    for (int attempt = 1; attempt <= max_retry; ++attempt) {
+        const auto text = _read_region_text(FILTER_TITLE_REGION, "filter_title_region");
+        if (text) {
+            console_line("[调试] 筛选标题区域识别到: '" + *text + "'");
+            if (text->find("筛选") != std::string::npos) {
+                console_line("[信息] 已确认在筛选界面");
+                return true;
+            }
+        }
+        // "4" may have opened the sort dialog; "f1" switches to the filter.
+        console_line("[警告] 未检测到筛选界面，按F1切换 (尝试 " + std::to_string(attempt) + "/" +
+                     std::to_string(max_retry) + ")");
+        AutomationController::press_key("f1", 0.3);
+        AutomationController::sleep(0.5);
+    }
+    console_line("[错误] 无法进入筛选界面");
+    return false;
+}
+
+bool RepositoryFilter::reset_filter() {
+    AutomationController::press_key("1", 0.3);
+    return true;
+}
+
+bool RepositoryFilter::_read_checkbox(const Region& region, const std::string& debug_name) {
+    const cv::Mat image = _capture_single_region(_scale_region(region));
+    _save_debug_image(image, debug_name);
+    const CheckboxReading reading = read_checkbox(image);
+    if (reading.inner_empty) {
+        console_line("[警告] 勾选框内部区域为空，返回未勾选");
+        return false;
+    }
+    console_line(
+        "[调试] 勾选框尺寸: " + std::to_string(image.cols) + "x" + std::to_string(image.rows) +
+        ", 内部区域尺寸: " + std::to_string(reading.inner_width) + "x" +
+        std::to_string(reading.inner_height) + ", 平均灰度值: " + fixed(reading.mean_grey, 2));
+    console_line(std::string("[调试] 判断结果: ") + (reading.checked ? "已勾选" : "未勾选") +
+                 " (阈值=" + std::to_string(static_cast<int>(CHECKBOX_THRESHOLD)) + ")");
+    return reading.checked;
+}
+
+std::pair<bool, bool> RepositoryFilter::detect_checkbox_state() {
+    const bool normal = _read_checkbox(NORMAL_CHECKBOX, "normal_checkbox");
+    const bool deep = _read_checkbox(DEEPNIGHT_CHECKBOX, "deepnight_checkbox");
+    const auto word = [](bool checked) { return checked ? "True" : "False"; };
+    console_line(std::string("[调试] 勾选框状态: 遗物=") + word(normal) +
+                 ", 深层的遗物=" + word(deep));
+    return {normal, deep};
+}
+
+std::optional<Point> RepositoryFilter::_screen_offset(bool log_offset) {
+    if (!game_window_)
+        return std::nullopt;
+    if (const auto rect = _get_client_rect_screen_coords()) {
+        if (log_offset) {
+            console_line("[调试] 客户区偏移: left=" + std::to_string(rect->left) +
+                         ", top=" + std::to_string(rect->top));
+        }
+        return Point{rect->left, rect->top};
+    }
+    if (log_offset) {
+        console_line("[调试] 窗口偏移: left=" + std::to_string(game_window_->rect.left) +
+                     ", top=" + std::to_string(game_window_->rect.top));
+    }
+    return Point{game_window_->rect.left, game_window_->rect.top};
+}
+
+void RepositoryFilter::click_checkbox(bool is_normal) {
+    const Region r = _scale_region(is_normal ? NORMAL_CHECKBOX : DEEPNIGHT_CHECKBOX);
+    Point point{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2};
+    if (const auto offset = _screen_offset(true)) {
+        point.x += offset->x;
+        point.y += offset->y;
+    }
+    console_line(std::string("[调试] 点击 ") + (is_normal ? "遗物" : "深层的遗物") +
+                 " 勾选框: 屏幕坐标=(" + std::to_string(point.x) + ", " + std::to_string(point.y) +
+                 ")");
+    AutomationController::click(point.x, point.y);
+    // The box redraws after the click; the next read must see the new state.
+    AutomationController::sleep(0.5);
+}
+
+bool RepositoryFilter::adjust_filter_mode(const std::string& mode) {
+    console_line("\n[筛选模式] " + mode);
+    bool want_normal = false;
+    bool want_deep = false;
+    if (mode == "normal") {
+        want_normal = true;
+    } else if (mode == "deepnight") {
+        want_deep = true;
+    } else {
+        return false;
+    }
+    const auto [normal, deep] = detect_checkbox_state();
+    if (normal != want_normal)
+        click_checkbox(true);
+    if (deep != want_deep)
+        click_checkbox(false);
+    const auto [normal_after, deep_after] = detect_checkbox_state();
+    if (normal_after == want_normal && deep_after == want_deep) {
+        console_line("[结果] 筛选成功");
+        return true;
+    }
+    console_line("[结果] 筛选失败");
+    return false;
+}
+
+void RepositoryFilter::exit_filter_interface() {
+    AutomationController::press_key("q", 0.3);
+    AutomationController::sleep(0.3);
+}
+
+void RepositoryFilter::move_to_first_relic() {
+    const auto offset = _screen_offset(false);
+    if (!offset) {
+        console_line("[错误] 无法获取游戏窗口位置");
+        return;
+    }
+    const Point p = _scale_point(FIRST_RELIC_POS);
+    const int x = p.x + offset->x;
+    const int y = p.y + offset->y;
+    console_line("[信息] 移动光标到第一个遗物位置: 屏幕坐标=(" + std::to_string(x) + ", " +
+                 std::to_string(y) + ")");
+    AutomationController::move_mouse(x, y);
+    AutomationController::sleep(0.3);
+}
+
+bool RepositoryFilter::apply_filter(const std::string& mode) {
+    refresh_window_info();
+    if (!verify_ritual_interface())
+        return false;
+    if (!verify_sell_interface() && !navigate_to_sell_interface())
+        return false;
+    enter_filter_interface();
+    if (!verify_filter_interface())
+        return false;
+    reset_filter();
+    if (!adjust_filter_mode(mode)) {
+        exit_filter_interface();
+        return false;
+    }
+    exit_filter_interface();
+    move_to_first_relic();
+    return true;
+}
+
+int RepositoryFilter::detect_relic_count() {
+    if (!reader_) {
+        console_line("[警告] OCR引擎未初始化，无法检测遗物数量");
+        return 0;
+    }
+    const auto raw = _read_region_text(COUNT_REGION, "count_region");
+    if (!raw) {
+        console_line("[警告] 遗物数量识别失败");
+        return 0;
+    }
+    const std::string text = QString::fromStdString(*raw).trimmed().toStdString();
+    console_line("[调试] 识别到的文本: '" + text + "'");
+    const RelicCountParse parsed = parse_relic_count(text);
+    switch (parsed.status) {
+        case RelicCountParse::Status::Ok:
+            console_line("[信息] 检测到遗物数量: " + std::to_string(parsed.count));
+            return parsed.count;
+        case RelicCountParse::Status::NoDigits:
+            console_line("[警告] 未能从文本中提取数字");
+            return 0;
+        case RelicCountParse::Status::Invalid:
+            break;
+    }
+    console_line("[错误] 解析遗物数量失败: " + parsed.error);
+    return 0;
+}
+
+}  // namespace tessera

@@ -1,0 +1,255 @@
+#include "core/preset_manager/preset_manager.h"
+
+#include <QUuid>
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
+#include "core/preset_manager/preset_vocabulary.h"
+#include "core/utils/json_file.h"
+#include "core/utils/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace tessera {
+namespace {
+
+std::string new_preset_id() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
+}
+
+Preset* find_in(PresetList* presets, const std::string& id) {
+    if (!presets) {
+        return nullptr;
+    }
+    const auto it = std::find_if(presets->begin(), presets->end(),
+                                 [&](const Preset& preset) { return preset.id == id; });
+    return it == presets->end() ? nullptr : &*it;
+}
+
+std::string whitelist_type(const std::string& mode) {
+    return mode == RELIC_MODE_NORMAL ? PRESET_TYPE_NORMAL_WHITELIST
+                                     : PRESET_TYPE_DEEPNIGHT_WHITELIST;
+}
+
+}  // namespace
+
+PresetManager::PresetManager(const std::string& data_dir) : data_dir_(data_dir) {
+    // An unwritable data folder must not keep the window from starting: the
+    // path is kept, and each save reports its own failure.
+    presets_file_ = get_user_data_path_or_report(data_dir_ + "/presets.json");
+    load_presets();
+}
+
+void PresetManager::load_presets() {
+    std::lock_guard lock(mutex_);
+    _load_locked();
+}
+
+void PresetManager::_reset_fixed_presets() {
+    const PresetState defaults = default_preset_state();
+    state_.normal_general = defaults.normal_general;
+    state_.deepnight_general = defaults.deepnight_general;
+    state_.deepnight_blacklist = defaults.deepnight_blacklist;
+}
+
+void PresetManager::_load_locked() {
+    std::error_code exists_error;
+    if (!fs::exists(presets_file_, exists_error) && !exists_error) {
+        _reset_fixed_presets();
+        _save_locked();
+        return;
+    }
+    const JsonReadResult read = read_json_file(presets_file_);
+    std::string error = read.error;
+    if (error.empty() && !read.value.is_object()) {
+        error = "顶层不是JSON对象";
+    }
+    if (!error.empty()) {
+        std::cerr << "[错误] 加载预设失败: " << error << '\n';
+        // The dedicated presets in memory are kept: they are all the user has
+        // left until the damaged file is replaced.
+        _reset_fixed_presets();
+        return;
+    }
+    std::vector<std::string> problems;
+    state_ = presets_from_json(read.value, &problems);
+    for (const std::string& problem : problems) {
+        std::cerr << "[警告] 预设文件: " << problem << '\n';
+    }
+}
+
+void PresetManager::save_presets() {
+    std::lock_guard lock(mutex_);
+    _save_locked();
+}
+
+void PresetManager::_save_locked() {
+    try {
+        ensure_dir(fs::path(presets_file_).parent_path().string());
+    } catch (const fs::filesystem_error& error) {
+        std::cerr << "[错误] 保存预设失败: " << error.what() << '\n';
+        return;
+    }
+    const std::string error = write_json_file(presets_file_, presets_to_json(state_));
+    if (!error.empty()) {
+        std::cerr << "[错误] 保存预设失败: " << error << '\n';
+    }
+}
+
+std::optional<Preset>* PresetManager::_general_for(const std::string& mode) {
+    if (mode == RELIC_MODE_NORMAL) {
+        return &state_.normal_general;
+    }
+    if (mode == RELIC_MODE_DEEPNIGHT) {
+        return &state_.deepnight_general;
+    }
+    return nullptr;
+}
+
+PresetList* PresetManager::_dedicated_for(const std::string& mode) {
+    if (mode == RELIC_MODE_NORMAL) {
+        return &state_.normal_dedicated;
+    }
+    if (mode == RELIC_MODE_DEEPNIGHT) {
+        return &state_.deepnight_dedicated;
+    }
+    return nullptr;
+}
+
+const PresetList* PresetManager::_dedicated_for(const std::string& mode) const {
+    if (mode == RELIC_MODE_NORMAL) {
+        return &state_.normal_dedicated;
+    }
+    if (mode == RELIC_MODE_DEEPNIGHT) {
+        return &state_.deepnight_dedicated;
+    }
+    return nullptr;
+}
+
+std::optional<Preset> PresetManager::get_general_preset(const std::string& mode) const {
+    std::lock_guard lock(mutex_);
+    if (mode == RELIC_MODE_NORMAL) {
+        return state_.normal_general;
+    }
+    if (mode == RELIC_MODE_DEEPNIGHT) {
+        return state_.deepnight_general;
+    }
+    return std::nullopt;
+}
+
+void PresetManager::update_general_preset(const std::string& mode,
+                                          const std::vector<std::string>& affixes) {
+    std::lock_guard lock(mutex_);
+    std::optional<Preset>* general = _general_for(mode);
+    // An absent general preset has no card to edit it from; nothing to update.
+    if (!general || !*general) {
+        return;
+    }
+    (*general)->affixes = affixes;
+    _save_locked();
+}
+
+PresetList PresetManager::get_dedicated_presets(const std::string& mode) const {
+    std::lock_guard lock(mutex_);
+    const PresetList* presets = _dedicated_for(mode);
+    return presets ? *presets : PresetList();
+}
+
+PresetList PresetManager::get_active_dedicated_presets(const std::string& mode) const {
+    std::lock_guard lock(mutex_);
+    PresetList active;
+    if (const PresetList* presets = _dedicated_for(mode)) {
+        std::copy_if(presets->begin(), presets->end(), std::back_inserter(active),
+                     [](const Preset& preset) { return preset.is_active; });
+    }
+    return active;
+}
+
+std::string PresetManager::create_dedicated_preset(const std::string& mode, const std::string& name,
+                                                   const std::vector<std::string>& affixes) {
+    std::lock_guard lock(mutex_);
+    PresetList* presets = _dedicated_for(mode);
+    if (!presets) {
+        throw PresetError("未知的遗物模式: " + mode);
+    }
+    if (presets->size() >= MAX_DEDICATED_PRESETS) {
+        throw PresetError("专用预设数量已达上限（20个）");
+    }
+    Preset preset{new_preset_id(), name, whitelist_type(mode), affixes, false, true};
+    presets->push_back(preset);
+    _save_locked();
+    return preset.id;
+}
+
+void PresetManager::update_dedicated_preset(
+    const std::string& mode, const std::string& id, const std::optional<std::string>& name,
+    const std::optional<std::vector<std::string>>& affixes) {
+    std::lock_guard lock(mutex_);
+    Preset* preset = find_in(_dedicated_for(mode), id);
+    if (!preset) {
+        throw PresetError("预设不存在: " + id);
+    }
+    if (name) {
+        preset->name = *name;
+    }
+    if (affixes) {
+        preset->affixes = *affixes;
+    }
+    _save_locked();
+}
+
+void PresetManager::delete_dedicated_preset(const std::string& mode, const std::string& id) {
+    std::lock_guard lock(mutex_);
+    PresetList* presets = _dedicated_for(mode);
+    const Preset* preset = find_in(presets, id);
+    if (!preset) {
+        return;
+    }
+    presets->erase(presets->begin() + (preset - presets->data()));
+    _save_locked();
+}
+
+void PresetManager::toggle_preset_active(const std::string& mode, const std::string& id) {
+    std::lock_guard lock(mutex_);
+    Preset* preset = find_in(_dedicated_for(mode), id);
+    if (!preset) {
+        return;
+    }
+    preset->is_active = !preset->is_active;
+    _save_locked();
+}
+
+std::optional<Preset> PresetManager::get_blacklist_preset() const {
+    std::lock_guard lock(mutex_);
+    return state_.deepnight_blacklist;
+}
+
+void PresetManager::update_blacklist_preset(const std::vector<std::string>& affixes) {
+    std::lock_guard lock(mutex_);
+    if (!state_.deepnight_blacklist) {
+        return;
+    }
+    state_.deepnight_blacklist->affixes = affixes;
+    _save_locked();
+}
+
+std::vector<std::string> PresetManager::load_vocabulary(const std::string& preset_type) {
+    std::lock_guard lock(mutex_);
+    if (const auto cached = vocabulary_cache_.find(preset_type);
+        cached != vocabulary_cache_.end()) {
+        return cached->second;
+    }
+    const std::string file = vocabulary_file_for_type(preset_type);
+    if (file.empty()) {
+        return {};
+    }
+    VocabularyReadResult read = read_vocabulary_file(get_resource_path(data_dir_ + "/" + file));
+    if (!read.problem.empty()) {
+        std::cerr << read.problem << '\n';
+    }
+    vocabulary_cache_[preset_type] = read.entries;
+    return read.entries;
+}
+
+}  // namespace tessera

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/preset_manager/preset.h"
+#include "core/preset_manager/preset_error.h"
+#include "core/preset_manager/preset_file.h"
+
+namespace tessera {
+
+inline constexpr std::size_t MAX_DEDICATED_PRESETS = 20;
+
+// The one store of all presets, kept in memory and written to
+// "data/presets.json" after every change. The UI thread edits it; the runs read
+// it once at their start from their worker threads, so every operation holds
+// one mutex and every getter returns copies.
+//
+// Modes are "normal" and "deepnight". Changes to an unknown dedicated preset
+// and a full mode throw PresetError; everything else fails quietly on the
+// console, as a missing or damaged file must never stop the program.
+class PresetManager {
+  public:
+    explicit PresetManager(const std::string& data_dir = "data");
+
+    PresetManager(const PresetManager&) = delete;
+    PresetManager& operator=(const PresetManager&) = delete;
+
+    // Re-reads the file. A missing file gets the defaults written at once; a
+    // damaged one gets the default fixed presets in memory and stays on disk
+    // untouched until the next change.
+    void load_presets();
+    void save_presets();
+
+    std::optional<Preset> get_general_preset(const std::string& mode) const;
+    void update_general_preset(const std::string& mode, const std::vector<std::string>& affixes);
+
+    PresetList get_dedicated_presets(const std::string& mode) const;
+    PresetList get_active_dedicated_presets(const std::string& mode) const;
+    // Returns the new preset's id.
+    std::string create_dedicated_preset(const std::string& mode, const std::string& name,
+                                        const std::vector<std::string>& affixes);
+    void update_dedicated_preset(const std::string& mode, const std::string& id,
+                                 const std::optional<std::string>& name,
+                                 const std::optional<std::vector<std::string>>& affixes);
+    void delete_dedicated_preset(const std::string& mode, const std::string& id);
+    void toggle_preset_active(const std::string& mode, const std::string& id);
+
+    std::optional<Preset> get_blacklist_preset() const;
+    void update_blacklist_preset(const std::vector<std::string>& affixes);
+
+    // The entries the edit dialog offers for a preset type. Each file is read
+    // once per store; an edited vocabulary is seen after a restart.
+    std::vector<std::string> load_vocabulary(const std::string& preset_type);
+
+    std::string presets_file() const { return presets_file_; }
+
+  private:
+    void _load_locked();
+    void _save_locked();
+    void _reset_fixed_presets();
+    std::optional<Preset>* _general_for(const std::string& mode);
+    PresetList* _dedicated_for(const std::string& mode);
+    const PresetList* _dedicated_for(const std::string& mode) const;
+
+    mutable std::mutex mutex_;
+    std::string data_dir_;
+    std::string presets_file_;
+    PresetState state_;
+    std::map<std::string, std::vector<std::string>> vocabulary_cache_;
+};
+
+}  // namespace tessera

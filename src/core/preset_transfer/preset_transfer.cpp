@@ -1,0 +1,96 @@
+#include "core/preset_transfer/preset_transfer.h"
+
+#include <QFile>
+#include <filesystem>
+
+#include "core/preset_manager/preset_file.h"
+#include "core/utils/json_file.h"
+
+namespace tessera {
+namespace {
+
+const char* const PRESET_FILE_KEYS[] = {"version",
+                                        "normal_general",
+                                        "deepnight_general",
+                                        "normal_dedicated",
+                                        "deepnight_whitelist_dedicated",
+                                        "deepnight_blacklist"};
+
+std::string join(const std::vector<std::string>& parts) {
+    std::string joined;
+    for (const std::string& part : parts) {
+        joined += (joined.empty() ? "" : ", ") + part;
+    }
+    return joined;
+}
+
+std::string read_bytes(const std::string& path, QByteArray& bytes) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return file.errorString().toStdString();
+    }
+    bytes = file.readAll();
+    return "";
+}
+
+}  // namespace
+
+std::string export_presets(const std::string& presets_path, const std::string& destination) {
+    QByteArray bytes;
+    if (std::string error = read_bytes(presets_path, bytes); !error.empty()) {
+        return error;
+    }
+    if (std::string error = write_file_atomically(destination, bytes.toStdString());
+        !error.empty()) {
+        return error;
+    }
+    std::error_code error;
+    std::filesystem::last_write_time(destination,
+                                     std::filesystem::last_write_time(presets_path, error), error);
+    if (error) {
+        return error.message();
+    }
+    return "";
+}
+
+PresetImport import_presets(const std::string& source, const std::string& presets_path) {
+    JsonReadResult read = read_json_file(source);
+    if (!read.ok()) {
+        const bool parse_failure = std::filesystem::exists(source);
+        return {parse_failure ? PresetImport::Outcome::NOT_JSON : PresetImport::Outcome::FAILED,
+                read.error};
+    }
+    if (!read.value.is_object()) {
+        return {PresetImport::Outcome::MISSING_KEYS,
+                join({std::begin(PRESET_FILE_KEYS), std::end(PRESET_FILE_KEYS)})};
+    }
+    std::vector<std::string> missing;
+    for (const char* key : PRESET_FILE_KEYS) {
+        if (!read.value.contains(key)) {
+            missing.push_back(key);
+        }
+    }
+    if (!missing.empty()) {
+        return {PresetImport::Outcome::MISSING_KEYS, join(missing)};
+    }
+    if (const auto wrong = wrongly_typed_preset_keys(read.value); !wrong.empty()) {
+        return {PresetImport::Outcome::WRONG_TYPES, join(wrong)};
+    }
+
+    if (std::filesystem::exists(presets_path)) {
+        QByteArray previous;
+        std::string error = read_bytes(presets_path, previous);
+        if (error.empty()) {
+            error = write_file_atomically(presets_path + ".backup", previous.toStdString());
+        }
+        if (!error.empty()) {
+            return {PresetImport::Outcome::FAILED, error};
+        }
+    }
+    if (std::string error = write_json_file(presets_path, read.value); !error.empty()) {
+        return {PresetImport::Outcome::FAILED, error};
+    }
+    return {PresetImport::Outcome::IMPORTED, ""};
+}
+
+}  // namespace tessera

@@ -1,0 +1,158 @@
+#include "core/relic_detector/relic_detector.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "core/automation/console.h"
+#include "core/relic_detector/relic_states.h"
+#include "core/utils/paths.h"
+
+namespace tessera {
+namespace {
+
+cv::Mat load_template(const std::string& relative) {
+    const std::string path = get_resource_path(relative);
+    if (!std::filesystem::exists(path)) {
+        console_line("[警告] 模板不存在: " + path);
+        return {};
+    }
+    const cv::Mat colour = cv::imread(path, cv::IMREAD_COLOR);
+    if (colour.empty())
+        return {};  // undecodable: absent without a message
+    cv::Mat grey;
+    cv::cvtColor(colour, grey, cv::COLOR_BGR2GRAY);
+    return grey;
+}
+
+// The V channel of HSV is max(B, G, R) for 8-bit images; computing it directly
+// spares the full colour conversion.
+cv::Mat value_channel(const cv::Mat& bgr) {
+    cv::Mat channels[3];
+    cv::split(bgr, channels);
+    cv::Mat value;
+    cv::max(channels[0], channels[1], value);
+    cv::max(value, channels[2], value);
+    return value;
+}
+
+}  // namespace
+
+RelicDetector::RelicDetector(const std::string& cup_template_path,
+                             const std::string& bookmark_template_path, double canny_threshold1,
+                             double canny_threshold2) {
+    tuning_.canny_threshold1 = canny_threshold1;
+    tuning_.canny_threshold2 = canny_threshold2;
+    template_cup_ = load_template(cup_template_path);
+    template_bookmark_ = load_template(bookmark_template_path);
+}
+
+std::optional<cv::Rect> RelicDetector::detect_cursor(const cv::Mat& frame) const {
+    if (frame.empty() || frame.type() != CV_8UC3)
+        return std::nullopt;
+    const int W = frame.cols;
+    const int H = frame.rows;
+    const int rx = std::max(0, static_cast<int>(W * tuning_.roi_start_x_ratio));
+    const int ry = std::max(0, static_cast<int>(H * tuning_.roi_start_y_ratio));
+    const int rw = std::min(static_cast<int>(W * tuning_.roi_width_ratio), W - rx);
+    const int rh = std::min(static_cast<int>(H * tuning_.roi_height_ratio), H - ry);
+    if (rw <= 0 || rh <= 0)
+        return std::nullopt;
+
+    cv::Mat edges;
+    cv::GaussianBlur(value_channel(frame(cv::Rect(rx, ry, rw, rh))), edges, cv::Size(5, 5), 0);
+    cv::Canny(edges, edges, tuning_.canny_threshold1, tuning_.canny_threshold2);
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(edges, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+
+    std::vector<cv::Rect> candidates;
+    for (const auto& contour : contours) {
+        if (const auto box = cursor_candidate(contour, tuning_.cursor))
+            candidates.push_back(*box);
+    }
+    const auto best = choose_cursor(candidates);
+    if (!best)
+        return std::nullopt;
+    return cv::Rect(best->x + rx, best->y + ry, best->width, best->height);
+}
+
+double RelicDetector::_match_icon(const cv::Mat& zone, const cv::Mat& templ, double scale) const {
+    if (templ.empty() || zone.empty())
+        return 0.0;
+    const int tw = static_cast<int>(templ.cols * scale);
+    const int th = static_cast<int>(templ.rows * scale);
+    if (tw < 1 || th < 1 || tw > zone.cols || th > zone.rows)
+        return 0.0;
+    cv::Mat scaled;
+    cv::resize(templ, scaled, cv::Size(tw, th));
+    cv::Mat grey;
+    cv::cvtColor(zone, grey, cv::COLOR_BGR2GRAY);
+    cv::Mat scores;
+    cv::matchTemplate(grey, scaled, scores, cv::TM_CCOEFF_NORMED);
+    double best = 0.0;
+    cv::minMaxLoc(scores, nullptr, &best);
+    return best;
+}
+
+RelicDetail RelicDetector::inspect_tile(const cv::Mat& frame, const cv::Rect& cursor) const {
+    RelicDetail detail;
+    // Two pixels off every side keep the cursor's own frame out of the tile.
+    const cv::Rect inner_rect =
+        cv::Rect(cursor.x + 2, cursor.y + 2, cursor.width - 4, cursor.height - 4) &
+        cv::Rect(0, 0, frame.cols, frame.rows);
+    if (cursor.width <= 4 || cursor.height <= 4 || inner_rect.area() <= 0) {
+        detail.state = "Error";
+        return detail;
+    }
+    const cv::Mat inner = frame(inner_rect);
+    const int iw = inner.cols;
+    const int ih = inner.rows;
+    const double scale = cursor.width / TEMPLATE_REFERENCE_WIDTH;
+
+    const int zone_w = static_cast<int>(iw * tuning_.icon_search_ratio);
+    const int zone_h = static_cast<int>(ih * tuning_.icon_search_ratio);
+    const int bookmark_x = static_cast<int>(iw * (1 - tuning_.icon_search_ratio));
+    const cv::Mat cup_zone =
+        zone_w > 0 && zone_h > 0 ? inner(cv::Rect(0, 0, zone_w, zone_h)) : cv::Mat();
+    const cv::Mat bookmark_zone = iw - bookmark_x > 0 && zone_h > 0
+                                      ? inner(cv::Rect(bookmark_x, 0, iw - bookmark_x, zone_h))
+                                      : cv::Mat();
+    const double threshold = tuning_.template_match_threshold;
+    detail.equipped = _match_icon(cup_zone, template_cup_, scale) > threshold;
+    detail.favorited = _match_icon(bookmark_zone, template_bookmark_, scale) > threshold;
+
+    // Computed in double exactly as written: (1 - 0.55) / 2 lands a hair below
+    // 0.225, which moves the patch by a pixel on some sizes.
+    const double offset = (1.0 - tuning_.brightness_center_ratio) / 2.0;
+    const cv::Rect patch(static_cast<int>(iw * offset), static_cast<int>(ih * offset),
+                         static_cast<int>(iw * tuning_.brightness_center_ratio),
+                         static_cast<int>(ih * tuning_.brightness_center_ratio));
+    const cv::Rect clipped = patch & cv::Rect(0, 0, iw, ih);
+    detail.brightness = clipped.area() > 0 ? cv::mean(value_channel(inner(clipped)))[0] : 0.0;
+
+    if (detail.equipped || detail.favorited) {
+        detail.state = "Dark";
+    } else {
+        detail.state = detail.brightness > tuning_.brightness_threshold ? "Light" : "Dark";
+    }
+    return detail;
+}
+
+std::string RelicDetector::detect_state(const cv::Mat& frame) const {
+    const auto cursor = detect_cursor(frame);
+    if (!cursor)
+        return RELIC_STATE_LIGHT;
+    const RelicDetail detail = inspect_tile(frame, *cursor);
+    if (detail.equipped && detail.favorited)
+        return RELIC_STATE_DARK_FE;
+    if (detail.favorited)
+        return RELIC_STATE_DARK_F;
+    if (detail.equipped)
+        return RELIC_STATE_DARK_E;
+    if (detail.state == "Light")
+        return RELIC_STATE_LIGHT;
+    return RELIC_STATE_DARK_O;
+}
+
+}  // namespace tessera

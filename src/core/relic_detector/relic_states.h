@@ -1,0 +1,12 @@
+#pragma once
+
+// The state of the selected relic as the detector tells it.
+namespace tessera {
+
+inline constexpr const char* RELIC_STATE_LIGHT = "Light";  // free: bright tile, no icon
+inline constexpr const char* RELIC_STATE_DARK_F = "F";     // favourited (bookmark)
+inline constexpr const char* RELIC_STATE_DARK_E = "E";     // equipped (cup)
+inline constexpr const char* RELIC_STATE_DARK_FE = "FE";   // equipped and favourited
+inline constexpr const char* RELIC_STATE_DARK_O = "O";     // official: dark tile, no icon
+
+}  // namespace tessera

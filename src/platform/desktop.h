@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+
+// The desktop operations the bot needs from the platform: top-level windows,
+// client areas, screen pixels and synthetic input. Plain buffers in and out, so
+// that each back end builds without Qt or OpenCV (the Win32 one is
+// cross-compiled on its own).
+namespace tessera::platform {
+
+// 0 means "no window".
+using WindowHandle = std::uint64_t;
+
+// Screen pixels; width and height may be 0 for a window that shows nothing.
+struct ScreenRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// A client rectangle as the platform reports it, right and bottom exclusive.
+struct ClientRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+};
+
+struct WindowInfo {
+    std::string title;  // UTF-8; invalid sequences already replaced by U+FFFD
+    ScreenRect rect;    // outer rectangle
+    WindowHandle handle = 0;
+};
+
+// Pixels as 4 bytes each in the order B, G, R, X (X unused), rows packed:
+// width * height * 4 bytes. This is how 32-bit screens store pixels on X11
+// and on Windows, so a capture is a plain copy and the one conversion to a
+// three-channel frame is left to the caller.
+struct ScreenImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bgrx;
+};
+
+class Desktop {
+  public:
+    virtual ~Desktop() = default;
+
+    // Every top-level window, in the platform's order (topmost first where the
+    // platform knows a stacking order).
+    virtual Result<std::vector<WindowInfo>> list_windows() = 0;
+    // The window whose title equals `title` exactly; 0 when there is none.
+    virtual WindowHandle find_window(const std::string& title) = 0;
+    // The client rectangle in the window's own coordinates. A minimised or
+    // unmapped window reports an empty rectangle, as Windows does.
+    virtual Result<ClientRect> get_client_rect(WindowHandle window) = 0;
+    virtual Result<ScreenPoint> client_to_screen(WindowHandle window, ScreenPoint point) = 0;
+
+    // Exactly `rect`; parts outside the screen come back black.
+    virtual Result<ScreenImage> capture(const ScreenRect& rect) = 0;
+    virtual Result<ScreenImage> capture_screen() = 0;
+
+    // One press and release of a key of the table in key_names.h. False for a
+    // name the table does not know; no other failure is reported.
+    virtual bool press_key(const std::string& name) = 0;
+    // The pointer stands at (x, y) when this returns.
+    virtual void move_pointer(int x, int y) = 0;
+    virtual void left_click() = 0;
+
+    // The waits between inputs go through the desktop so that a test double
+    // can record them instead of sleeping.
+    virtual void wait(double seconds);
+};
+
+// The back end this build was made for (X11 or Win32). Never null: when the
+// platform cannot be reached (no X server) the desktop it returns fails every
+// query with that reason.
+std::unique_ptr<Desktop> create_native_desktop();
+
+// The process-wide desktop used by the automation: the native one, created on
+// first use, unless a test installed another.
+Desktop& desktop();
+
+// Installs `replacement` as the process-wide desktop (null restores the native
+// one) and returns the previous override. Not for use while a run is going.
+std::unique_ptr<Desktop> set_desktop(std::unique_ptr<Desktop> replacement);
+
+}  // namespace tessera::platform

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <mutex>
+
+#include "platform/desktop.h"
+
+namespace tessera::platform::win32 {
+
+// The Windows desktop: window list and client areas from user32, GDI capture,
+// SendInput with scan codes. The process is made DPI-aware first, so that
+// every rectangle is in physical pixels and matches what GDI copies.
+class Win32Desktop : public Desktop {
+  public:
+    Win32Desktop();
+
+    Result<std::vector<WindowInfo>> list_windows() override;
+    WindowHandle find_window(const std::string& title) override;
+    Result<ClientRect> get_client_rect(WindowHandle window) override;
+    Result<ScreenPoint> client_to_screen(WindowHandle window, ScreenPoint point) override;
+    Result<ScreenImage> capture(const ScreenRect& rect) override;
+    Result<ScreenImage> capture_screen() override;
+    bool press_key(const std::string& name) override;
+    void move_pointer(int x, int y) override;
+    void left_click() override;
+
+  private:
+    // Input from two runs must not interleave inside one key press.
+    std::mutex input_mutex_;
+};
+
+// Pieces shared by the files of this back end.
+std::string utf16_to_utf8(const wchar_t* text, int length);
+std::wstring utf8_to_utf16(const std::string& text);
+std::string last_error_text(const char* what);
+Result<ScreenImage> gdi_capture(const ScreenRect& rect);
+bool send_key(const std::string& name);
+void send_pointer_move(int x, int y);
+void send_left_click();
+
+}  // namespace tessera::platform::win32

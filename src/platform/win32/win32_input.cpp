@@ -1,0 +1,98 @@
+#include <windows.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "platform/win32/win32_desktop.h"
+
+namespace tessera::platform::win32 {
+namespace {
+
+// A game samples its input once a frame; 50 ms covers a frame even at 20 fps.
+constexpr DWORD HOLD_MS = 50;
+
+struct ScanCode {
+    const char* name;
+    WORD code;
+    bool extended;  // the arrow keys sit on the extended block
+};
+
+// Set 1 scan codes: games reading DirectInput or raw input see these, not
+// virtual-key codes.
+constexpr ScanCode SCAN_CODES[] = {
+    {"right", 0x4D, true}, {"left", 0x4B, true}, {"up", 0x48, true}, {"escape", 0x01, false},
+    {"f", 0x21, false},    {"m", 0x32, false},   {"q", 0x10, false}, {"1", 0x02, false},
+    {"2", 0x03, false},    {"3", 0x04, false},   {"4", 0x05, false}, {"f1", 0x3B, false},
+    {"f2", 0x3C, false},
+};
+
+void send_scan(const ScanCode& key, bool release) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wScan = key.code;
+    input.ki.dwFlags = KEYEVENTF_SCANCODE | (key.extended ? KEYEVENTF_EXTENDEDKEY : 0) |
+                       (release ? KEYEVENTF_KEYUP : 0);
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+}  // namespace
+
+bool send_key(const std::string& name) {
+    for (const ScanCode& key : SCAN_CODES) {
+        if (name != key.name)
+            continue;
+        send_scan(key, false);
+        Sleep(HOLD_MS);
+        send_scan(key, true);
+        return true;
+    }
+    std::printf("[警告] 未知按键: %s\n", name.c_str());
+    std::fflush(stdout);
+    return false;
+}
+
+void send_pointer_move(int x, int y) {
+    // Absolute moves are in 0..65535 over the whole virtual desktop.
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = width > 1 ? MulDiv(x - left, 65535, width - 1) : 0;
+    input.mi.dy = height > 1 ? MulDiv(y - top, 65535, height - 1) : 0;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+    SendInput(1, &input, sizeof(INPUT));
+    // The normalised coordinates can round one pixel off; callers rely on the
+    // exact point.
+    POINT now{};
+    if (GetCursorPos(&now) && (now.x != x || now.y != y))
+        SetCursorPos(x, y);
+}
+
+void send_left_click() {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &input, sizeof(INPUT));
+    Sleep(HOLD_MS);
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+bool Win32Desktop::press_key(const std::string& name) {
+    std::lock_guard lock(input_mutex_);
+    return send_key(name);
+}
+
+void Win32Desktop::move_pointer(int x, int y) {
+    std::lock_guard lock(input_mutex_);
+    send_pointer_move(x, y);
+}
+
+void Win32Desktop::left_click() {
+    std::lock_guard lock(input_mutex_);
+    send_left_click();
+}
+
+}  // namespace tessera::platform::win32

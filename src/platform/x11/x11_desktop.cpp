@@ -1,0 +1,127 @@
+#include "platform/x11/x11_desktop.h"
+
+#include "platform/x11/x11_windows.h"
+
+namespace tessera::platform {
+
+std::unique_ptr<Desktop> create_native_desktop() {
+    return std::make_unique<x11::X11Desktop>();
+}
+
+}  // namespace tessera::platform
+
+namespace tessera::platform::x11 {
+namespace {
+
+constexpr const char* CONNECTION_LOST = "与 X 服务器的连接已断开";
+
+}  // namespace
+
+// A result obtained while the server went away is not to be trusted.
+template <typename T>
+Result<T> X11Desktop::_checked(Result<T> result) const {
+    if (connection_.lost())
+        return Result<T>::fail(CONNECTION_LOST);
+    return result;
+}
+
+X11Desktop::X11Desktop(bool allow_shm) : allow_shm_(allow_shm) {}
+
+// The capture and input objects use the display, so they go before it closes.
+X11Desktop::~X11Desktop() {
+    _drop_connection();
+}
+
+void X11Desktop::_drop_connection() {
+    if (capture_ && connection_.lost())
+        capture_->abandon();
+    capture_.reset();
+    input_.reset();
+    if (connection_.lost())
+        connection_.abandon();
+}
+
+bool X11Desktop::_connect() {
+    if (connection_.lost())
+        _drop_connection();
+    if (capture_)
+        return true;
+    Display* display = connection_.display();
+    if (!display)
+        return false;
+    capture_ = std::make_unique<X11Capture>(display, connection_.root(), allow_shm_);
+    input_ = std::make_unique<X11Input>(display);
+    return true;
+}
+
+Result<std::vector<WindowInfo>> X11Desktop::list_windows() {
+    std::lock_guard lock(mutex_);
+    if (!_connect())
+        return Result<std::vector<WindowInfo>>::fail(connection_.error());
+    return _checked(list_top_level_windows(connection_.display(), connection_.root()));
+}
+
+WindowHandle X11Desktop::find_window(const std::string& title) {
+    std::lock_guard lock(mutex_);
+    if (!_connect())
+        return 0;
+    const WindowHandle handle =
+        find_top_level_window(connection_.display(), connection_.root(), title);
+    return connection_.lost() ? 0 : handle;
+}
+
+Result<ClientRect> X11Desktop::get_client_rect(WindowHandle window) {
+    std::lock_guard lock(mutex_);
+    if (!_connect())
+        return Result<ClientRect>::fail(connection_.error());
+    return _checked(client_rect_of(connection_.display(), static_cast<Window>(window)));
+}
+
+Result<ScreenPoint> X11Desktop::client_to_screen(WindowHandle window, ScreenPoint point) {
+    std::lock_guard lock(mutex_);
+    if (!_connect())
+        return Result<ScreenPoint>::fail(connection_.error());
+    return _checked(translate_to_root(connection_.display(), connection_.root(),
+                                      static_cast<Window>(window), point));
+}
+
+Result<ScreenImage> X11Desktop::capture(const ScreenRect& rect) {
+    std::lock_guard lock(mutex_);
+    if (!_connect())
+        return Result<ScreenImage>::fail(connection_.error());
+    return _checked(capture_->capture(rect));
+}
+
+Result<ScreenImage> X11Desktop::capture_screen() {
+    std::lock_guard lock(mutex_);
+    if (!_connect())
+        return Result<ScreenImage>::fail(connection_.error());
+    const Screen* screen = DefaultScreenOfDisplay(connection_.display());
+    return _checked(capture_->capture({0, 0, WidthOfScreen(screen), HeightOfScreen(screen)}));
+}
+
+bool X11Desktop::press_key(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    if (!_connect())
+        return keysym_for(name) != 0;
+    return input_->press_key(name);
+}
+
+void X11Desktop::move_pointer(int x, int y) {
+    std::lock_guard lock(mutex_);
+    if (_connect())
+        input_->move_pointer(x, y);
+}
+
+void X11Desktop::left_click() {
+    std::lock_guard lock(mutex_);
+    if (_connect())
+        input_->left_click();
+}
+
+bool X11Desktop::using_shm() {
+    std::lock_guard lock(mutex_);
+    return _connect() && capture_->using_shm();
+}
+
+}  // namespace tessera::platform::x11

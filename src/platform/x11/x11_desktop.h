@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "platform/desktop.h"
+#include "platform/x11/x11_capture.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_input.h"
+
+namespace tessera::platform::x11 {
+
+// The desktop on an X server (native X11 or XWayland). One connection, used
+// under a lock because Xlib connections are not shared between threads safely.
+class X11Desktop : public Desktop {
+  public:
+    explicit X11Desktop(bool allow_shm = true);
+    ~X11Desktop() override;
+
+    Result<std::vector<WindowInfo>> list_windows() override;
+    WindowHandle find_window(const std::string& title) override;
+    Result<ClientRect> get_client_rect(WindowHandle window) override;
+    Result<ScreenPoint> client_to_screen(WindowHandle window, ScreenPoint point) override;
+    Result<ScreenImage> capture(const ScreenRect& rect) override;
+    Result<ScreenImage> capture_screen() override;
+    bool press_key(const std::string& name) override;
+    void move_pointer(int x, int y) override;
+    void left_click() override;
+
+    // Whether frames are read through shared memory (for benchmarks and tests).
+    bool using_shm();
+
+  private:
+    // Connects on first use, and again after the server was lost; false when
+    // there is no server.
+    bool _connect();
+    void _drop_connection();
+    template <typename T>
+    Result<T> _checked(Result<T> result) const;
+
+    std::mutex mutex_;
+    bool allow_shm_;
+    X11Connection connection_;
+    std::unique_ptr<X11Capture> capture_;
+    std::unique_ptr<X11Input> input_;
+};
+
+}  // namespace tessera::platform::x11

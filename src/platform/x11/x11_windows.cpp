@@ -1,0 +1,202 @@
+#include "platform/x11/x11_windows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "platform/utf8.h"
+#include "platform/x11/x11_connection.h"
+
+namespace tessera::platform::x11 {
+namespace {
+
+// The bytes of a property of 8-, 32-bit items (32-bit items arrive as longs).
+struct Property {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned char* data = nullptr;
+
+    ~Property() {
+        if (data)
+            XFree(data);
+    }
+};
+
+bool read_property(Display* display, Window window, Atom name, Atom type, Property& out) {
+    if (name == None)
+        return false;
+    unsigned long remaining = 0;
+    const int status =
+        XGetWindowProperty(display, window, name, 0, LONG_MAX / 4, False, type, &out.type,
+                           &out.format, &out.count, &remaining, &out.data);
+    return status == Success && out.data != nullptr && out.type != None;
+}
+
+std::string text_property_to_utf8(Display* display, XTextProperty& property) {
+    const std::string_view raw(reinterpret_cast<const char*>(property.value), property.nitems);
+    if (property.encoding == XA_STRING)
+        return latin1_to_utf8(raw);
+    if (property.encoding == XInternAtom(display, "UTF8_STRING", False))
+        return sanitize_utf8(raw);
+    // COMPOUND_TEXT and the like: let Xlib convert, keep the raw bytes if it cannot.
+    char** list = nullptr;
+    int count = 0;
+    std::string text;
+    if (Xutf8TextPropertyToTextList(display, &property, &list, &count) >= Success && list) {
+        for (int i = 0; i < count; ++i)
+            text += list[i];
+        XFreeStringList(list);
+        return sanitize_utf8(text);
+    }
+    return sanitize_utf8(raw);
+}
+
+std::string window_title(Display* display, Window window) {
+    Property net_name;
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    if (read_property(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8,
+                      net_name) &&
+        net_name.format == 8) {
+        return sanitize_utf8(
+            std::string_view(reinterpret_cast<const char*>(net_name.data), net_name.count));
+    }
+    XTextProperty property{};
+    if (XGetWMName(display, window, &property) && property.value) {
+        std::string text = text_property_to_utf8(display, property);
+        XFree(property.value);
+        return text;
+    }
+    return {};
+}
+
+// Outer rectangle: the client area plus the frame the window manager reports.
+// A window that is not viewable shows nothing, so it gets an empty rectangle.
+bool outer_rect(Display* display, Window root, Window window, ScreenRect& rect) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return false;
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child))
+        return false;
+    rect = {x, y, attributes.width, attributes.height};
+    if (attributes.map_state != IsViewable) {
+        rect.width = rect.height = 0;
+        return true;
+    }
+    Property extents;
+    if (read_property(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", True),
+                      XA_CARDINAL, extents) &&
+        extents.format == 32 && extents.count == 4) {
+        const auto* e = reinterpret_cast<const long*>(extents.data);  // left right top bottom
+        rect.left -= static_cast<int>(e[0]);
+        rect.top -= static_cast<int>(e[2]);
+        rect.width += static_cast<int>(e[0] + e[1]);
+        rect.height += static_cast<int>(e[2] + e[3]);
+    }
+    return true;
+}
+
+std::vector<Window> managed_windows(Display* display, Window root) {
+    Property list;
+    std::vector<Window> windows;
+    if (read_property(display, root, XInternAtom(display, "_NET_CLIENT_LIST", True), XA_WINDOW,
+                      list) &&
+        list.format == 32) {
+        const auto* ids = reinterpret_cast<const Window*>(list.data);
+        windows.assign(ids, ids + list.count);
+    }
+    return windows;
+}
+
+// Without a window manager the top-level windows are the root's mapped
+// children. XQueryTree lists them bottom first; reverse to put the topmost
+// first, as Windows enumerates.
+std::vector<Window> root_children(Display* display, Window root) {
+    Window root_return = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> windows;
+    if (!XQueryTree(display, root, &root_return, &parent, &children, &count))
+        return windows;
+    for (unsigned int i = count; i-- > 0;) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable && !attributes.override_redirect) {
+            windows.push_back(children[i]);
+        }
+    }
+    if (children)
+        XFree(children);
+    return windows;
+}
+
+}  // namespace
+
+Result<std::vector<WindowInfo>> list_top_level_windows(Display* display, Window root) {
+    ErrorTrap trap(display);
+    std::vector<Window> windows = managed_windows(display, root);
+    if (windows.empty())
+        windows = root_children(display, root);
+    std::vector<WindowInfo> infos;
+    infos.reserve(windows.size());
+    for (const Window window : windows) {
+        WindowInfo info;
+        info.handle = window;
+        // A window that vanished while we walked the list is simply left out.
+        if (!outer_rect(display, root, window, info.rect))
+            continue;
+        info.title = window_title(display, window);
+        infos.push_back(std::move(info));
+    }
+    trap.check();  // errors of vanished windows are expected here
+    return Result<std::vector<WindowInfo>>::ok(std::move(infos));
+}
+
+WindowHandle find_top_level_window(Display* display, Window root, const std::string& title) {
+    ErrorTrap trap(display);
+    std::vector<Window> windows = managed_windows(display, root);
+    if (windows.empty())
+        windows = root_children(display, root);
+    for (const Window window : windows) {
+        if (window_title(display, window) == title)
+            return window;
+    }
+    return 0;
+}
+
+Result<ClientRect> client_rect_of(Display* display, Window window) {
+    ErrorTrap trap(display);
+    XWindowAttributes attributes;
+    const Status status = XGetWindowAttributes(display, window, &attributes);
+    const std::string error = trap.check();
+    if (!status || !error.empty()) {
+        return Result<ClientRect>::fail("窗口已不存在 (" + error + ")");
+    }
+    if (attributes.map_state != IsViewable)
+        return Result<ClientRect>::ok({});
+    return Result<ClientRect>::ok({0, 0, attributes.width, attributes.height});
+}
+
+Result<ScreenPoint> translate_to_root(Display* display, Window root, Window window,
+                                      ScreenPoint point) {
+    ErrorTrap trap(display);
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    const Bool same_screen =
+        XTranslateCoordinates(display, window, root, point.x, point.y, &x, &y, &child);
+    const std::string error = trap.check();
+    if (!same_screen || !error.empty()) {
+        return Result<ScreenPoint>::fail("无法换算窗口坐标 (" + error + ")");
+    }
+    return Result<ScreenPoint>::ok({x, y});
+}
+
+}  // namespace tessera::platform::x11

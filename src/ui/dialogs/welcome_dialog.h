@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+
+namespace tessera {
+
+// The first-start notice: three usage notes the automation depends on, and a
+// "不再提示" box that hides the notice at later starts.
+class WelcomeDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit WelcomeDialog(QWidget* parent = nullptr);
+
+    bool should_hide_forever() const;
+    QCheckBox* hide_forever_box() const { return hide_forever_; }
+
+  private:
+    QCheckBox* hide_forever_;
+};
+
+}  // namespace tessera

@@ -1,0 +1,52 @@
+#include "ui/main_window.h"
+
+#include <cstdio>
+
+#include "core/preset_manager/preset_manager.h"
+#include "ui/components/log_manager.h"
+#include "ui/config.h"
+#include "ui/pages/page_about.h"
+#include "ui/pages/page_settings.h"
+
+namespace tessera {
+
+MainWindow::MainWindow(QWidget* parent)
+    : NavigationWindow(parent),
+      log_manager_(std::make_unique<LogManager>()),
+      preset_manager_(std::make_unique<PresetManager>()) {
+    setWindowTitle(QString::fromUtf8(config::WINDOW_TITLE));
+    resize(config::INITIAL_SIZE);
+    setMinimumSize(config::MINIMUM_SIZE);
+    set_acrylic_enabled(true);
+    _add_pages();
+    _connect_pages();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::_add_pages() {
+    settings_page_ = new SettingsPage(this);
+    add_sub_interface(settings_page_, FluentIcon::SETTING, QStringLiteral("设置"),
+                      NavigationItemPosition::BOTTOM);
+    about_page_ = new AboutPage(this);
+    add_sub_interface(about_page_, FluentIcon::INFO, QStringLiteral("关于"),
+                      NavigationItemPosition::BOTTOM);
+}
+
+void MainWindow::_connect_pages() {
+    connect(about_page_, &AboutPage::developer_mode_activated, settings_page_,
+            &SettingsPage::show_developer_settings);
+    connect(settings_page_, &SettingsPage::presets_imported, this,
+            &MainWindow::_on_presets_changed);
+}
+
+void MainWindow::init_ocr_dependencies(OCREngine&) {
+    std::printf("[信息] OCR引擎已就绪\n");
+    std::fflush(stdout);
+}
+
+void MainWindow::_on_presets_changed() {
+    preset_manager_->load_presets();
+}
+
+}  // namespace tessera

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include "ui/widgets/navigation_window.h"
+
+namespace tessera {
+
+class AboutPage;
+class LogManager;
+class OCREngine;
+class PresetManager;
+class SettingsPage;
+
+// The main window: the navigation with its pages, the shared log hub and the
+// shared preset store, and the wiring between the pages.
+class MainWindow : public NavigationWindow {
+    Q_OBJECT
+  public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Hands the built engine to the pages that run automation.
+    void init_ocr_dependencies(OCREngine& engine);
+
+    LogManager& log_manager() const { return *log_manager_; }
+    PresetManager& preset_manager() const { return *preset_manager_; }
+    SettingsPage* settings_page() const { return settings_page_; }
+    AboutPage* about_page() const { return about_page_; }
+
+  private:
+    void _add_pages();
+    void _connect_pages();
+    // The preset-change broadcast: reload the store, refresh the pages.
+    void _on_presets_changed();
+
+    std::unique_ptr<LogManager> log_manager_;
+    std::unique_ptr<PresetManager> preset_manager_;
+    SettingsPage* settings_page_ = nullptr;
+    AboutPage* about_page_ = nullptr;
+};
+
+}  // namespace tessera

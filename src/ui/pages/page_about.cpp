@@ -1,0 +1,100 @@
+#include "ui/pages/page_about.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+
+#include "ui/pages/page_scaffold.h"
+#include "ui/widgets/card_widget.h"
+
+namespace tessera {
+namespace {
+
+QLabel* grey_line(const QString& text, const QString& colour = "#888888") {
+    QLabel* label = make_label(text, 9, false, QStringLiteral("Segoe UI"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    return label;
+}
+
+CardWidget* about_card(QVBoxLayout*& layout) {
+    return make_card(layout, 24, 20, 8);
+}
+
+}  // namespace
+
+AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
+    setObjectName("AboutPage");
+    click_timer_.setSingleShot(true);
+    click_timer_.setInterval(CLICK_RESET_MS);
+    connect(&click_timer_, &QTimer::timeout, this, &AboutPage::_reset_click_count);
+
+    QVBoxLayout* page = make_scroll_page(this, QStringLiteral("关于"));
+    QVBoxLayout* card = nullptr;
+
+    page->addWidget(about_card(card));
+    card->addWidget(make_label(QStringLiteral("Tessera Bot"), 18, true));
+    QLabel* description = make_label(QStringLiteral("艾尔登法环：黑夜君临 遗物管理工具"), 10, false,
+                                     QStringLiteral("Segoe UI"));
+    description->setStyleSheet("color: #555;");
+    card->addWidget(description);
+
+    CardWidget* version = about_card(card);
+    version->setCursor(Qt::PointingHandCursor);
+    version->installEventFilter(this);
+    version_card_ = version;
+    page->addWidget(version);
+    card->addWidget(make_label(QStringLiteral("版本"), 12, true));
+    card->addWidget(grey_line(QStringLiteral("v2.0.0")));
+
+    page->addWidget(about_card(card));
+    card->addWidget(make_label(QStringLiteral("开源项目"), 12, true));
+    auto* link = new QLabel(QStringLiteral("<a href=\"%1\" style=\"color: #0066cc;\">%1</a>")
+                                .arg(QString::fromLatin1(PROJECT_URL)));
+    link->setTextFormat(Qt::RichText);
+    link->setOpenExternalLinks(true);
+    link->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    card->addWidget(link);
+    card->addWidget(grey_line(QStringLiteral("欢迎访问项目主页反馈问题或贡献代码")));
+
+    page->addWidget(about_card(card));
+    card->addWidget(make_label(QStringLiteral("免责声明"), 12, true));
+    QLabel* disclaimer = grey_line(
+        QStringLiteral("本软件仅供学习交流使用，使用本软件产生的任何后果由使用者自行承担。\n\n"
+                       "• 本软件通过OCR识别和自动化操作辅助游戏，不修改游戏文件\n"
+                       "• 使用本软件可能违反游戏服务条款，请谨慎使用\n"
+                       "• 开发者不对使用本软件导致的账号封禁或其他问题负责"),
+        "#666");
+    disclaimer->setWordWrap(true);
+    card->addWidget(disclaimer);
+
+    page->addStretch(1);
+}
+
+bool AboutPage::eventFilter(QObject* watched, QEvent* event) {
+    // A quick second press arrives as a double click; it is a press all the same.
+    if (watched == version_card_ && (event->type() == QEvent::MouseButtonPress ||
+                                     event->type() == QEvent::MouseButtonDblClick)) {
+        _on_version_pressed();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AboutPage::_on_version_pressed() {
+    if (developer_mode_) {
+        return;
+    }
+    ++click_count_;
+    click_timer_.start();
+    if (click_count_ >= UNLOCK_COUNT) {
+        click_count_ = 0;
+        developer_mode_ = true;
+        click_timer_.stop();
+        emit developer_mode_activated();
+    }
+}
+
+void AboutPage::_reset_click_count() {
+    click_count_ = 0;
+}
+
+}  // namespace tessera

@@ -1,0 +1,58 @@
+#include "ui/pages/page_scaffold.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+
+#include "ui/widgets/card_widget.h"
+
+namespace tessera {
+
+QVBoxLayout* make_scroll_page(QWidget* page, const QString& title) {
+    auto* scroll = new QScrollArea(page);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* content = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(32, 32, 32, 32);
+    layout->setSpacing(16);
+    layout->addWidget(make_label(title, 24, true));
+    scroll->setWidget(content);
+
+    auto* page_layout = new QVBoxLayout(page);
+    page_layout->setContentsMargins(0, 0, 0, 0);
+    page_layout->addWidget(scroll);
+    return layout;
+}
+
+CardWidget* make_card(QVBoxLayout*& layout, int horizontal_margin, int vertical_margin,
+                      int spacing) {
+    auto* card = new CardWidget;
+    layout = new QVBoxLayout(card);
+    layout->setContentsMargins(horizontal_margin, vertical_margin, horizontal_margin,
+                               vertical_margin);
+    layout->setSpacing(spacing);
+    return card;
+}
+
+QLabel* make_label(const QString& text, int point_size, bool bold, const QString& family) {
+    auto* label = new QLabel(text);
+    QFont font = label->font();
+    if (!family.isEmpty()) {
+        font.setFamily(family);
+    }
+    font.setPointSize(point_size);
+    font.setBold(bold);
+    label->setFont(font);
+    return label;
+}
+
+QLabel* make_description(const QString& text, const QString& colour) {
+    QLabel* label = make_label(text, 8, false, QStringLiteral("Segoe UI"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    return label;
+}
+
+}  // namespace tessera

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+namespace tessera {
+
+class CardWidget;
+
+// The frame every scrolling page shares: a frameless scroll area whose content
+// has 32-pixel margins and 16-pixel spacing, headed by the page title.
+// Returns the content layout; the caller adds its cards and a stretch.
+QVBoxLayout* make_scroll_page(QWidget* page, const QString& title);
+
+// A card with the given inner margins and 8- or 12-pixel spacing.
+CardWidget* make_card(QVBoxLayout*& layout, int horizontal_margin, int vertical_margin,
+                      int spacing);
+
+// A label in the given point size, bold when asked.
+QLabel* make_label(const QString& text, int point_size, bool bold = false,
+                   const QString& family = {});
+
+// A grey "Segoe UI" description line below a setting.
+QLabel* make_description(const QString& text, const QString& colour = "#888888");
+
+}  // namespace tessera

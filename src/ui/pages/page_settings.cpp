@@ -1,0 +1,371 @@
+#include "ui/pages/page_settings.h"
+
+#include <QBoxLayout>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QRegularExpression>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "core/preset_transfer/preset_transfer.h"
+#include "core/utils/paths.h"
+#include "ui/pages/page_scaffold.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/card_widget.h"
+#include "ui/widgets/info_bar.h"
+#include "ui/widgets/line_edit.h"
+#include "ui/widgets/switch_button.h"
+
+namespace tessera {
+namespace {
+
+const QString TRIPLE_VALID_DESCRIPTION =
+    QStringLiteral("开启: 3条词条匹配才合格 | 关闭: 2条词条匹配即合格");
+const QString JSON_FILTER = QStringLiteral("JSON Files (*.json);;All Files (*)");
+constexpr int ROW_LABEL_WIDTH = 150;
+constexpr int WIDE_ROW_LABEL_WIDTH = 180;
+
+// Full-width and other Unicode decimal digits count as digits.
+QString ascii_digits(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const int digit = c.digitValue();
+        out += (digit >= 0 && c.category() == QChar::Number_DecimalDigit) ? QChar(u'0' + digit) : c;
+    }
+    return out;
+}
+
+QHBoxLayout* make_row(QVBoxLayout* card_layout, const QString& label,
+                      int label_width = ROW_LABEL_WIDTH) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto* name = new QLabel(label);
+    name->setFixedWidth(label_width);
+    row->addWidget(name);
+    card_layout->addLayout(row);
+    return row;
+}
+
+SwitchButton* add_switch_row(QVBoxLayout* card_layout, const QString& label, bool checked,
+                             int label_width = ROW_LABEL_WIDTH) {
+    auto* button = new SwitchButton;
+    button->setChecked(checked);
+    QHBoxLayout* row = make_row(card_layout, label, label_width);
+    row->addWidget(button);
+    row->addStretch(1);
+    return button;
+}
+
+LineEdit* add_number_row(QVBoxLayout* card_layout, const QString& label, const QString& text) {
+    auto* edit = new LineEdit;
+    edit->setFixedWidth(80);
+    edit->setText(text);
+    QHBoxLayout* row = make_row(card_layout, label);
+    row->addWidget(edit);
+    row->addStretch(1);
+    return edit;
+}
+
+// A settings card: 20-pixel margins, 12-pixel spacing, a 16 pt bold title.
+CardWidget* start_card(QVBoxLayout*& layout, const QString& title) {
+    CardWidget* card = make_card(layout, 20, 20, 12);
+    layout->addWidget(make_label(title, 16, true));
+    return card;
+}
+
+void print_error(const char* what, const std::string& error) {
+    std::printf("[错误] %s: %s\n", what, error.c_str());
+    std::fflush(stdout);
+}
+
+const InfoBarOptions BAR_OPTIONS{Qt::Horizontal, true, InfoBarPosition::TOP, 3000};
+
+}  // namespace
+
+double parse_template_threshold(const QString& text) {
+    bool ok = false;
+    const double value = ascii_digits(text).toDouble(&ok);
+    if (!ok || std::isnan(value)) {
+        return DEFAULT_TEMPLATE_THRESHOLD;
+    }
+    return std::clamp(value, 0.0, 1.0);
+}
+
+int parse_brightness_threshold(const QString& text) {
+    const QString digits = ascii_digits(text).trimmed();
+    bool ok = false;
+    const qlonglong value = digits.toLongLong(&ok, 10);
+    if (ok) {
+        return int(std::clamp<qlonglong>(value, 0, 255));
+    }
+    // Too many digits for 64 bits is still an integer: clamp it by its sign.
+    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+    if (integer.match(digits).hasMatch()) {
+        return digits.startsWith('-') ? 0 : 255;
+    }
+    return DEFAULT_BRIGHTNESS_THRESHOLD;
+}
+
+SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
+    setObjectName("SettingsPage");
+    settings_path_ = get_user_data_path_or_report(SETTINGS_FILE);
+    _load_settings();
+    _build_ui();
+    _connect_controls();
+}
+
+void SettingsPage::_load_settings() {
+    if (!std::filesystem::exists(settings_path_)) {
+        settings_ = Settings();
+        std::printf("[信息] 首次启动，创建默认设置\n");
+        std::fflush(stdout);
+        if (const std::string error = write_json_file(settings_path_, settings_to_json(settings_));
+            !error.empty()) {
+            print_error("保存默认设置失败", error);
+        }
+        return;
+    }
+    SettingsFile file = read_settings_file(settings_path_);
+    if (!file.error.empty()) {
+        print_error("加载设置失败", file.error);
+    }
+    settings_ = file.settings;
+}
+
+void SettingsPage::_build_ui() {
+    QVBoxLayout* layout = make_scroll_page(this, QStringLiteral("设置"));
+    layout->addWidget(_build_general_card());
+    layout->addWidget(_build_repository_card());
+    layout->addWidget(_build_shop_card());
+    layout->addWidget(_build_developer_card());
+    layout->addStretch(1);
+    developer_revealed_ = settings_.developer_mode;
+    developer_card_->setVisible(developer_revealed_);
+}
+
+QWidget* SettingsPage::_build_general_card() {
+    QVBoxLayout* layout = nullptr;
+    CardWidget* card = start_card(layout, QStringLiteral("通用设置"));
+
+    QHBoxLayout* presets_row = make_row(layout, QStringLiteral("预设配置管理:"));
+    auto* export_button = new PushButton(QStringLiteral("导出预设"));
+    auto* import_button = new PushButton(QStringLiteral("导入预设"));
+    export_button->setFixedWidth(120);
+    import_button->setFixedWidth(120);
+    presets_row->addWidget(export_button);
+    presets_row->addWidget(import_button);
+    presets_row->addStretch(1);
+    layout->addWidget(
+        make_description(QStringLiteral("导出/导入所有预设配置（导入会覆盖当前配置）")));
+    connect(export_button, &QPushButton::clicked, this, &SettingsPage::_export_presets);
+    connect(import_button, &QPushButton::clicked, this, &SettingsPage::_import_presets);
+
+    QHBoxLayout* steam_row = make_row(layout, QStringLiteral("Steam安装目录:"));
+    steam_path_edit_ = new LineEdit;
+    steam_path_edit_->setPlaceholderText(QStringLiteral("留空自动检测（默认路径）"));
+    steam_path_edit_->setText(QString::fromStdString(settings_.steam_path));
+    auto* browse_button = new PushButton(QStringLiteral("浏览"));
+    browse_button->setFixedWidth(80);
+    steam_row->addWidget(steam_path_edit_, 1);
+    steam_row->addWidget(browse_button);
+    layout->addWidget(
+        make_description(QStringLiteral("用于读取Steam用户信息，留空则自动检测默认安装路径")));
+    connect(browse_button, &QPushButton::clicked, this, &SettingsPage::_browse_steam_path);
+    return card;
+}
+
+QWidget* SettingsPage::_build_repository_card() {
+    QVBoxLayout* layout = nullptr;
+    CardWidget* card = start_card(layout, QStringLiteral("仓库清理设置"));
+    allow_favorited_switch_ = add_switch_row(layout, QStringLiteral("允许操作被收藏遗物:"),
+                                             settings_.allow_operate_favorited);
+    triple_valid_switch_ =
+        add_switch_row(layout, QStringLiteral("三有效模式:"), !settings_.require_double_valid);
+    layout->addWidget(make_description(TRIPLE_VALID_DESCRIPTION));
+    return card;
+}
+
+QWidget* SettingsPage::_build_shop_card() {
+    QVBoxLayout* layout = nullptr;
+    CardWidget* card = start_card(layout, QStringLiteral("商店筛选设置"));
+    shop_triple_valid_switch_ =
+        add_switch_row(layout, QStringLiteral("三有效模式:"), !settings_.shop_require_double_valid);
+    layout->addWidget(make_description(TRIPLE_VALID_DESCRIPTION));
+    return card;
+}
+
+QWidget* SettingsPage::_build_developer_card() {
+    QVBoxLayout* layout = nullptr;
+    developer_card_ = start_card(layout, QStringLiteral("🔧 开发者设置"));
+
+    auto* hint = new QLabel(QStringLiteral("以下为高级选项，修改前请确保了解其作用"));
+    hint->setStyleSheet("color: #e67e22;");
+    layout->addWidget(hint);
+
+    ocr_debug_switch_ = add_switch_row(layout, QStringLiteral("OCR调试模式:"), settings_.ocr_debug);
+    layout->addWidget(make_description(QStringLiteral("开启后保存OCR识别的截图和结果到debug目录")));
+
+    template_threshold_edit_ = add_number_row(layout, QStringLiteral("模板匹配阈值:"),
+                                              QString::number(settings_.template_threshold));
+    layout->addWidget(
+        make_description(QStringLiteral("商店模板匹配的置信度阈值（0.0-1.0），默认0.7")));
+
+    brightness_threshold_edit_ = add_number_row(layout, QStringLiteral("亮度阈值:"),
+                                                QString::number(settings_.brightness_threshold));
+    layout->addWidget(
+        make_description(QStringLiteral("遗物亮/暗状态判断的亮度阈值（0-255），默认45")));
+
+    sl_mode_switch_ = add_switch_row(layout, QStringLiteral("根据合格遗物数量停止:"),
+                                     settings_.sl_mode_enabled, WIDE_ROW_LABEL_WIDTH);
+    QLabel* sl_description = make_description(
+        QStringLiteral("开启后商店筛选的「停止暗痕」将替换为「停止合格遗物数量」，\n"
+                       "暗痕不足时自动退出到标题画面恢复存档继续购买，直到达到目标数量"));
+    sl_description->setWordWrap(true);
+    layout->addWidget(sl_description);
+    return developer_card_;
+}
+
+void SettingsPage::_connect_controls() {
+    for (SwitchButton* button : {allow_favorited_switch_, triple_valid_switch_,
+                                 shop_triple_valid_switch_, ocr_debug_switch_, sl_mode_switch_}) {
+        connect(button, &QAbstractButton::toggled, this, &SettingsPage::_auto_save);
+    }
+    for (LineEdit* edit :
+         {steam_path_edit_, template_threshold_edit_, brightness_threshold_edit_}) {
+        connect(edit, &QLineEdit::textChanged, this, &SettingsPage::_auto_save);
+    }
+}
+
+Settings SettingsPage::_collect_settings() const {
+    Settings s;
+    s.allow_operate_favorited = allow_favorited_switch_->isChecked();
+    s.require_double_valid = !triple_valid_switch_->isChecked();
+    s.shop_require_double_valid = !shop_triple_valid_switch_->isChecked();
+    s.steam_path = steam_path_edit_->text().toStdString();
+    s.ocr_debug = ocr_debug_switch_->isChecked();
+    s.template_threshold = parse_template_threshold(template_threshold_edit_->text());
+    s.brightness_threshold = parse_brightness_threshold(brightness_threshold_edit_->text());
+    s.sl_mode_enabled = sl_mode_switch_->isChecked();
+    s.developer_mode = developer_revealed_;
+    return s;
+}
+
+void SettingsPage::_auto_save() {
+    const std::string previous_steam_path = settings_.steam_path;
+    const Settings collected = _collect_settings();
+    Json record = settings_to_json(collected);
+    const JsonReadResult current = read_json_file(settings_path_);
+    if (current.ok() && current.value.is_object()) {
+        if (const auto it = current.value.find("welcome_shown"); it != current.value.end()) {
+            record["welcome_shown"] = *it;
+        }
+    }
+    if (const std::string error = write_json_file(settings_path_, record); !error.empty()) {
+        print_error("自动保存设置失败", error);
+        return;
+    }
+    settings_ = collected;
+    emit settings_changed(settings_);
+    if (settings_.steam_path != previous_steam_path) {
+        emit steam_path_changed(QString::fromStdString(settings_.steam_path));
+    }
+}
+
+void SettingsPage::show_developer_settings() {
+    if (developer_revealed_) {
+        return;
+    }
+    developer_revealed_ = true;
+    developer_card_->setVisible(true);
+    _auto_save();
+    InfoBar::success(QStringLiteral("🎉 开发者模式已激活"),
+                     QStringLiteral("开发者设置已在设置页面底部显示"), this, BAR_OPTIONS);
+}
+
+void SettingsPage::_browse_steam_path() {
+    const QString current = steam_path_edit_->text();
+    const QString start = current.isEmpty() ? QString::fromUtf8(DEFAULT_STEAM_PATH) : current;
+    const QString chosen = _choose_directory(QStringLiteral("选择Steam安装目录"), start);
+    if (!chosen.isEmpty()) {
+        steam_path_edit_->setText(chosen);
+    }
+}
+
+void SettingsPage::_export_presets() {
+    const std::string presets_path = get_user_data_path_or_report("data/presets.json");
+    if (!std::filesystem::exists(presets_path)) {
+        _show_error(QStringLiteral("导出失败"), QStringLiteral("预设配置文件不存在"));
+        return;
+    }
+    const QString proposed = QStringLiteral("presets_backup_%1.json")
+                                 .arg(QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss"));
+    const QString destination =
+        _choose_save_file(QStringLiteral("导出预设配置"), proposed, JSON_FILTER);
+    if (destination.isEmpty()) {
+        return;
+    }
+    const std::string error = export_presets(presets_path, destination.toStdString());
+    if (!error.empty()) {
+        _show_error(QStringLiteral("导出失败"),
+                    QStringLiteral("导出预设配置失败: %1").arg(QString::fromStdString(error)));
+        return;
+    }
+    _show_success(QStringLiteral("导出成功"),
+                  QStringLiteral("预设配置已导出到: %1").arg(QFileInfo(destination).fileName()));
+}
+
+void SettingsPage::_import_presets() {
+    const QString source = _choose_open_file(QStringLiteral("导入预设配置"), JSON_FILTER);
+    if (source.isEmpty()) {
+        return;
+    }
+    const std::string presets_path = get_user_data_path_or_report("data/presets.json");
+    const PresetImport result = import_presets(source.toStdString(), presets_path);
+    const QString detail = QString::fromStdString(result.detail);
+    const QString failed = QStringLiteral("导入失败");
+    switch (result.outcome) {
+        case PresetImport::Outcome::IMPORTED:
+            emit presets_imported();
+            _show_success(QStringLiteral("导入成功"), QStringLiteral("预设配置已导入并生效"));
+            return;
+        case PresetImport::Outcome::NOT_JSON:
+            _show_error(failed, QStringLiteral("配置文件格式错误: %1").arg(detail));
+            return;
+        case PresetImport::Outcome::MISSING_KEYS:
+            _show_error(failed, QStringLiteral("配置文件格式不正确，缺少字段: %1").arg(detail));
+            return;
+        case PresetImport::Outcome::WRONG_TYPES:
+            _show_error(failed, QStringLiteral("配置文件格式不正确，字段类型错误: %1").arg(detail));
+            return;
+        case PresetImport::Outcome::FAILED:
+            _show_error(failed, QStringLiteral("导入预设配置失败: %1").arg(detail));
+            return;
+    }
+}
+
+void SettingsPage::_show_success(const QString& title, const QString& content) {
+    InfoBar::success(title, content, this, BAR_OPTIONS);
+}
+
+void SettingsPage::_show_error(const QString& title, const QString& content) {
+    InfoBar::error(title, content, this, BAR_OPTIONS);
+}
+
+QString SettingsPage::_choose_directory(const QString& title, const QString& start) {
+    return QFileDialog::getExistingDirectory(this, title, start);
+}
+
+QString SettingsPage::_choose_save_file(const QString& title, const QString& proposed,
+                                        const QString& filter) {
+    return QFileDialog::getSaveFileName(this, title, proposed, filter);
+}
+
+QString SettingsPage::_choose_open_file(const QString& title, const QString& filter) {
+    return QFileDialog::getOpenFileName(this, title, QString(), filter);
+}
+
+}  // namespace tessera

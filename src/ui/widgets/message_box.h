@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+
+namespace tessera {
+
+class PrimaryPushButton;
+class PushButton;
+
+// A modal question with a title, a text, a confirming and a cancelling button.
+// exec() returns QDialog::Accepted when the user confirms.
+class MessageBox : public QDialog {
+    Q_OBJECT
+  public:
+    MessageBox(const QString& title, const QString& content, QWidget* parent = nullptr);
+
+    PrimaryPushButton* yes_button() const { return yes_button_; }
+    PushButton* cancel_button() const { return cancel_button_; }
+
+  private:
+    PrimaryPushButton* yes_button_;
+    PushButton* cancel_button_;
+};
+
+}  // namespace tessera

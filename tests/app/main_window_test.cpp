@@ -1,0 +1,58 @@
+#include "ui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include "core/preset_manager/preset_manager.h"
+#include "support/temp_roots.h"
+#include "ui/pages/page_about.h"
+#include "ui/pages/page_settings.h"
+
+namespace {
+
+class MainWindowTest : public tessera::test::TempRootsTest {};
+
+TEST_F(MainWindowTest, BuildsItsPagesAndCreatesTheUserFiles) {
+    tessera::MainWindow window;
+    EXPECT_EQ(window.windowTitle(), "Tessera Bot v2.0.0");
+    EXPECT_EQ(window.size(), QSize(1200, 750));
+    EXPECT_EQ(window.minimumSize(), QSize(1000, 600));
+    EXPECT_TRUE(window.is_acrylic_enabled());
+    EXPECT_EQ(window.page("SettingsPage"), window.settings_page());
+    EXPECT_EQ(window.page("AboutPage"), window.about_page());
+    EXPECT_EQ(window.current_page(), window.settings_page()) << "the first page is shown at start";
+    EXPECT_TRUE(std::filesystem::exists(data_file("settings.json")));
+    EXPECT_TRUE(std::filesystem::exists(data_file("presets.json")));
+}
+
+TEST_F(MainWindowTest, AboutUnlockRevealsTheDeveloperCard) {
+    tessera::MainWindow window;
+    for (int i = 0; i < tessera::AboutPage::UNLOCK_COUNT; ++i) {
+        QTest::mousePress(window.about_page()->version_card(), Qt::LeftButton);
+    }
+    EXPECT_TRUE(window.settings_page()->is_developer_card_revealed());
+}
+
+TEST_F(MainWindowTest, PresetImportReloadsTheSharedStore) {
+    tessera::MainWindow window;
+    ASSERT_TRUE(window.preset_manager().get_dedicated_presets("normal").empty());
+    write_text(data_file("presets.json"),
+               R"({"version": "1.0", "normal_general": null, "deepnight_general": null,
+                   "normal_dedicated": {"a": {"id": "a", "name": "导入", "affixes": []}},
+                   "deepnight_whitelist_dedicated": {}, "deepnight_blacklist": null})");
+    emit window.settings_page()->presets_imported();
+    const auto presets = window.preset_manager().get_dedicated_presets("normal");
+    ASSERT_EQ(presets.size(), 1u);
+    EXPECT_EQ(presets[0].name, "导入");
+}
+
+TEST_F(MainWindowTest, UnwritableDataDirectoryStillStarts) {
+    write_text(app_root() / "data", "a file where the data folder belongs");
+    tessera::MainWindow window;
+    EXPECT_NE(window.settings_page(), nullptr);
+    EXPECT_EQ(window.settings_page()->settings(), tessera::Settings());
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <opencv2/core.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/desktop.h"
+
+namespace tessera::test {
+
+// A desktop in memory: a list of windows, a screen image to capture from, and
+// a journal of every input and wait instead of real ones.
+class FakeDesktop : public platform::Desktop {
+  public:
+    struct Client {
+        platform::ClientRect rect;
+        platform::ScreenPoint origin;
+    };
+
+    std::vector<platform::WindowInfo> windows;
+    std::string list_error;                                 // non-empty: the window list fails
+    std::map<std::string, platform::WindowHandle> handles;  // exact title -> handle
+    std::map<platform::WindowHandle, Client> clients;       // missing: GetClientRect fails
+    std::string capture_error;                              // non-empty: every capture fails
+    int screen_width = 1920;
+    int screen_height = 1080;
+    // Paints the whole screen (BGR) before each capture; default all black.
+    std::function<void(cv::Mat&)> paint;
+    // Called after each input, so a fake game can react.
+    std::function<void(const std::string& key)> on_key;
+    std::function<void(int x, int y)> on_click;
+
+    std::vector<std::string>
+        journal;  // "key f2", "wait 0.5", "move 1,2", "click 1,2", "capture ..."
+    int pointer_x = 0;
+    int pointer_y = 0;
+
+    // Adds a window with a client area of `width` x `height` at (left, top).
+    platform::WindowHandle add_window(const std::string& title, int left, int top, int width,
+                                      int height);
+    // Only the inputs and waits, without captures.
+    std::vector<std::string> inputs() const;
+    int count(const std::string& entry) const;
+
+    platform::Result<std::vector<platform::WindowInfo>> list_windows() override;
+    platform::WindowHandle find_window(const std::string& title) override;
+    platform::Result<platform::ClientRect> get_client_rect(platform::WindowHandle window) override;
+    platform::Result<platform::ScreenPoint> client_to_screen(platform::WindowHandle window,
+                                                             platform::ScreenPoint point) override;
+    platform::Result<platform::ScreenImage> capture(const platform::ScreenRect& rect) override;
+    platform::Result<platform::ScreenImage> capture_screen() override;
+    bool press_key(const std::string& name) override;
+    void move_pointer(int x, int y) override;
+    void left_click() override;
+    void wait(double seconds) override;
+};
+
+// Installs a FakeDesktop as the process-wide desktop for its lifetime.
+class ScopedFakeDesktop {
+  public:
+    ScopedFakeDesktop();
+    ~ScopedFakeDesktop();
+    FakeDesktop& operator*() { return *desktop_; }
+    FakeDesktop* operator->() { return desktop_; }
+
+  private:
+    FakeDesktop* desktop_;
+};
+
+}  // namespace tessera::test

@@ -1,0 +1,220 @@
+// The whole capture chain against the game simulator under Xvfb: the real X11
+// back end, the real OCR engine, the reference layout at several sizes.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <sstream>
+
+#include "core/automation/automation_controller.h"
+#include "core/automation/repository_filter.h"
+#include "core/ocr_engine/ocr_engine.h"
+#include "core/relic_detector/relic_detector.h"
+#include "core/utils/json_file.h"
+#include "platform/desktop.h"
+#include "support/xvfb_session.h"
+#include "x_window_title.h"
+
+namespace tessera {
+namespace {
+
+using test::XChildProcess;
+using test::XvfbSession;
+
+// One simulator on its own X server, with the process-wide desktop pointed at
+// it and the working directory in a throwaway folder (for debug images).
+class SimRun {
+  public:
+    SimRun(int width, int height, Json scenario)
+        : session_(width + 200, height + 100), sim_(session_) {
+        if (!session_.ok()) {
+            error_ = "Xvfb: " + session_.error();
+            return;
+        }
+        previous_dir_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.path().toStdString());
+        scenario["client_size"] = {width, height};
+        std::ofstream(scenario_path()) << scenario.dump(2);
+        setenv("DISPLAY", session_.display().c_str(), 1);
+        platform::set_desktop(platform::create_native_desktop());
+        if (!sim_.start(TESSERA_GAME_SIM, {"--scenario", QString::fromStdString(scenario_path()),
+                                           "--journal", QString::fromStdString(journal_path())})) {
+            error_ = "the simulator did not start: " + sim_.output();
+            return;
+        }
+        window_ = sim_.wait_for_window("NIGHTREIGN");
+        if (!window_) {
+            error_ = "no simulator window: " + sim_.output();
+            return;
+        }
+        sim_.focus(*window_);
+        // The window maps before its first picture; wait until something is drawn.
+        for (int i = 0; i < 100; ++i) {
+            const auto image = platform::desktop().capture(
+                {window_->x, window_->y, window_->width, window_->height});
+            if (image && std::any_of(image->bgrx.begin(), image->bgrx.end(),
+                                     [](std::uint8_t b) { return b != 0; })) {
+                return;
+            }
+            AutomationController::sleep(0.05);
+        }
+        error_ = "the simulator drew nothing";
+    }
+
+    ~SimRun() {
+        sim_.stop();
+        platform::set_desktop(nullptr);
+        if (!previous_dir_.empty())
+            std::filesystem::current_path(previous_dir_);
+    }
+
+    const std::string& error() const { return error_; }
+    const test::XWindowInfo& window() const { return *window_; }
+    XvfbSession& session() { return session_; }
+
+    // The simulator's current state (its journal's snapshot).
+    Json state() const {
+        for (int i = 0; i < 50; ++i) {
+            const JsonReadResult journal = read_json_file(journal_path());
+            if (journal.ok() && journal.value.is_object())
+                return journal.value;
+            AutomationController::sleep(0.05);
+        }
+        return Json::object();
+    }
+
+    // Renames the window behind the simulator's back, as another title would read.
+    void retitle(const std::string& title) {
+        test::set_window_title(session_.display(), window_->id, title);
+    }
+
+  private:
+    std::string scenario_path() const { return dir_.filePath("scenario.json").toStdString(); }
+    std::string journal_path() const { return dir_.filePath("journal.json").toStdString(); }
+
+    QTemporaryDir dir_;
+    XvfbSession session_;
+    XChildProcess sim_;
+    std::optional<test::XWindowInfo> window_;
+    std::filesystem::path previous_dir_;
+    std::string error_;
+};
+
+ScreenTextReader ocr_reader() {
+    return [](const cv::Mat& image) -> std::optional<std::string> {
+        const RawResult result = OCREngine::instance().recognize_raw(image);
+        if (!result.success)
+            return std::nullopt;
+        std::string text;
+        for (const auto& entry : result.entries)
+            text += entry;
+        return text;
+    };
+}
+
+Json relic(const std::string& mode, const std::string& state, const std::string& affix) {
+    return {{"mode", mode}, {"state", state}, {"affixes", Json::array({affix})}};
+}
+
+// Normal relics in every state, then Deep of Night ones.
+Json ritual_scenario() {
+    return {{"start_screen", "ritual"},
+            {"sell_tab_presses", 2},
+            {"sort_dialog_first", true},
+            {"filter", {{"normal", true}, {"deepnight", true}}},
+            {"relics",
+             {relic("normal", "Light", "力气+3"), relic("normal", "F", "智力+2"),
+              relic("normal", "E", "精神+1"), relic("normal", "FE", "信仰+2"),
+              relic("normal", "O", "感应+3"), relic("normal", "Light", "耐力+1"),
+              relic("deepnight", "Light", "力气+1"), relic("deepnight", "E", "智力+3")}}};
+}
+
+TEST(SimEndToEnd, FindsTheWindowAndCapturesWhatTheSimulatorDrew) {
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        SimRun run(w, h, ritual_scenario());
+        ASSERT_EQ(run.error(), "");
+        run.retitle("Elden Ring Nightreign");
+        RepositoryFilter filter;
+        ASSERT_TRUE(filter.game_window());
+        EXPECT_EQ(filter.game_window()->title, "Elden Ring Nightreign");
+        EXPECT_DOUBLE_EQ(filter.scale_x(), w / 1920.0);
+        EXPECT_DOUBLE_EQ(filter.scale_y(), h / 1080.0);
+
+        const auto frame = filter._capture_game_window();
+        ASSERT_TRUE(frame);
+        ASSERT_EQ(frame->size(), cv::Size(w, h));
+        // The harness grabs the screen its own way; the client area must match.
+        const QImage screen = run.session().grab().convertToFormat(QImage::Format_RGB888);
+        const QImage client = screen.copy(run.window().x, run.window().y, w, h);
+        const cv::Mat rgb(h, w, CV_8UC3, const_cast<uchar*>(client.constBits()),
+                          client.bytesPerLine());
+        cv::Mat expected;
+        cv::cvtColor(rgb, expected, cv::COLOR_RGB2BGR);
+        EXPECT_EQ(cv::norm(*frame, expected, cv::NORM_INF), 0.0);
+        EXPECT_GT(cv::norm(*frame, cv::NORM_INF), 0.0) << "the frame is not blank";
+    }
+}
+
+TEST(SimEndToEnd, AppliesTheFilterInBothModesFromAnotherTabThroughTheSortDialog) {
+    SimRun run(1920, 1080, ritual_scenario());
+    ASSERT_EQ(run.error(), "");
+    RepositoryFilter filter(ocr_reader());
+
+    EXPECT_TRUE(filter.apply_filter("normal"));
+    Json state = run.state();
+    EXPECT_EQ(state["tab"], "卖出");
+    EXPECT_EQ(state["overlay"], "none");
+    EXPECT_EQ(state["filter"], Json({{"normal", true}, {"deepnight", false}}));
+    EXPECT_EQ(filter.detect_relic_count(), 6);
+
+    EXPECT_TRUE(filter.apply_filter("deepnight"));
+    state = run.state();
+    EXPECT_EQ(state["filter"], Json({{"normal", false}, {"deepnight", true}}));
+    EXPECT_EQ(filter.detect_relic_count(), 2);
+}
+
+TEST(SimEndToEnd, RitualAndSellChecksFailOnTheMerchantScreen) {
+    Json scenario = ritual_scenario();
+    scenario["start_screen"] = "merchant";
+    SimRun run(1920, 1080, scenario);
+    ASSERT_EQ(run.error(), "");
+    RepositoryFilter filter(ocr_reader());
+    EXPECT_FALSE(filter.verify_ritual_interface());
+    EXPECT_FALSE(filter.verify_sell_interface());
+    EXPECT_FALSE(filter.apply_filter("normal"));
+    EXPECT_EQ(run.state()["screen"], "merchant") << "nothing was pressed";
+}
+
+TEST(SimEndToEnd, DetectorTellsEveryStateAtSeveralSizes) {
+    const RelicDetector detector;
+    ASSERT_TRUE(detector.has_cup_template());
+    ASSERT_TRUE(detector.has_bookmark_template());
+    const std::vector<std::string> expected = {"Light", "F", "E", "FE", "O", "Light"};
+    for (const auto& [w, h] :
+         {std::pair{1920, 1080}, std::pair{1280, 720}, std::pair{2560, 1440}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Json scenario = ritual_scenario();
+        scenario["sell_tab_presses"] = 0;
+        scenario["filter"] = {{"normal", true}, {"deepnight", false}};
+        SimRun run(w, h, scenario);
+        ASSERT_EQ(run.error(), "");
+        RepositoryFilter filter;
+        filter.move_to_first_relic();
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const auto frame = filter._capture_game_window();
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(detector.detect_state(*frame), expected[i]) << "relic " << i + 1;
+            AutomationController::press_key("right", 0.25);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tessera

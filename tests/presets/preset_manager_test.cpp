@@ -1,0 +1,283 @@
+#include "core/preset_manager/preset_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "support/temp_roots.h"
+
+namespace fs = std::filesystem;
+using tessera::Preset;
+using tessera::PresetError;
+using tessera::PresetManager;
+using tessera::test::TempRootsTest;
+
+namespace {
+
+class PresetManagerTest : public TempRootsTest {
+  protected:
+    fs::path presets_path() const { return data_file("presets.json"); }
+
+    std::vector<std::string> names(const tessera::PresetList& presets) const {
+        std::vector<std::string> result;
+        for (const Preset& preset : presets) {
+            result.push_back(preset.name);
+        }
+        return result;
+    }
+};
+
+const char* const DEFAULT_FILE = R"({
+  "version": "1.0",
+  "normal_general": {
+    "id": "normal_general",
+    "name": "普通通用预设",
+    "type": "normal_whitelist",
+    "affixes": [],
+    "is_general": true,
+    "is_active": true
+  },
+  "deepnight_general": {
+    "id": "deepnight_general",
+    "name": "深夜通用预设",
+    "type": "deepnight_whitelist",
+    "affixes": [],
+    "is_general": true,
+    "is_active": true
+  },
+  "normal_dedicated": {},
+  "deepnight_whitelist_dedicated": {},
+  "deepnight_blacklist": {
+    "id": "deepnight_blacklist",
+    "name": "深夜黑名单",
+    "type": "deepnight_blacklist",
+    "affixes": [],
+    "is_general": false,
+    "is_active": true
+  }
+}
+)";
+
+TEST_F(PresetManagerTest, FirstStartWritesTheDefaultFileAtOnce) {
+    PresetManager store;
+    EXPECT_EQ(fs::path(store.presets_file()), presets_path());
+    EXPECT_EQ(read_text(presets_path()), DEFAULT_FILE);
+    ASSERT_TRUE(store.get_general_preset("normal"));
+    EXPECT_EQ(store.get_general_preset("normal")->name, "普通通用预设");
+    EXPECT_EQ(store.get_general_preset("deepnight")->type, "deepnight_whitelist");
+    EXPECT_EQ(store.get_blacklist_preset()->id, "deepnight_blacklist");
+    EXPECT_FALSE(store.get_general_preset("other"));
+    EXPECT_TRUE(store.get_dedicated_presets("other").empty());
+}
+
+TEST_F(PresetManagerTest, EverythingSurvivesAWriteAndARead) {
+    std::vector<std::string> ids;
+    {
+        PresetManager store;
+        store.update_general_preset("normal", {"力量+3", "攻击力提升"});
+        store.update_blacklist_preset({"持续减少血量"});
+        for (const char* name : {"丙", "甲", "乙"}) {
+            ids.push_back(store.create_dedicated_preset("normal", name, {name}));
+        }
+        ids.push_back(store.create_dedicated_preset("deepnight", "深夜一", {"x", "y"}));
+        store.toggle_preset_active("normal", ids[1]);
+        store.update_dedicated_preset("normal", ids[2], "乙改", std::nullopt);
+        store.update_dedicated_preset("deepnight", ids[3], std::nullopt,
+                                      std::vector<std::string>{"z"});
+    }
+    PresetManager reread;
+    EXPECT_EQ(reread.get_general_preset("normal")->affixes,
+              (std::vector<std::string>{"力量+3", "攻击力提升"}));
+    EXPECT_EQ(reread.get_blacklist_preset()->affixes, std::vector<std::string>{"持续减少血量"});
+
+    const tessera::PresetList normal = reread.get_dedicated_presets("normal");
+    EXPECT_EQ(names(normal), (std::vector<std::string>{"丙", "甲", "乙改"}))
+        << "creation order, not name order";
+    const std::regex uuid_v4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    for (std::size_t i = 0; i < normal.size(); ++i) {
+        EXPECT_EQ(normal[i].id, ids[i]);
+        EXPECT_TRUE(std::regex_match(normal[i].id, uuid_v4)) << normal[i].id;
+        EXPECT_EQ(normal[i].type, "normal_whitelist");
+        EXPECT_FALSE(normal[i].is_general);
+    }
+    EXPECT_EQ(normal[2].affixes, std::vector<std::string>{"乙"}) << "name-only update";
+    EXPECT_FALSE(normal[1].is_active);
+    EXPECT_EQ(names(reread.get_active_dedicated_presets("normal")),
+              (std::vector<std::string>{"丙", "乙改"}));
+
+    const tessera::PresetList deep = reread.get_dedicated_presets("deepnight");
+    ASSERT_EQ(deep.size(), 1u);
+    EXPECT_EQ(deep[0].type, "deepnight_whitelist");
+    EXPECT_EQ(deep[0].affixes, std::vector<std::string>{"z"});
+}
+
+TEST_F(PresetManagerTest, TwentyPerModeCountedSeparately) {
+    PresetManager store;
+    for (int i = 0; i < 20; ++i) {
+        store.create_dedicated_preset("normal", std::to_string(i), {"a"});
+    }
+    const std::string before = read_text(presets_path());
+    try {
+        store.create_dedicated_preset("normal", "21st", {"a"});
+        FAIL() << "the 21st preset was accepted";
+    } catch (const PresetError& error) {
+        EXPECT_STREQ(error.what(), "专用预设数量已达上限（20个）");
+    }
+    EXPECT_EQ(store.get_dedicated_presets("normal").size(), 20u);
+    EXPECT_EQ(read_text(presets_path()), before);
+    EXPECT_NO_THROW(store.create_dedicated_preset("deepnight", "other mode", {"a"}));
+}
+
+TEST_F(PresetManagerTest, ToggleFlipsAndMissingActiveCountsAsTrue) {
+    write_text(presets_path(), R"({"normal_dedicated": {
+        "k1": {"id": "k1", "name": "旧", "affixes": ["a"]}}})");
+    PresetManager store;
+    ASSERT_EQ(store.get_active_dedicated_presets("normal").size(), 1u);
+    store.toggle_preset_active("normal", "k1");
+    EXPECT_FALSE(store.get_dedicated_presets("normal")[0].is_active);
+    EXPECT_TRUE(store.get_active_dedicated_presets("normal").empty());
+    store.toggle_preset_active("normal", "k1");
+    EXPECT_TRUE(PresetManager().get_dedicated_presets("normal")[0].is_active);
+}
+
+TEST_F(PresetManagerTest, UnknownIdsChangeAndWriteNothing) {
+    PresetManager store;
+    const std::string id = store.create_dedicated_preset("normal", "n", {"a"});
+    fs::remove(presets_path());  // any write would bring it back
+
+    store.toggle_preset_active("normal", "nope");
+    store.toggle_preset_active("deepnight", id);  // exists, but in the other mode
+    store.delete_dedicated_preset("normal", "nope");
+    store.delete_dedicated_preset("bogus", id);
+    try {
+        store.update_dedicated_preset("deepnight", id, "x", std::nullopt);
+        FAIL() << "update of an unknown id was accepted";
+    } catch (const PresetError& error) {
+        EXPECT_EQ(error.what(), "预设不存在: " + id);
+    }
+    EXPECT_THROW(store.create_dedicated_preset("bogus", "n", {}), PresetError);
+    EXPECT_FALSE(fs::exists(presets_path()));
+    EXPECT_EQ(store.get_dedicated_presets("normal")[0].name, "n");
+
+    store.delete_dedicated_preset("normal", id);
+    EXPECT_TRUE(store.get_dedicated_presets("normal").empty());
+    EXPECT_TRUE(PresetManager().get_dedicated_presets("normal").empty());
+}
+
+TEST_F(PresetManagerTest, DamagedFileIsKeptUntilTheNextChange) {
+    PresetManager store;
+    store.create_dedicated_preset("normal", "在内存中", {"a"});
+    store.update_general_preset("normal", {"a"});
+    write_text(presets_path(), "{not json");
+
+    testing::internal::CaptureStderr();
+    store.load_presets();
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_NE(console.find("[错误] 加载预设失败: "), std::string::npos) << console;
+    EXPECT_EQ(read_text(presets_path()), "{not json");
+    EXPECT_TRUE(store.get_general_preset("normal")->affixes.empty()) << "fixed presets reset";
+    EXPECT_EQ(store.get_dedicated_presets("normal").size(), 1u) << "dedicated ones kept";
+
+    store.update_blacklist_preset({"b"});
+    EXPECT_EQ(PresetManager().get_dedicated_presets("normal")[0].name, "在内存中");
+}
+
+TEST_F(PresetManagerTest, BadFilesLoadWhatIsReadableAndAreNotRewritten) {
+    std::string twenty_one = R"({"normal_general": null, "normal_dedicated": {)";
+    for (int i = 0; i < 21; ++i) {
+        twenty_one += i ? ",\"id" : "\"id";
+        twenty_one += std::to_string(i);
+        twenty_one += R"(": {"name": "p", "affixes": []})";
+    }
+    twenty_one += "}}";
+    struct Case {
+        const char* label;
+        std::string content;
+        bool normal_general;  // present?
+        bool deepnight_general;
+        std::vector<std::string> names;  // normal dedicated, in order
+    };
+    const Case cases[] = {
+        {"empty", "", true, true, {}},
+        {"not json", "{\"version\": ", true, true, {}},
+        {"array", "[1, 2]", true, true, {}},
+        {"not utf-8", "{\"normal_general\": {\"name\": \"\xff\"}}", true, true, {}},
+        {"null and missing maps",
+         R"({"normal_general": null, "deepnight_general": null,
+             "normal_dedicated": null, "deepnight_blacklist": null})",
+         false,
+         false,
+         {}},
+        {"wrong types: map and fixed preset",
+         R"({"normal_dedicated": [1], "deepnight_general": 7})",
+         false,
+         true,
+         {}},
+        {"broken records",
+         R"({"normal_dedicated": {
+               "a": {"affixes": ["x"]},
+               "b": {"name": "无词条"},
+               "c": "not a record",
+               "d": {"name": 5, "affixes": ["y", 3, null, "z"]}}})",
+         false,
+         false,
+         {"未命名预设", "无词条", "未命名预设"}},
+        {"more than twenty", twenty_one, false, false, std::vector<std::string>(21, "p")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        write_text(presets_path(), c.content);
+        testing::internal::CaptureStderr();
+        PresetManager store;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(bool(store.get_general_preset("normal")), c.normal_general);
+        EXPECT_EQ(bool(store.get_general_preset("deepnight")), c.deepnight_general);
+        EXPECT_EQ(names(store.get_dedicated_presets("normal")), c.names);
+        EXPECT_EQ(read_text(presets_path()), c.content) << "file rewritten by a mere read";
+        if (c.names.size() >= tessera::MAX_DEDICATED_PRESETS) {
+            EXPECT_THROW(store.create_dedicated_preset("normal", "n", {}), PresetError);
+        }
+    }
+}
+
+TEST_F(PresetManagerTest, BrokenRecordFieldsFallBackSensibly) {
+    write_text(presets_path(), R"({"deepnight_whitelist_dedicated": {
+        "key": {"id": "other", "name": "n", "affixes": ["y", 3, "z"], "is_active": "no"}},
+        "deepnight_blacklist": "garbage"})");
+    testing::internal::CaptureStderr();
+    PresetManager store;
+    testing::internal::GetCapturedStderr();
+    const Preset preset = store.get_dedicated_presets("deepnight").at(0);
+    EXPECT_EQ(preset.id, "key") << "the key decides the id";
+    EXPECT_EQ(preset.affixes, (std::vector<std::string>{"y", "z"}));
+    EXPECT_TRUE(preset.is_active);
+    EXPECT_EQ(preset.type, "deepnight_whitelist");
+    EXPECT_EQ(store.get_blacklist_preset(), tessera::default_deepnight_blacklist());
+}
+
+TEST_F(PresetManagerTest, AbsentFixedPresetsStayAbsentThroughChanges) {
+    write_text(presets_path(), R"({"normal_general": null})");
+    PresetManager store;
+    store.update_general_preset("normal", {"a"});
+    store.update_blacklist_preset({"b"});
+    EXPECT_EQ(read_text(presets_path()), R"({"normal_general": null})") << "nothing to update";
+    store.create_dedicated_preset("normal", "n", {});
+    PresetManager reread;
+    EXPECT_FALSE(reread.get_general_preset("normal"));
+    EXPECT_FALSE(reread.get_blacklist_preset());
+    EXPECT_NE(read_text(presets_path()).find("\"normal_general\": null"), std::string::npos);
+}
+
+TEST_F(PresetManagerTest, UnwritableDataFolderKeepsTheStoreWorking) {
+    write_text(app_root() / "data", "a file where the folder should be");
+    testing::internal::CaptureStderr();
+    PresetManager store;
+    const std::string id = store.create_dedicated_preset("normal", "只在内存", {"a"});
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_NE(console.find("[错误] 保存预设失败"), std::string::npos) << console;
+    EXPECT_EQ(store.get_dedicated_presets("normal").at(0).id, id);
+    EXPECT_TRUE(store.get_general_preset("normal"));
+}
+
+}  // namespace

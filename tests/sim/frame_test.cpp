@@ -1,0 +1,206 @@
+// The simulator's frames seen the way the bot looks at them: cursor search,
+// icon templates, centre brightness, checkbox grey level, the relic goods'
+// template and texts inside their regions, at every supported client size.
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include "sim_test_support.h"
+
+namespace tessera::sim::test {
+namespace {
+
+const QSize SIZES[] = {{1920, 1080}, {1280, 720}, {1600, 900}, {2560, 1440}, {1920, 1200}};
+
+std::string size_name(QSize s) {
+    return std::to_string(s.width()) + "x" + std::to_string(s.height());
+}
+
+// Forty relics: the five states in turn, every fifth a deep-night relic.
+Scenario grid_scenario() {
+    std::string relics;
+    const char* states[] = {"Light", "F", "E", "FE", "O"};
+    for (int i = 0; i < 40; ++i) {
+        relics += std::string(i ? "," : "") + R"({"mode": ")" +
+                  (i % 5 == 4 ? "deepnight" : "normal") + R"(", "state": ")" + states[i % 5] +
+                  R"(", "affixes": ["提升攻击力"]})";
+    }
+    return scenario_from(R"({"start_screen": "ritual", "input_latency_ms": 0, "relics": [)" +
+                         relics + "]}");
+}
+
+TEST(SimFrame, DetectorFindsTheCursorAndTellsTheStateAtEverySize) {
+    for (QSize size : SIZES) {
+        SCOPED_TRACE(size_name(size));
+        Game game = make_game(grid_scenario());
+        const Scaler s(size);
+        // Every state once on the first row, then a tile of the last visible row.
+        for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 8, 36, 39}) {
+            SCOPED_TRACE("relic " + std::to_string(index));
+            while (game.ritual().cursor < index)
+                game.key("right");
+            const cv::Mat frame = render(game, size);
+            const auto cursor = find_cursor(frame);
+            ASSERT_TRUE(cursor);
+            const QPoint centre = s.point({FIRST_RELIC_POS.x() + (index % 8) * GRID_PITCH,
+                                           FIRST_RELIC_POS.y() + (index / 8) * GRID_PITCH});
+            EXPECT_NEAR(cursor->x + cursor->width / 2.0, centre.x(), 3);
+            EXPECT_NEAR(cursor->y + cursor->height / 2.0, centre.y(), 3);
+            EXPECT_NEAR(cursor->width, 92 * s.sx(), 3);
+            EXPECT_EQ(relic_state(frame), game.selected_relic()->state());
+        }
+    }
+}
+
+TEST(SimFrame, SaleMarksAboveDoNotTakeTheCursorsPlace) {
+    for (QSize size : SIZES) {
+        SCOPED_TRACE(size_name(size));
+        std::string relics;
+        for (int i = 0; i < 20; ++i)
+            relics += std::string(i ? "," : "") + R"({"state": "Light"})";
+        Game game = make_game(scenario_from(R"({"relics": [)" + relics + "]}"));
+        for (int i = 0; i < 11; ++i)
+            game.key("f");  // marks 0..10, cursor on 11
+        ASSERT_EQ(game.marked_count(), 11);
+        const auto cursor = find_cursor(render(game, size));
+        ASSERT_TRUE(cursor);
+        const QPoint centre = Scaler(size).point(
+            {FIRST_RELIC_POS.x() + 3 * GRID_PITCH, FIRST_RELIC_POS.y() + GRID_PITCH});
+        EXPECT_NEAR(cursor->x + cursor->width / 2.0, centre.x(), 3);
+        EXPECT_NEAR(cursor->y + cursor->height / 2.0, centre.y(), 3);
+    }
+}
+
+double inner_mean_grey(const cv::Mat& box) {
+    const int mh = int(box.rows * 0.24), mw = int(box.cols * 0.24);
+    cv::Mat grey;
+    cv::cvtColor(box(cv::Rect(mw, mh, box.cols - 2 * mw, box.rows - 2 * mh)), grey,
+                 cv::COLOR_BGR2GRAY);
+    return cv::mean(grey)[0];
+}
+
+TEST(SimFrame, CheckboxesReadCheckedOnlyWhenTicked) {
+    for (QSize size : SIZES) {
+        SCOPED_TRACE(size_name(size));
+        Game game = make_game(scenario_from(R"({"filter": {"deepnight": true}})"));
+        game.key("4");
+        const cv::Mat frame = render(game, size);
+        EXPECT_LT(inner_mean_grey(crop(frame, NORMAL_CHECKBOX, size)), 60);
+        EXPECT_GT(inner_mean_grey(crop(frame, DEEPNIGHT_CHECKBOX, size)), 150);
+    }
+}
+
+TEST(SimFrame, RelicGoodsIconMatchesOnlyAfterTheScenariosScrolls) {
+    const cv::Mat templ = load_grey("template_relic.jpg");
+    ASSERT_FALSE(templ.empty());
+    for (QSize size : SIZES) {
+        SCOPED_TRACE(size_name(size));
+        const Scaler s(size);
+        Game game =
+            make_game(scenario_from(R"({"start_screen": "merchant", "shop_scroll_presses": 4})"));
+        for (int press = 1; press <= 4; ++press) {
+            game.key("up");
+            const double score = match_score(crop(render(game, size), RELIC_ICON_REGION, size),
+                                             templ, s.sx(), s.sy());
+            if (press < 4) {
+                EXPECT_LT(score, 0.5) << "press " << press;
+            } else {
+                EXPECT_GE(score, 0.9);
+            }
+        }
+    }
+}
+
+// Bright pixels inside the crop, none on its border: the text is there and
+// not cut by the region's edge.
+void expect_text_inside(const cv::Mat& area, const std::string& what) {
+    cv::Mat grey, ink;
+    cv::cvtColor(area, grey, cv::COLOR_BGR2GRAY);
+    cv::threshold(grey, ink, 110, 255, cv::THRESH_BINARY);
+    EXPECT_GT(cv::countNonZero(ink), 15) << what << ": no text";
+    const int w = ink.cols, h = ink.rows;
+    const int border = cv::countNonZero(ink.row(0)) + cv::countNonZero(ink.row(h - 1)) +
+                       cv::countNonZero(ink.col(0)) + cv::countNonZero(ink.col(w - 1));
+    EXPECT_EQ(border, 0) << what << ": text crosses the region's edge";
+}
+
+double stddev(const cv::Mat& area) {
+    cv::Mat grey;
+    cv::cvtColor(area, grey, cv::COLOR_BGR2GRAY);
+    cv::Scalar mean, dev;
+    cv::meanStdDev(grey, mean, dev);
+    return dev[0];
+}
+
+TEST(SimFrame, TextsStandInsideTheirRegions) {
+    const Scenario scenario = scenario_from(R"({
+        "start_screen": "ritual", "currency": 123456,
+        "relics": [{"mode": "deepnight", "affixes": [
+            "【隐士】发动绝招时自己陷入异常状态出血，提升攻击力",
+            ["提升火属性攻击力", "降低最大血量"]]}],
+        "shop_stock": {"normal": [["提升攻击力", ["提升耐力", "※该效果无法叠加"], "提升智力"]]}})");
+    for (QSize size : SIZES) {
+        SCOPED_TRACE(size_name(size));
+        Game game = make_game(scenario);
+        cv::Mat frame = render(game, size);
+        expect_text_inside(crop(frame, RITUAL_REGION, size), "ritual title");
+        expect_text_inside(crop(frame, SELL_REGION, size), "sell tab");
+        expect_text_inside(crop(frame, COUNT_REGION, size), "count");
+        // The long affix wraps into its slot's second line; slot three is empty.
+        for (int line = 0; line < 4; ++line) {
+            const auto& span = LINE_ROI_COORDS[line];
+            expect_text_inside(
+                crop(frame, {LINE_ROI_X_START, span[0], LINE_ROI_X_END, span[1]}, size),
+                "affix line " + std::to_string(line));
+        }
+        for (int line = 4; line < 6; ++line) {
+            const auto& span = LINE_ROI_COORDS[line];
+            EXPECT_LT(
+                stddev(crop(frame, {LINE_ROI_X_START, span[0], LINE_ROI_X_END, span[1]}, size)),
+                1.0)
+                << "blank affix line " << line;
+        }
+        game.key("4");
+        expect_text_inside(crop(render(game, size), FILTER_TITLE_REGION, size), "filter title");
+
+        game.key("escape");
+        game.key("escape");  // to the world
+        ASSERT_EQ(game.screen(), Screen::World);
+        expect_text_inside(crop(render(game, size), GAME_DETECT_REGION, size), "world number");
+        game.key("m");
+        game.pointer(MERCHANT_MENU_COORD);
+        game.key("f");
+        ASSERT_EQ(game.screen(), Screen::Merchant);
+        frame = render(game, size);
+        expect_text_inside(crop(frame, MERCHANT_NAME_REGION, size), "merchant name");
+        expect_text_inside(crop(frame, CURRENCY_REGION, size), "currency");
+
+        for (int i = 0; i < game.scenario().shop_scroll_presses; ++i)
+            game.key("up");
+        game.pointer(RELIC_PURCHASE_COORDS[0]);
+        for (const char* k : {"f", "f2", "f", "f"})
+            game.key(k);
+        ASSERT_EQ(game.overlay(), Overlay::Results);
+        frame = render(game, size);
+        for (int line = 0; line < 6; ++line) {
+            const auto& span = SHOP_LINE_ROI_COORDS[line];
+            const cv::Mat area =
+                crop(frame, {SHOP_LINE_ROI_X_START, span[0], SHOP_LINE_ROI_X_END, span[1]}, size);
+            if (line == 1 || line == 5) {
+                EXPECT_LT(stddev(area), 1.0) << "blank shop line " << line;
+            } else {
+                expect_text_inside(area, "shop line " + std::to_string(line));
+            }
+        }
+    }
+}
+
+TEST(SimFrame, TitleShowsTheVersionWhereTheWorldShowsANumber) {
+    for (QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
+        Game game = make_game(scenario_from(R"({"start_screen": "title"})"));
+        expect_text_inside(crop(render(game, size), GAME_DETECT_REGION, size), "version");
+    }
+}
+
+}  // namespace
+}  // namespace tessera::sim::test

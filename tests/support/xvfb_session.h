@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <optional>
+#include <string>
+
+namespace tessera::test {
+
+// A throwaway X server for tests. Xvfb picks a free display number itself
+// (-displayfd), so parallel test binaries never collide. The server dies with
+// this object, and with the test process even when that one crashes.
+class XvfbSession {
+  public:
+    XvfbSession(int width = 1920, int height = 1080);
+    ~XvfbSession();
+    XvfbSession(const XvfbSession&) = delete;
+    XvfbSession& operator=(const XvfbSession&) = delete;
+
+    // False when the server could not be started; error() says why.
+    bool ok() const { return !display_.empty(); }
+    const std::string& error() const { return error_; }
+    // The DISPLAY string, such as ":42"; empty when not running.
+    const std::string& display() const { return display_; }
+    // The calling environment with DISPLAY pointing here and Qt on xcb.
+    QProcessEnvironment environment() const;
+
+    // Whole-screen grab (RGB888), or a null image on failure.
+    QImage grab() const;
+    // Runs a program (such as xdotool) against this display; true on exit code 0.
+    bool run(const QString& program, const QStringList& args, int timeout_ms = 10000) const;
+
+  private:
+    QProcess server_;
+    std::string display_;
+    std::string error_;
+};
+
+// A top-level window as the X server sees it.
+struct XWindowInfo {
+    unsigned long id = 0;
+    std::string title;
+    int x = 0;  // client origin in root coordinates
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// First mapped window whose title contains `title_part` (UTF-8), searched through
+// the whole window tree; absent when none.
+std::optional<XWindowInfo> find_x_window(const std::string& display, const std::string& title_part);
+
+// A child program (the game simulator, the app) run on an XvfbSession. Stopped
+// by the destructor whatever happened.
+class XChildProcess {
+  public:
+    explicit XChildProcess(const XvfbSession& session);
+    ~XChildProcess();
+    XChildProcess(const XChildProcess&) = delete;
+    XChildProcess& operator=(const XChildProcess&) = delete;
+
+    bool start(const QString& program, const QStringList& args);
+    // Polls until a window whose title contains `title_part` is mapped, or the
+    // timeout passes, or the child exits.
+    std::optional<XWindowInfo> wait_for_window(const std::string& title_part,
+                                               int timeout_ms = 15000);
+    // Gives the window the keyboard focus; there is no window manager to do it.
+    bool focus(const XWindowInfo& window) const;
+    bool running() const { return process_.state() != QProcess::NotRunning; }
+    // Terminates, then kills after a grace period. Safe to call twice.
+    void stop();
+    // Everything the child wrote to stdout and stderr so far, for failure messages.
+    std::string output();
+
+  private:
+    const XvfbSession& session_;
+    QProcess process_;
+    std::string output_;
+};
+
+}  // namespace tessera::test

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ui/pages/page_about.h"
+#include "ui/widgets/card_widget.h"
+
+using tessera::AboutPage;
+
+namespace {
+
+void press(QWidget* widget) {
+    QTest::mousePress(widget, Qt::LeftButton);
+}
+
+// The reset timer is driven by hand: firing it is what a pause of more than
+// two seconds does.
+TEST(AboutPageTest, QuickPressesUnlockOnceAndAPauseStartsAgain) {
+    AboutPage page;
+    QSignalSpy unlocked(&page, &AboutPage::developer_mode_activated);
+
+    for (int i = 0; i < AboutPage::UNLOCK_COUNT - 1; ++i) {
+        press(page.version_card());
+    }
+    EXPECT_TRUE(page.click_timer().isActive());
+    EXPECT_EQ(page.click_timer().interval(), 2000);
+    page.click_timer().stop();
+    QMetaObject::invokeMethod(&page.click_timer(), "timeout");  // the pause
+    press(page.version_card());
+    EXPECT_EQ(page.click_count(), 1);
+    EXPECT_EQ(unlocked.count(), 0);
+
+    for (int i = 1; i < AboutPage::UNLOCK_COUNT; ++i) {
+        press(page.version_card());
+    }
+    EXPECT_EQ(unlocked.count(), 1);
+    EXPECT_TRUE(page.is_developer_mode());
+    EXPECT_FALSE(page.click_timer().isActive());
+
+    for (int i = 0; i < AboutPage::UNLOCK_COUNT; ++i) {
+        press(page.version_card());
+    }
+    EXPECT_EQ(unlocked.count(), 1);
+    EXPECT_EQ(page.click_count(), 0);
+}
+
+TEST(AboutPageTest, PressesJustUnderTwoSecondsApartStillCount) {
+    AboutPage page;
+    QSignalSpy unlocked(&page, &AboutPage::developer_mode_activated);
+    page.click_timer().setInterval(200);  // the same rule, scaled down
+    for (int i = 0; i < AboutPage::UNLOCK_COUNT; ++i) {
+        press(page.version_card());
+        if (i + 1 < AboutPage::UNLOCK_COUNT) {
+            QTest::qWait(150);
+        }
+    }
+    EXPECT_EQ(unlocked.count(), 1);
+}
+
+TEST(AboutPageTest, RealClicksCountWhenQtMakesDoubleClicksOfThem) {
+    AboutPage page;
+    QSignalSpy unlocked(&page, &AboutPage::developer_mode_activated);
+    QWidget* label = page.version_card()->childAt(30, 30);
+    ASSERT_NE(label, nullptr) << "presses on the card's text count too";
+    // What X delivers for quick clicks: every second press is a double click.
+    for (int i = 0; i < AboutPage::UNLOCK_COUNT; ++i) {
+        const QPointF at(30, 30);
+        QMouseEvent event(i % 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at,
+                          label->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(label, &event);
+    }
+    EXPECT_EQ(unlocked.count(), 1);
+}
+
+TEST(AboutPageTest, OtherCardsDoNotCount) {
+    AboutPage page;
+    for (tessera::CardWidget* card : page.findChildren<tessera::CardWidget*>()) {
+        if (card != page.version_card()) {
+            press(card);
+        }
+    }
+    EXPECT_EQ(page.click_count(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <filesystem>
+
+#include "core/settings/settings.h"
+#include "core/utils/json_file.h"
+#include "support/temp_roots.h"
+#include "ui/pages/page_settings.h"
+#include "ui/widgets/info_bar.h"
+#include "ui/widgets/line_edit.h"
+#include "ui/widgets/switch_button.h"
+
+namespace fs = std::filesystem;
+using tessera::Json;
+using tessera::SettingsPage;
+
+namespace {
+
+// Answers the file choosers instead of a user.
+class ScriptedSettingsPage : public SettingsPage {
+  public:
+    QString directory_answer, save_answer, open_answer;
+    int save_dialogs = 0;
+
+  protected:
+    QString _choose_directory(const QString&, const QString&) override { return directory_answer; }
+    QString _choose_save_file(const QString&, const QString&, const QString&) override {
+        ++save_dialogs;
+        return save_answer;
+    }
+    QString _choose_open_file(const QString&, const QString&) override { return open_answer; }
+};
+
+class SettingsPageTest : public tessera::test::TempRootsTest {
+  protected:
+    fs::path settings_file() const { return data_file("settings.json"); }
+    Json saved() const { return Json::parse(read_text(settings_file())); }
+
+    template <typename W>
+    static QList<W*> all(QWidget& page) {
+        return page.findChildren<W*>();
+    }
+    static tessera::SwitchButton* switch_at(QWidget& page, int index) {
+        return all<tessera::SwitchButton>(page).at(index);
+    }
+    static tessera::LineEdit* edit_at(QWidget& page, int index) {
+        return all<tessera::LineEdit>(page).at(index);
+    }
+    // Controls in layout order.
+    enum Switches { ALLOW_FAVORITED, TRIPLE_VALID, SHOP_TRIPLE_VALID, OCR_DEBUG, SL_MODE };
+    enum Edits { STEAM_PATH, TEMPLATE_THRESHOLD, BRIGHTNESS_THRESHOLD };
+
+    static QPushButton* button(QWidget& page, const QString& text) {
+        for (QPushButton* b : page.findChildren<QPushButton*>()) {
+            if (b->text() == text)
+                return b;
+        }
+        ADD_FAILURE() << "no button " << text.toStdString();
+        return nullptr;
+    }
+
+    static tessera::InfoBar* last_bar(QWidget& page) {
+        const auto bars = page.findChildren<tessera::InfoBar*>();
+        return bars.isEmpty() ? nullptr : bars.last();
+    }
+};
+
+TEST_F(SettingsPageTest, FirstStartWritesExactlyTheNineKeysInOrder) {
+    ScriptedSettingsPage page;
+    EXPECT_EQ(read_text(settings_file()),
+              "{\n"
+              "  \"allow_operate_favorited\": false,\n"
+              "  \"require_double_valid\": true,\n"
+              "  \"shop_require_double_valid\": true,\n"
+              "  \"steam_path\": \"C:\\\\Program Files (x86)\\\\Steam\",\n"
+              "  \"ocr_debug\": false,\n"
+              "  \"template_threshold\": 0.7,\n"
+              "  \"brightness_threshold\": 45,\n"
+              "  \"sl_mode_enabled\": false,\n"
+              "  \"developer_mode\": false\n"
+              "}\n");
+    EXPECT_FALSE(page.is_developer_card_revealed());
+}
+
+TEST_F(SettingsPageTest, BadFilesFallBackToDefaultsAndAreReplacedAtTheNextChange) {
+    const char* const contents[] = {
+        "", "{not json", "[1, 2]",
+        "{\"allow_operate_favorited\": \"yes\", \"brightness_threshold\": \"x\"}"};
+    for (const char* content : contents) {
+        write_text(settings_file(), content);
+        ScriptedSettingsPage page;
+        EXPECT_EQ(page.settings(), tessera::Settings()) << content;
+        EXPECT_EQ(read_text(settings_file()), content) << "nothing written before a change";
+        switch_at(page, OCR_DEBUG)->click();
+        const Json json = saved();
+        EXPECT_EQ(json.size(), 9u) << content;
+        EXPECT_EQ(json["ocr_debug"], true);
+        EXPECT_EQ(json["allow_operate_favorited"], false);
+    }
+}
+
+TEST_F(SettingsPageTest, PartialFileShowsDefaultsForMissingKeys) {
+    write_text(settings_file(), "{\"steam_path\": \"D:/Steam\", \"developer_mode\": true}");
+    ScriptedSettingsPage page;
+    EXPECT_EQ(edit_at(page, STEAM_PATH)->text(), "D:/Steam");
+    EXPECT_TRUE(page.is_developer_card_revealed());
+    EXPECT_EQ(edit_at(page, BRIGHTNESS_THRESHOLD)->text(), "45");
+}
+
+TEST_F(SettingsPageTest, KeystrokesSaveClampedValuesWithoutChangingTheText) {
+    ScriptedSettingsPage page;
+    QSignalSpy changed(&page, &SettingsPage::settings_changed);
+    tessera::LineEdit* edit = edit_at(page, TEMPLATE_THRESHOLD);
+    edit->clear();
+    changed.clear();
+
+    std::vector<double> thresholds;
+    for (const char key : std::string("0.85")) {
+        QTest::keyClick(edit, key);
+        thresholds.push_back(saved()["template_threshold"].get<double>());
+    }
+    EXPECT_EQ(thresholds, (std::vector<double>{0.0, 0.0, 0.8, 0.85}));
+    EXPECT_EQ(changed.count(), 4);
+    EXPECT_EQ(edit->text(), "0.85");
+}
+
+TEST_F(SettingsPageTest, NumericFieldsClampOrFallBack) {
+    struct Case {
+        const char* text;
+        double threshold;
+        int brightness;
+    };
+    const Case cases[] = {{"1.5", 1.0, 2},   {"-1", 0.0, 0},
+                          {"", 0.7, 45},     {"abc", 0.7, 45},
+                          {"300", 1.0, 255}, {"45.5", 1.0, 45},
+                          {"１２", 1.0, 12}, {"99999999999999999999", 1.0, 255}};
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_DOUBLE_EQ(tessera::parse_template_threshold(text), c.threshold) << c.text;
+        if (std::string(c.text) != "1.5") {
+            EXPECT_EQ(tessera::parse_brightness_threshold(text), c.brightness) << c.text;
+        }
+    }
+    ScriptedSettingsPage page;
+    edit_at(page, BRIGHTNESS_THRESHOLD)->setText("300");
+    EXPECT_EQ(saved()["brightness_threshold"], 255);
+    EXPECT_EQ(edit_at(page, BRIGHTNESS_THRESHOLD)->text(), "300");
+}
+
+TEST_F(SettingsPageTest, TripleValidSwitchesAreStoredInverted) {
+    ScriptedSettingsPage page;
+    switch_at(page, TRIPLE_VALID)->click();
+    EXPECT_EQ(saved()["require_double_valid"], false);
+    EXPECT_EQ(saved()["shop_require_double_valid"], true);
+    switch_at(page, SHOP_TRIPLE_VALID)->click();
+    EXPECT_EQ(saved()["shop_require_double_valid"], false);
+}
+
+TEST_F(SettingsPageTest, WelcomeFlagIsCarriedAndUnknownKeysDropped) {
+    write_text(settings_file(), "{\"welcome_shown\": true, \"legacy\": 1, \"ocr_debug\": false}");
+    ScriptedSettingsPage page;
+    switch_at(page, ALLOW_FAVORITED)->click();
+    const Json json = saved();
+    EXPECT_EQ(json["welcome_shown"], true);
+    EXPECT_FALSE(json.contains("legacy"));
+    EXPECT_EQ(json.size(), 10u);
+    EXPECT_EQ(json.back(), true) << "welcome_shown comes after the nine keys";
+}
+
+TEST_F(SettingsPageTest, SteamPathSignalOnlyOnARealChange) {
+    ScriptedSettingsPage page;
+    QSignalSpy steam(&page, &SettingsPage::steam_path_changed);
+    QSignalSpy changed(&page, &SettingsPage::settings_changed);
+
+    switch_at(page, OCR_DEBUG)->click();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(steam.count(), 0);
+
+    edit_at(page, STEAM_PATH)->clear();
+    ASSERT_EQ(steam.count(), 1);
+    EXPECT_EQ(steam.at(0).at(0).toString(), "");
+    EXPECT_EQ(saved()["steam_path"], "");
+
+    page.directory_answer = "/games/steam";
+    button(page, "浏览")->click();
+    ASSERT_EQ(steam.count(), 2);
+    EXPECT_EQ(steam.at(1).at(0).toString(), "/games/steam");
+
+    page.directory_answer = "";  // cancelled
+    button(page, "浏览")->click();
+    EXPECT_EQ(steam.count(), 2);
+}
+
+TEST_F(SettingsPageTest, FailedSaveEmitsNothing) {
+    ScriptedSettingsPage page;
+    QSignalSpy changed(&page, &SettingsPage::settings_changed);
+    fs::remove(settings_file());
+    fs::create_directory(settings_file());  // a directory where the file belongs
+    switch_at(page, OCR_DEBUG)->click();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(page.settings().ocr_debug);
+}
+
+TEST_F(SettingsPageTest, DeveloperUnlockRevealsSavesAndAnnouncesOnce) {
+    ScriptedSettingsPage page;
+    page.show_developer_settings();
+    EXPECT_TRUE(page.is_developer_card_revealed());
+    EXPECT_EQ(saved()["developer_mode"], true);
+    ASSERT_NE(last_bar(page), nullptr);
+    EXPECT_EQ(last_bar(page)->title(), "🎉 开发者模式已激活");
+
+    QSignalSpy changed(&page, &SettingsPage::settings_changed);
+    page.show_developer_settings();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(page.findChildren<tessera::InfoBar*>().size(), 1);
+
+    ScriptedSettingsPage restarted;
+    EXPECT_TRUE(restarted.is_developer_card_revealed());
+}
+
+TEST_F(SettingsPageTest, ExportWithoutPresetsFileShowsErrorAndNoDialog) {
+    ScriptedSettingsPage page;
+    button(page, "导出预设")->click();
+    EXPECT_EQ(page.save_dialogs, 0);
+    ASSERT_NE(last_bar(page), nullptr);
+    EXPECT_EQ(last_bar(page)->kind(), tessera::InfoBar::Kind::ERROR);
+    EXPECT_EQ(last_bar(page)->content(), "预设配置文件不存在");
+}
+
+TEST_F(SettingsPageTest, ExportCopiesBytesAndNamesTheFile) {
+    write_text(data_file("presets.json"), "{\"version\": \"1.0\"}");
+    ScriptedSettingsPage page;
+    page.save_answer = QString::fromStdString((app_root() / "out").string());
+    fs::create_directories(app_root() / "out");
+    page.save_answer += "/mine.json";
+    button(page, "导出预设")->click();
+    EXPECT_EQ(read_text(app_root() / "out" / "mine.json"), "{\"version\": \"1.0\"}");
+    EXPECT_EQ(fs::last_write_time(app_root() / "out" / "mine.json"),
+              fs::last_write_time(data_file("presets.json")));
+    EXPECT_EQ(last_bar(page)->content(), "预设配置已导出到: mine.json");
+}
+
+TEST_F(SettingsPageTest, ImportChecksThenBacksUpWritesAndAnnounces) {
+    const std::string original = "{\"version\": \"1.0\", \"old\": true}";
+    write_text(data_file("presets.json"), original);
+    ScriptedSettingsPage page;
+    QSignalSpy imported(&page, &SettingsPage::presets_imported);
+
+    struct Case {
+        const char* content;
+        const char* message;
+    };
+    const Case rejected[] = {
+        {"{\"normal_general\": null, \"normal_dedicated\": {}, \"deepnight_general\": null,"
+         " \"deepnight_whitelist_dedicated\": {}}",
+         "配置文件格式不正确，缺少字段: version, deepnight_blacklist"},
+        {"{\"version\": 1, \"normal_general\": [], \"deepnight_general\": null,"
+         " \"normal_dedicated\": {}, \"deepnight_whitelist_dedicated\": {}, "
+         "\"deepnight_blacklist\": null}",
+         "配置文件格式不正确，字段类型错误: version, normal_general"},
+    };
+    const fs::path source = app_root() / "import.json";
+    page.open_answer = QString::fromStdString(source.string());
+    for (const Case& c : rejected) {
+        write_text(source, c.content);
+        button(page, "导入预设")->click();
+        EXPECT_EQ(last_bar(page)->content().toStdString(), c.message);
+    }
+    write_text(source, "\xff\xfe{");
+    button(page, "导入预设")->click();
+    EXPECT_TRUE(last_bar(page)->content().startsWith("配置文件格式错误: "));
+    EXPECT_EQ(read_text(data_file("presets.json")), original);
+    EXPECT_FALSE(fs::exists(data_file("presets.json.backup")));
+    EXPECT_EQ(imported.count(), 0);
+
+    write_text(source,
+               "{\"version\": \"1.0\", \"normal_general\": null, \"deepnight_general\": null,"
+               " \"normal_dedicated\": {}, \"deepnight_whitelist_dedicated\": {},"
+               " \"deepnight_blacklist\": {\"id\": \"深夜\", \"name\": \"黑\", \"affixes\": []}}");
+    button(page, "导入预设")->click();
+    EXPECT_EQ(last_bar(page)->title(), "导入成功");
+    EXPECT_EQ(read_text(data_file("presets.json.backup")), original);
+    EXPECT_EQ(Json::parse(read_text(data_file("presets.json")))["deepnight_blacklist"]["id"],
+              "深夜");
+    EXPECT_EQ(imported.count(), 1);
+}
+
+}  // namespace

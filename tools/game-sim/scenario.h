@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QSize>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "relic.h"
+
+namespace tessera::sim {
+
+using Json = nlohmann::ordered_json;
+
+// Everything a run of the simulator starts from. The file format is described
+// in README.md; other people write scenarios, so it stays stable and unknown
+// keys are refused rather than ignored.
+struct Scenario {
+    QSize client_size{1920, 1080};
+    std::string start_screen = "ritual";  // "ritual", "merchant", "world", "title"
+    std::string font = "Noto Sans CJK SC";
+    int input_latency_ms = 30;
+    int loading_ms = 1500;  // title screen: "f" until the world shows
+    long long currency = 0;
+    long long relic_price = 600;
+    long long sale_refund = 100;
+    int sell_tab_presses = 0;  // "f2" presses from the opening tab to the sell tab
+    bool sort_dialog_first = false;
+    bool filter_normal = false;
+    bool filter_deepnight = false;
+    std::vector<Relic> relics;
+    std::vector<std::vector<AffixSlot>> stock_normal;
+    std::vector<std::vector<AffixSlot>> stock_deepnight;
+    int shop_scroll_presses = 3;  // "up" presses until the relic goods show
+    std::string save_file;        // absolute; empty: no save file
+    std::string game_version = "1.02";
+};
+
+struct ScenarioResult {
+    Scenario scenario;
+    std::string error;  // empty on success
+};
+
+// `base_dir` resolves a relative save_file.
+ScenarioResult parse_scenario(const std::string& text, const std::string& base_dir);
+ScenarioResult load_scenario(const std::string& path);
+
+// Shared with the save file and the journal.
+std::vector<AffixSlot> parse_affixes(const Json& value, const std::string& where,
+                                     std::string& error);
+Json affixes_to_json(const std::vector<AffixSlot>& slots);
+Json relic_to_json(const Relic& relic);
+// Reads a relic of the scenario's or the save file's form.
+bool relic_from_json(const Json& value, const std::string& where, Relic& relic, std::string& error);
+
+}  // namespace tessera::sim

@@ -1,0 +1,135 @@
+#include "sim_window.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tessera::sim {
+
+SimWindow::SimWindow(const Scenario& scenario, const Assets& assets,
+                     const std::string& journal_path)
+    : assets_(assets),
+      journal_(journal_path, [this] { return game_.snapshot(); }),
+      game_(
+          scenario,
+          [this](int ms, std::function<void()> task) {
+              QTimer::singleShot(ms, this, [this, task = std::move(task)] {
+                  task();
+                  after_change();
+              });
+          },
+          [this](Json event) { journal_.record(std::move(event)); }),
+      latency_ms_(scenario.input_latency_ms) {
+    setWindowTitle("tessera-game-sim");  // the game's title once the first frame is up
+    setFixedSize(scenario.client_size);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &SimWindow::run_due);
+    clock_.start();
+    journal_.record({{"type", "start"},
+                     {"client_size", {scenario.client_size.width(), scenario.client_size.height()}},
+                     {"screen", screen_name(game_.screen())}});
+    journal_.flush();
+}
+
+std::string SimWindow::key_name(int qt_key, const QString& text) {
+    switch (qt_key) {
+        case Qt::Key_Right:
+            return "right";
+        case Qt::Key_Left:
+            return "left";
+        case Qt::Key_Up:
+            return "up";
+        case Qt::Key_Down:
+            return "down";
+        case Qt::Key_Escape:
+            return "escape";
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return "enter";
+        case Qt::Key_Space:
+            return "space";
+        default:
+            break;
+    }
+    if (qt_key >= Qt::Key_F1 && qt_key <= Qt::Key_F12) {
+        return QString("f%1").arg(qt_key - Qt::Key_F1 + 1).toStdString();
+    }
+    if ((qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z) ||
+        (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9)) {
+        return std::string(1, char(std::tolower(qt_key)));
+    }
+    return text.toLower().toStdString();
+}
+
+void SimWindow::paintEvent(QPaintEvent*) {
+    {
+        QPainter painter(this);
+        FramePainter(painter, size(), assets_).paint(game_);
+    }
+    if (!titled_) {
+        // Whoever finds the window by its title then finds a drawn one: the
+        // title change goes to the X server after this frame's pixels.
+        titled_ = true;
+        QTimer::singleShot(0, this, [this] { setWindowTitle(GAME_TITLE); });
+    }
+}
+
+void SimWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat())
+        return;
+    const std::string name = key_name(event->key(), event->text());
+    journal_.record({{"type", "key"}, {"key", name}});
+    journal_.flush();
+    if (name.empty())
+        return;
+    defer([this, name] { game_.key(name); });
+}
+
+void SimWindow::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF ref = Scaler(size()).to_ref(event->position());
+    defer([this, ref] { game_.pointer(ref); });
+}
+
+void SimWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPointF client = event->position();
+    const QPointF ref = Scaler(size()).to_ref(client);
+    journal_.record({{"type", "click"},
+                     {"x", int(client.x())},
+                     {"y", int(client.y())},
+                     {"ref_x", int(ref.x())},
+                     {"ref_y", int(ref.y())}});
+    journal_.flush();
+    defer([this, ref] { game_.click(ref); });
+}
+
+void SimWindow::defer(std::function<void()> action) {
+    // One FIFO rather than a timer per input: equal delays must keep their order.
+    pending_.push_back({clock_.elapsed() + latency_ms_, std::move(action)});
+    if (!timer_.isActive())
+        timer_.start(std::max<qint64>(0, pending_.front().due - clock_.elapsed()));
+}
+
+void SimWindow::run_due() {
+    while (!pending_.empty() && pending_.front().due <= clock_.elapsed()) {
+        auto action = std::move(pending_.front().action);
+        pending_.pop_front();
+        action();
+    }
+    after_change();
+    if (!pending_.empty()) {
+        timer_.start(std::max<qint64>(0, pending_.front().due - clock_.elapsed()));
+    }
+}
+
+void SimWindow::after_change() {
+    journal_.flush();
+    update();
+}
+
+}  // namespace tessera::sim
