@@ -21,10 +21,12 @@ class PaddleLineRecognizer : public LinePipeline {
   public:
     struct Options {
         // Lines are zero-padded up to a multiple of this width; each width
-        // costs one prepared graph, built on first use.
-        int bucket_step = 32;
+        // costs one prepared graph (about 25 MB), built on first use in about
+        // 0.3 s. 64 px keeps the padding small and the affix lines of one
+        // screen resolution within a dozen graphs.
+        int bucket_step = 64;
         // Prepared graphs kept; the least recently used one goes first.
-        int max_cached_widths = 16;
+        int max_cached_widths = 12;
         // Our depthwise and element-wise layers in place of OpenCV's slower
         // ones (same results); off runs OpenCV's layers alone, the reference.
         bool fast_layers = true;
