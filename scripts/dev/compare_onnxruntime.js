@@ -1,9 +1,9 @@
 // Times ONNX Runtime on the model inputs that bench_ocr --export-lines wrote,
 // and prints our time / ONNX Runtime's time per input width.
-//   node compare_onnxruntime.js MODEL KEYS DIR THREADS
-// Times are medians of per-run CPU time (process.cpuUsage), which the other
-// work on a shared machine disturbs far less than wall time; wall-time
-// medians are printed beside them.
+//   node compare_onnxruntime.js measure MODEL KEYS DIR THREADS
+//   node compare_onnxruntime.js report THREADS DIR...
+// Each read is timed 15 times; the median of its CPU time (process-wide, all
+// threads) and of its wall time is kept, and across rounds the best one.
 const fs = require('fs');
 const path = require('path');
 const ort = require('onnxruntime-node');
@@ -13,22 +13,23 @@ function median(xs) {
   return s[Math.floor(s.length / 2)];
 }
 
-async function main() {
-  const [model, keysFile, dir, threadsArg] = process.argv.slice(2);
-  const threads = Number(threadsArg || 1);
+function readTable(file) {
+  const rows = new Map();
+  for (const line of fs.readFileSync(file, 'utf8').trim().split('\n').slice(1)) {
+    const [name, width, cpuMs, wallMs, text] = line.split('\t');
+    rows.set(name, { width: Number(width), cpuMs: Number(cpuMs), wallMs: Number(wallMs), text: text || '' });
+  }
+  return rows;
+}
+
+// measure: times ONNX Runtime on one round's inputs, writes ort.tsv beside ours.tsv.
+async function measure(model, keysFile, dir, threads) {
   const keys = fs.readFileSync(keysFile, 'utf8').split('\n').map((l) => l.replace(/\r$/, ''));
   if (keys[keys.length - 1] === '') keys.pop();
   const session = await ort.InferenceSession.create(model, {
     intraOpNumThreads: threads, interOpNumThreads: 1, executionMode: 'sequential',
   });
-  const ours = new Map();
-  for (const line of fs.readFileSync(path.join(dir, 'ours.tsv'), 'utf8').trim().split('\n').slice(1)) {
-    const [name, width, cpuMs, wallMs, text] = line.split('\t');
-    ours.set(name, { width: Number(width), cpuMs: Number(cpuMs), wallMs: Number(wallMs), text: text || '' });
-  }
-  const byWidth = new Map();
-  let same = 0;
-  let total = 0;
+  let table = 'name\twidth\tcpu_ms\twall_ms\ttext\n';
   for (const file of fs.readdirSync(dir).filter((f) => f.endsWith('.bin')).sort()) {
     const name = file.replace(/\.bin$/, '');
     const buf = fs.readFileSync(path.join(dir, file));
@@ -47,7 +48,7 @@ async function main() {
       const c = process.cpuUsage(c0);
       cpu.push((c.user + c.system) / 1000);
     }
-    // Greedy CTC, as our decoder does, to check both read the same text.
+    // Greedy CTC, as our decoder does, to check that both read the same text.
     const probs = out[session.outputNames[0]];
     const [, steps, classes] = probs.dims;
     let text = '';
@@ -58,28 +59,60 @@ async function main() {
       if (best !== 0 && best !== prev) text += best <= keys.length ? keys[best - 1] : ' ';
       prev = best;
     }
-    const mine = ours.get(name);
-    total++;
-    if (mine && mine.text === text) same++;
-    else console.log(`differs: ${name} ours '${mine ? mine.text : '?'}' onnxruntime '${text}'`);
-    const w = shape[3];
-    if (!byWidth.has(w)) byWidth.set(w, { oursCpu: [], ortCpu: [], oursWall: [], ortWall: [] });
-    const e = byWidth.get(w);
-    e.oursCpu.push(mine.cpuMs);
-    e.oursWall.push(mine.wallMs);
-    e.ortCpu.push(median(cpu));
-    e.ortWall.push(median(wall));
+    table += `${name}\t${shape[3]}\t${median(cpu)}\t${median(wall)}\t${text}\n`;
   }
-  console.log(`threads ${threads}; same text on ${same} of ${total} inputs`);
+  fs.writeFileSync(path.join(dir, 'ort.tsv'), table);
+}
+
+// report: per line, the best round of each side (the rounds alternate ours
+// and ONNX Runtime, so both meet the same spells of load from other work).
+function report(threads, dirs) {
+  const best = new Map();
+  let same = 0;
+  let total = 0;
+  for (const dir of dirs) {
+    const ours = readTable(path.join(dir, 'ours.tsv'));
+    const theirs = readTable(path.join(dir, 'ort.tsv'));
+    for (const [name, o] of ours) {
+      const r = theirs.get(name);
+      total++;
+      if (r && r.text === o.text) same++;
+      else console.log(`differs: ${name} ours '${o.text}' onnxruntime '${r ? r.text : '?'}'`);
+      const b = best.get(name) || { width: o.width, oc: Infinity, ow: Infinity, rc: Infinity, rw: Infinity };
+      b.oc = Math.min(b.oc, o.cpuMs); b.ow = Math.min(b.ow, o.wallMs);
+      b.rc = Math.min(b.rc, r.cpuMs); b.rw = Math.min(b.rw, r.wallMs);
+      best.set(name, b);
+    }
+  }
+  console.log(`threads ${threads}; ${dirs.length} rounds; same text on ${same} of ${total} reads`);
   console.log('width\tlines\tours_cpu_ms\tort_cpu_ms\tratio_cpu\tours_wall_ms\tort_wall_ms\tratio_wall');
-  const all = { oc: [], rc: [], ow: [], rw: [] };
-  for (const [w, e] of [...byWidth.entries()].sort((a, b) => a[0] - b[0])) {
-    const oc = median(e.oursCpu), rc = median(e.ortCpu), ow = median(e.oursWall), rw = median(e.ortWall);
-    all.oc.push(...e.oursCpu); all.rc.push(...e.ortCpu); all.ow.push(...e.oursWall); all.rw.push(...e.ortWall);
-    console.log(`${w}\t${e.oursCpu.length}\t${oc.toFixed(1)}\t${rc.toFixed(1)}\t${(oc / rc).toFixed(2)}\t${ow.toFixed(1)}\t${rw.toFixed(1)}\t${(ow / rw).toFixed(2)}`);
+  const byWidth = new Map();
+  for (const b of best.values()) {
+    if (!byWidth.has(b.width)) byWidth.set(b.width, []);
+    byWidth.get(b.width).push(b);
   }
-  const oc = median(all.oc), rc = median(all.rc), ow = median(all.ow), rw = median(all.rw);
-  console.log(`all\t${all.oc.length}\t${oc.toFixed(1)}\t${rc.toFixed(1)}\t${(oc / rc).toFixed(2)}\t${ow.toFixed(1)}\t${rw.toFixed(1)}\t${(ow / rw).toFixed(2)}`);
+  const row = (label, list) => {
+    const oc = median(list.map((b) => b.oc)), rc = median(list.map((b) => b.rc));
+    const ow = median(list.map((b) => b.ow)), rw = median(list.map((b) => b.rw));
+    console.log(`${label}\t${list.length}\t${oc.toFixed(1)}\t${rc.toFixed(1)}\t${(oc / rc).toFixed(2)}\t` +
+      `${ow.toFixed(1)}\t${rw.toFixed(1)}\t${(ow / rw).toFixed(2)}`);
+  };
+  for (const [w, list] of [...byWidth.entries()].sort((a, b) => a[0] - b[0])) row(String(w), list);
+  row('all', [...best.values()]);
+}
+
+async function main() {
+  const [mode, ...args] = process.argv.slice(2);
+  if (mode === 'measure') {
+    const [model, keys, dir, threads] = args;
+    await measure(model, keys, dir, Number(threads || 1));
+  } else if (mode === 'report') {
+    const [threads, ...dirs] = args;
+    report(threads, dirs);
+  } else {
+    console.error('usage: compare_onnxruntime.js measure MODEL KEYS DIR THREADS | report THREADS DIR...');
+    process.exit(2);
+  }
 }
 
 main().catch((e) => { console.error(e); process.exit(1); });

@@ -3,8 +3,11 @@
 # identical model inputs. Installs onnxruntime-node from npm into a scratch
 # folder (never needed by the app or the tests), has bench_ocr write the
 # benchmark lines' inputs and our times, and prints our time / ONNX Runtime's
-# time per input width, for one and for two threads.
+# time per input width, for one and for two threads. The rounds alternate
+# ours and ONNX Runtime's, and each side's best round counts, so that load
+# from other work on a shared machine weighs on both alike.
 #   scripts/dev/compare_onnxruntime.sh [THREADS...]   (default: 1 2)
+#   TESSERA_ORT_ROUNDS=N (default 3)
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 scratch=${TESSERA_ORT_SCRATCH:-${TMPDIR:-/tmp}/tessera-ort}
@@ -24,9 +27,15 @@ fi
 cp "$top/scripts/dev/compare_onnxruntime.js" "$scratch/"
 threads=("$@")
 [ ${#threads[@]} -gt 0 ] || threads=(1 2)
+rounds=${TESSERA_ORT_ROUNDS:-3}
 for t in "${threads[@]}"; do
-  lines="$scratch/lines_t$t"
-  rm -rf "$lines"
-  "$bench" --export-lines "$lines" --threads "$t" >/dev/null
-  node "$scratch/compare_onnxruntime.js" "$model" "$keys" "$lines" "$t"
+  dirs=()
+  for r in $(seq 1 "$rounds"); do
+    lines="$scratch/lines_t${t}_r$r"
+    rm -rf "$lines"
+    "$bench" --export-lines "$lines" --threads "$t" >/dev/null 2>&1
+    node "$scratch/compare_onnxruntime.js" measure "$model" "$keys" "$lines" "$t"
+    dirs+=("$lines")
+  done
+  node "$scratch/compare_onnxruntime.js" report "$t" "${dirs[@]}"
 done
