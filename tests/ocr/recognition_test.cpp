@@ -11,6 +11,7 @@
 #include "core/ocr_engine/line_preprocess.h"
 #include "core/ocr_engine/paddle_line_recognizer.h"
 #include "core/ocr_engine/rec_model_prep.h"
+#include "core/ocr_engine/simd_dispatch.h"
 #include "line_renderer.h"
 #include "support/temp_roots.h"
 
@@ -42,7 +43,7 @@ TEST(CtcDecoder, CollapsesRepeatsAndDropsBlanks) {
     std::vector<float> probs(steps.size() * 8, 0.0f);  // stride 8 > classes
     for (size_t t = 0; t < steps.size(); ++t) {
         for (int c = 0; c < classes; ++c)
-            probs[t * 8 + c] = (1.0f - steps[t].second) / classes;
+            probs[t * 8 + c] = (1.0f - steps[t].second) / (classes - 1);
         probs[t * 8 + steps[t].first] = steps[t].second;
     }
     const DecodedLine line =
@@ -50,6 +51,14 @@ TEST(CtcDecoder, CollapsesRepeatsAndDropsBlanks) {
     EXPECT_EQ(line.text, "力力量 +");
     EXPECT_NEAR(line.score, (0.9 + 0.7 + 0.6 + 0.8 + 1.0) / 5, 1e-6);
     EXPECT_EQ(decoder.decode(probs.data(), 0, classes, 8).score, 0.0);
+    // From logits (any per-step offset): same text, same probabilities.
+    std::vector<float> logits(probs.size());
+    for (size_t i = 0; i < probs.size(); ++i)
+        logits[i] = std::log(std::max(probs[i], 1e-30f)) + 3.0f * (i / 8);
+    const DecodedLine from_logits =
+        decoder.decode_logits(logits.data(), static_cast<int>(steps.size()), classes, 8);
+    EXPECT_EQ(from_logits.text, line.text);
+    EXPECT_NEAR(from_logits.score, line.score, 1e-5);
     EXPECT_EQ(parse_dictionary("\xEF\xBB\xBF"
                                "a\r\nb\n\nc"),
               (std::vector<std::string>{"a", "b", "", "c"}));
@@ -176,6 +185,61 @@ TEST_F(RecognizerTest, BatchedReadsMatchSingleReads) {
             EXPECT_NEAR(batch[i].scores[k], single.scores[k], 1e-4);
         EXPECT_EQ(batch[i].texts.empty() ? "" : batch[i].texts.front(), texts[i]);
     }
+}
+
+TEST(FastLayers, MatchOpenCvReference) {
+    // Our depthwise and element-wise layers against OpenCV's own, on the same
+    // input: the class probabilities agree to float rounding.
+    register_fast_layers();
+    const std::string bytes = read_bytes(model_path());
+    for (int width : {96, 352}) {
+        const PreparedModel ref = prepare_rec_model(bytes, 48, width, false);
+        const PreparedModel fast = prepare_rec_model(bytes, 48, width, true);
+        ASSERT_TRUE(ref.ok() && fast.ok());
+        cv::dnn::Net ref_net = cv::dnn::readNetFromONNX(ref.bytes.data(), ref.bytes.size());
+        cv::dnn::Net fast_net = cv::dnn::readNetFromONNX(fast.bytes.data(), fast.bytes.size());
+        const cv::Mat line = test::render_line("【铁之眼】延长绝招的标记效果时间", {});
+        cv::Mat blob(std::vector<int>{1, 3, 48, width}, CV_32F, cv::Scalar(0));
+        write_line_blob(line(text_columns(line)),
+                        std::min(width, scaled_width(text_columns(line).size())), blob, 0);
+        ref_net.setInput(blob);
+        const cv::Mat a = ref_net.forward().clone();
+        fast_net.setInput(blob);
+        cv::Mat b = fast_net.forward().clone();
+        ASSERT_TRUE(fast.outputs_logits);
+        // Softmax over the classes of each step, to compare with the reference.
+        const int classes = b.size[2];
+        cv::Mat rows(static_cast<int>(b.total()) / classes, classes, CV_32F, b.ptr<float>());
+        for (int r = 0; r < rows.rows; ++r) {
+            cv::Mat row = rows.row(r);
+            double max_value;
+            cv::minMaxLoc(row, nullptr, &max_value);
+            cv::exp(row - max_value, row);
+            row /= cv::sum(row)[0];
+        }
+        ASSERT_EQ(a.total(), b.total());
+        EXPECT_LT(cv::norm(a, b, cv::NORM_INF), 1e-4) << width;
+    }
+}
+
+TEST(FastLayers, RewriteTheBackbone) {
+    register_fast_layers();
+    const PreparedModel fast = prepare_rec_model(read_bytes(model_path()), 48, 320, true);
+    onnx::ModelProto model;
+    ASSERT_TRUE(model.ParseFromString(fast.bytes));
+    int depthwise = 0, pointwise = 0, conv1x1 = 0, hard_swish = 0;
+    for (const auto& node : model.graph().node()) {
+        depthwise += node.op_type() == "TesseraDepthwiseConv";
+        pointwise += node.op_type() == "TesseraPointwise";
+        conv1x1 += node.op_type() == "TesseraConv1x1";
+        hard_swish += node.op_type() == "Clip";
+    }
+    EXPECT_EQ(depthwise, 8);  // the 5 x 5 depthwise layers
+    // Each chain lands in its own layer or in the epilogue of our 1 x 1
+    // convolution (used only on AVX-512 processors).
+    EXPECT_GE(pointwise, 8);
+    EXPECT_EQ(conv1x1 > 0, cpu_has_avx512f());
+    EXPECT_LT(hard_swish, 5);  // the hard-swish chains are folded in
 }
 
 class BadModelTest : public test::TempRootsTest {};

@@ -1,5 +1,8 @@
 #include "core/ocr_engine/ctc_decoder.h"
 
+#include <algorithm>
+#include <opencv2/core.hpp>
+
 namespace tessera {
 
 CtcDecoder::CtcDecoder(std::vector<std::string> characters) : characters_(std::move(characters)) {}
@@ -25,6 +28,32 @@ DecodedLine CtcDecoder::decode(const float* probabilities, int steps, int classe
                 line.text += ' ';
             }
             sum += row[best];
+            ++kept;
+        }
+        previous = best;
+    }
+    line.score = kept ? sum / kept : 0.0;
+    return line;
+}
+
+DecodedLine CtcDecoder::decode_logits(const float* logits, int steps, int classes,
+                                      int stride) const {
+    DecodedLine line;
+    int previous = -1;
+    double sum = 0.0;
+    int kept = 0;
+    const int n = static_cast<int>(characters_.size());
+    cv::Mat shifted(1, classes, CV_32F);
+    for (int t = 0; t < steps; ++t) {
+        const float* row = logits + static_cast<size_t>(t) * stride;
+        const int best = static_cast<int>(std::max_element(row, row + classes) - row);
+        if (best != 0 && best != previous) {
+            line.text += best <= n ? characters_[best - 1] : std::string(" ");
+            // p(best) = 1 / sum(exp(l - l_best)), with OpenCV's vectorised exp.
+            const cv::Mat logit_row(1, classes, CV_32F, const_cast<float*>(row));
+            cv::subtract(logit_row, cv::Scalar(row[best]), shifted);
+            cv::exp(shifted, shifted);
+            sum += 1.0 / cv::sum(shifted)[0];
             ++kept;
         }
         previous = best;

@@ -20,6 +20,9 @@ class CtcDecoder {
     // `probabilities` holds `steps` rows of `classes` values; `stride` is the
     // distance between rows. Repeats collapse, blanks drop out.
     DecodedLine decode(const float* probabilities, int steps, int classes, int stride) const;
+    // The same from logits (before the softmax): the softmax is computed only
+    // for the steps whose character is kept.
+    DecodedLine decode_logits(const float* logits, int steps, int classes, int stride) const;
 
     int class_count() const { return static_cast<int>(characters_.size()) + 2; }
 

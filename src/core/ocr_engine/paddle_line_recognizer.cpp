@@ -81,6 +81,8 @@ std::unique_ptr<PaddleLineRecognizer> PaddleLineRecognizer::load(const std::stri
         return nullptr;
     }
 
+    if (options.fast_layers)
+        register_fast_layers();
     std::unique_ptr<PaddleLineRecognizer> rec(new PaddleLineRecognizer(
         std::move(model_bytes), CtcDecoder(std::move(characters)), options));
     try {
@@ -128,9 +130,13 @@ cv::dnn::Net* PaddleLineRecognizer::_net_for(int width, std::string& error) {
     if (dynamic_)
         return &dynamic_net_;
     auto it = nets_.find(width);
-    if (it != nets_.end())
+    if (it != nets_.end()) {
+        recent_widths_.remove(width);
+        recent_widths_.push_front(width);
         return &it->second;
-    PreparedModel prepared = prepare_rec_model(model_bytes_, REC_HEIGHT, width);
+    }
+    PreparedModel prepared =
+        prepare_rec_model(model_bytes_, REC_HEIGHT, width, options_.fast_layers);
     if (!prepared.ok()) {
         error = "cannot prepare the recognition model: " + prepared.error;
         return nullptr;
@@ -138,6 +144,12 @@ cv::dnn::Net* PaddleLineRecognizer::_net_for(int width, std::string& error) {
     try {
         QuietOpenCvLog quiet;
         cv::dnn::Net net = net_from_bytes(prepared.bytes);
+        logits_ = prepared.outputs_logits;
+        while (static_cast<int>(nets_.size()) >= std::max(1, options_.max_cached_widths)) {
+            nets_.erase(recent_widths_.back());
+            recent_widths_.pop_back();
+        }
+        recent_widths_.push_front(width);
         return &nets_.emplace(width, std::move(net)).first->second;
     } catch (const cv::Exception& e) {
         error = std::string("OpenCV cannot import the recognition model: ") + e.what();
@@ -166,7 +178,9 @@ std::vector<LineReading> PaddleLineRecognizer::_run(const std::vector<cv::Mat>& 
             continue;
         }
         const DecodedLine decoded =
-            decoder_.decode(out.ptr<float>(), out.size[1], out.size[2], out.size[2]);
+            logits_
+                ? decoder_.decode_logits(out.ptr<float>(), out.size[1], out.size[2], out.size[2])
+                : decoder_.decode(out.ptr<float>(), out.size[1], out.size[2], out.size[2]);
         if (!decoded.text.empty()) {
             readings[i].texts.push_back(decoded.text);
             readings[i].scores.push_back(decoded.score);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,7 +20,16 @@ namespace tessera {
 class PaddleLineRecognizer : public LinePipeline {
   public:
     struct Options {
-        int bucket_step = 160;  // px; lines are padded up to a multiple of this
+        // Lines are zero-padded up to a multiple of this width; each width
+        // costs one prepared graph (about 25 MB), built on first use in about
+        // 0.3 s. 64 px keeps the padding small and the affix lines of one
+        // screen resolution within a dozen graphs.
+        int bucket_step = 64;
+        // Prepared graphs kept; the least recently used one goes first.
+        int max_cached_widths = 12;
+        // Our depthwise and element-wise layers in place of OpenCV's slower
+        // ones (same results); off runs OpenCV's layers alone, the reference.
+        bool fast_layers = true;
     };
 
     // Reads the model and dictionary and checks them with one forward. On
@@ -32,7 +42,8 @@ class PaddleLineRecognizer : public LinePipeline {
                                                       const Options& options, std::string& error);
 
     LineReading read_line(const cv::Mat& image) override;
-    // Lines of one bucket width go through the model in one forward.
+    // Several lines in one call, grouped by bucket width so that each graph is
+    // looked up once; the prepared graphs take one line per forward.
     std::vector<LineReading> read_lines(const std::vector<cv::Mat>& images) override;
 
     int bucket_width(int scaled_width) const;
@@ -42,7 +53,7 @@ class PaddleLineRecognizer : public LinePipeline {
   private:
     PaddleLineRecognizer(std::string model_bytes, CtcDecoder decoder, const Options& options);
     cv::dnn::Net* _net_for(int width, std::string& error);
-    // One forward over lines already trimmed and scaled, all padded to `width`.
+    // Lines already trimmed and scaled, each padded to `width` and read.
     std::vector<LineReading> _run(const std::vector<cv::Mat>& lines, const std::vector<int>& widths,
                                   int width);
 
@@ -50,8 +61,10 @@ class PaddleLineRecognizer : public LinePipeline {
     CtcDecoder decoder_;
     Options options_;
     bool dynamic_ = false;
+    bool logits_ = false;  // the prepared graphs end before the softmax
     cv::dnn::Net dynamic_net_;
     std::map<int, cv::dnn::Net> nets_;  // by input width
+    std::list<int> recent_widths_;      // most recently used first
     std::mutex mutex_;                  // a dnn::Net serves one forward at a time
 };
 

@@ -5,6 +5,12 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "core/ocr_engine/depthwise_conv_layer.h"
+#include "core/ocr_engine/pointwise_conv_layer.h"
+#include "core/ocr_engine/pointwise_layer.h"
+#include "core/ocr_engine/rec_graph_fusion.h"
+#include "core/ocr_engine/simd_dispatch.h"
+
 namespace tessera {
 
 namespace {
@@ -44,6 +50,12 @@ bool parse(const std::string& bytes, onnx::ModelProto& model, std::string& error
 
 }  // namespace
 
+void register_fast_layers() {
+    register_depthwise_conv_layer();
+    register_pointwise_layer();
+    register_pointwise_conv_layer();
+}
+
 std::string check_onnx_model(const std::string& model_bytes) {
     onnx::ModelProto model;
     std::string error;
@@ -51,7 +63,7 @@ std::string check_onnx_model(const std::string& model_bytes) {
     return error;
 }
 
-PreparedModel prepare_rec_model(const std::string& model_bytes, int height, int width) {
+PreparedModel prepare_rec_model(const std::string& model_bytes, int height, int width, bool fast) {
     PreparedModel result;
     if (width <= 0 || width % 8 != 0 || height <= 0) {
         result.error = "input width must be a positive multiple of 8";
@@ -107,6 +119,13 @@ PreparedModel prepare_rec_model(const std::string& model_bytes, int height, int 
             t->add_dims(channels);
             t->set_raw_data(std::move(raw));
         }
+    }
+    if (fast) {
+        use_fast_depthwise(*graph);
+        if (cpu_has_avx512f())
+            use_fast_conv1x1(*graph);
+        fuse_pointwise_chains(*graph);
+        result.outputs_logits = drop_final_softmax(*graph);
     }
     if (!model.SerializeToString(&result.bytes)) {
         result.bytes.clear();

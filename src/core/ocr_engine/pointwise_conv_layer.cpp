@@ -1,0 +1,211 @@
+#include "core/ocr_engine/pointwise_conv_layer.h"
+
+#include <algorithm>
+#include <mutex>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/dnn.hpp>
+#include <opencv2/dnn/layer.details.hpp>
+#include <vector>
+
+#include "core/ocr_engine/simd_dispatch.h"
+
+#if TESSERA_HAVE_AVX2_DISPATCH
+#include <immintrin.h>
+#endif
+
+namespace tessera {
+
+namespace {
+
+constexpr int ROWS = 8;   // output channels per micro-tile
+constexpr int COLS = 32;  // positions per micro-tile (two 16-float registers)
+
+struct Epilogue {
+    float a1 = 1, b1 = 0, a2 = 1, b2 = 0;
+    bool hard_swish = false;
+};
+
+inline float finish(const Epilogue& e, float v) {
+    const float x = e.a1 * v + e.b1;
+    const float h = e.hard_swish ? x * std::min(std::max(x + 3.0f, 0.0f), 6.0f) / 6.0f : x;
+    return e.a2 * h + e.b2;
+}
+
+// Weights packed as [co tile][ci][ROWS]; bias padded the same way (zero
+// rows past the last channel are computed and never stored).
+struct Packed {
+    std::vector<float> w;
+    std::vector<float> bias;
+    int co = 0, ci = 0, tiles = 0;
+};
+
+#if TESSERA_HAVE_AVX2_DISPATCH
+__attribute__((target("avx512f"))) inline __m512 finish16(const Epilogue& e, __m512 v) {
+    __m512 x = _mm512_fmadd_ps(_mm512_set1_ps(e.a1), v, _mm512_set1_ps(e.b1));
+    if (e.hard_swish) {
+        // The masked forms: the plain ones trip a false uninitialised warning in GCC 12.
+        const __m512 zero = _mm512_setzero_ps();
+        const __m512 c = _mm512_mask_min_ps(
+            zero, 0xFFFF,
+            _mm512_mask_max_ps(zero, 0xFFFF, _mm512_add_ps(x, _mm512_set1_ps(3.0f)), zero),
+            _mm512_set1_ps(6.0f));
+        x = _mm512_div_ps(_mm512_mul_ps(x, c), _mm512_set1_ps(6.0f));
+    }
+    return _mm512_fmadd_ps(_mm512_set1_ps(e.a2), x, _mm512_set1_ps(e.b2));
+}
+
+// One ROWS x COLS tile of Y = W X + bias, then the epilogue. The sixteen
+// accumulators are named variables so that they stay in registers.
+__attribute__((target("avx512f"))) void tile_avx512(const Packed& k, const Epilogue& e, int tile,
+                                                    const float* x, int positions, int p0,
+                                                    float* y) {
+    const int n = std::min(COLS, positions - p0);
+    const __mmask16 m0 = n >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << n) - 1);
+    const __mmask16 m1 = n >= 32  ? 0xFFFF
+                         : n > 16 ? static_cast<__mmask16>((1u << (n - 16)) - 1)
+                                  : 0;
+    const float* bias = k.bias.data() + tile * ROWS;
+    __m512 a00 = _mm512_set1_ps(bias[0]), a01 = a00, a10 = _mm512_set1_ps(bias[1]), a11 = a10;
+    __m512 a20 = _mm512_set1_ps(bias[2]), a21 = a20, a30 = _mm512_set1_ps(bias[3]), a31 = a30;
+    __m512 a40 = _mm512_set1_ps(bias[4]), a41 = a40, a50 = _mm512_set1_ps(bias[5]), a51 = a50;
+    __m512 a60 = _mm512_set1_ps(bias[6]), a61 = a60, a70 = _mm512_set1_ps(bias[7]), a71 = a70;
+    const float* w = k.w.data() + static_cast<size_t>(tile) * k.ci * ROWS;
+    const float* xp = x + p0;
+    for (int c = 0; c < k.ci; ++c, xp += positions, w += ROWS) {
+        const __m512 x0 = _mm512_maskz_loadu_ps(m0, xp);
+        const __m512 x1 = _mm512_maskz_loadu_ps(m1, xp + 16);
+#define TESSERA_ROW(i)                              \
+    {                                               \
+        const __m512 wr = _mm512_set1_ps(w[i]);     \
+        a##i##0 = _mm512_fmadd_ps(wr, x0, a##i##0); \
+        a##i##1 = _mm512_fmadd_ps(wr, x1, a##i##1); \
+    }
+        TESSERA_ROW(0)
+        TESSERA_ROW(1)
+        TESSERA_ROW(2) TESSERA_ROW(3) TESSERA_ROW(4) TESSERA_ROW(5) TESSERA_ROW(6) TESSERA_ROW(7)
+#undef TESSERA_ROW
+    }
+    const int rows = std::min(ROWS, k.co - tile * ROWS);
+    float* out = y + static_cast<size_t>(tile) * ROWS * positions + p0;
+#define TESSERA_STORE(i)                                                           \
+    if (i < rows) {                                                                \
+        _mm512_mask_storeu_ps(out + i * positions, m0, finish16(e, a##i##0));      \
+        _mm512_mask_storeu_ps(out + i * positions + 16, m1, finish16(e, a##i##1)); \
+    }
+    TESSERA_STORE(0)
+    TESSERA_STORE(1)
+    TESSERA_STORE(2)
+    TESSERA_STORE(3) TESSERA_STORE(4) TESSERA_STORE(5) TESSERA_STORE(6) TESSERA_STORE(7)
+#undef TESSERA_STORE
+}
+#endif
+
+// Portable path, for processors without AVX-512 (graph preparation avoids
+// the layer there; this keeps a prepared graph runnable anywhere).
+void tile_baseline(const Packed& k, const Epilogue& e, int tile, const float* x, int positions,
+                   int p0, float* y) {
+    const int n = std::min(COLS, positions - p0);
+    const int rows = std::min(ROWS, k.co - tile * ROWS);
+    for (int r = 0; r < rows; ++r) {
+        float acc[COLS];
+        std::fill(acc, acc + n, k.bias[tile * ROWS + r]);
+        const float* w = k.w.data() + static_cast<size_t>(tile) * k.ci * ROWS + r;
+        for (int c = 0; c < k.ci; ++c) {
+            const float* xp = x + static_cast<size_t>(c) * positions + p0;
+            for (int j = 0; j < n; ++j)
+                acc[j] += w[c * ROWS] * xp[j];
+        }
+        float* out = y + static_cast<size_t>(tile * ROWS + r) * positions + p0;
+        for (int j = 0; j < n; ++j)
+            out[j] = finish(e, acc[j]);
+    }
+}
+
+class PointwiseConvLayer : public cv::dnn::Layer {
+  public:
+    explicit PointwiseConvLayer(const cv::dnn::LayerParams& params) : cv::dnn::Layer(params) {
+        CV_Assert(!blobs.empty() && blobs[0].dims == 4 && blobs[0].size[2] == 1 &&
+                  blobs[0].size[3] == 1 && blobs[0].type() == CV_32F);
+        k_.co = blobs[0].size[0];
+        k_.ci = blobs[0].size[1];
+        k_.tiles = (k_.co + ROWS - 1) / ROWS;
+        k_.w.assign(static_cast<size_t>(k_.tiles) * k_.ci * ROWS, 0.0f);
+        k_.bias.assign(static_cast<size_t>(k_.tiles) * ROWS, 0.0f);
+        const float* w = blobs[0].ptr<float>();
+        for (int o = 0; o < k_.co; ++o) {
+            for (int c = 0; c < k_.ci; ++c) {
+                k_.w[(static_cast<size_t>(o / ROWS) * k_.ci + c) * ROWS + o % ROWS] =
+                    w[static_cast<size_t>(o) * k_.ci + c];
+            }
+        }
+        if (blobs.size() > 1) {
+            CV_Assert(blobs[1].total() == static_cast<size_t>(k_.co) && blobs[1].type() == CV_32F);
+            std::copy_n(blobs[1].ptr<float>(), k_.co, k_.bias.begin());
+        }
+        e_.a1 = params.get<float>("a1", 1.0f);
+        e_.b1 = params.get<float>("b1", 0.0f);
+        e_.a2 = params.get<float>("a2", 1.0f);
+        e_.b2 = params.get<float>("b2", 0.0f);
+        e_.hard_swish = params.get<int>("hard_swish", 0) != 0;
+    }
+
+    static cv::Ptr<cv::dnn::Layer> create(cv::dnn::LayerParams& params) {
+        return cv::Ptr<cv::dnn::Layer>(new PointwiseConvLayer(params));
+    }
+
+    bool getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs, int,
+                         std::vector<cv::dnn::MatShape>& outputs,
+                         std::vector<cv::dnn::MatShape>&) const override {
+        CV_Assert(inputs.size() == 1 && inputs[0].size() == 4 && inputs[0][1] == k_.ci);
+        outputs.assign(1, cv::dnn::MatShape{inputs[0][0], k_.co, inputs[0][2], inputs[0][3]});
+        return false;
+    }
+
+    void forward(cv::InputArrayOfArrays inputs_arr, cv::OutputArrayOfArrays outputs_arr,
+                 cv::OutputArrayOfArrays) override {
+        std::vector<cv::Mat> inputs, outputs;
+        inputs_arr.getMatVector(inputs);
+        outputs_arr.getMatVector(outputs);
+        const cv::Mat& in = inputs[0];
+        cv::Mat& out = outputs[0];
+        const int batch = in.size[0];
+        const int positions = in.size[2] * in.size[3];
+        const int strips = (positions + COLS - 1) / COLS;
+        const bool avx512 = cpu_has_avx512f();
+        // One task per column strip: its slice of X stays in cache while
+        // every tile of output channels passes over it.
+        cv::parallel_for_(cv::Range(0, batch * strips), [&](const cv::Range& range) {
+            for (int t = range.start; t < range.end; ++t) {
+                const int n = t / strips;
+                const int p0 = (t % strips) * COLS;
+                const float* x = in.ptr<float>() + static_cast<size_t>(n) * k_.ci * positions;
+                float* y = out.ptr<float>() + static_cast<size_t>(n) * k_.co * positions;
+                for (int tile = 0; tile < k_.tiles; ++tile) {
+#if TESSERA_HAVE_AVX2_DISPATCH
+                    if (avx512) {
+                        tile_avx512(k_, e_, tile, x, positions, p0, y);
+                        continue;
+                    }
+#endif
+                    tile_baseline(k_, e_, tile, x, positions, p0, y);
+                }
+            }
+        });
+        (void)avx512;
+    }
+
+  private:
+    Packed k_;
+    Epilogue e_;
+};
+
+}  // namespace
+
+void register_pointwise_conv_layer() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        cv::dnn::LayerFactory::registerLayer(POINTWISE_CONV_OP, PointwiseConvLayer::create);
+    });
+}
+
+}  // namespace tessera

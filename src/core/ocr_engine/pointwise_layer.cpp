@@ -1,0 +1,108 @@
+#include "core/ocr_engine/pointwise_layer.h"
+
+#include <algorithm>
+#include <mutex>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/dnn.hpp>
+#include <opencv2/dnn/all_layers.hpp>
+#include <opencv2/dnn/layer.details.hpp>
+
+#include "core/ocr_engine/simd_dispatch.h"
+
+namespace tessera {
+
+namespace {
+
+struct Coefficients {
+    float a1, b1, a2, b2;
+    bool hard_swish;
+};
+
+TESSERA_ALWAYS_INLINE void apply_kernel(const Coefficients& k, const float* src, float* dst,
+                                        int n) {
+    if (k.hard_swish) {
+        for (int i = 0; i < n; ++i) {
+            const float x = k.a1 * src[i] + k.b1;
+            const float h = x * std::min(std::max(x + 3.0f, 0.0f), 6.0f) / 6.0f;
+            dst[i] = k.a2 * h + k.b2;
+        }
+    } else {
+        for (int i = 0; i < n; ++i)
+            dst[i] = k.a2 * (k.a1 * src[i] + k.b1) + k.b2;
+    }
+}
+
+void apply_baseline(const Coefficients& k, const float* src, float* dst, int n) {
+    apply_kernel(k, src, dst, n);
+}
+
+TESSERA_TARGET_AVX2 void apply_avx2(const Coefficients& k, const float* src, float* dst, int n) {
+    apply_kernel(k, src, dst, n);
+}
+
+void apply(const Coefficients& k, const float* src, float* dst, int n) {
+    if (cpu_has_avx2_fma()) {
+        apply_avx2(k, src, dst, n);
+    } else {
+        apply_baseline(k, src, dst, n);
+    }
+}
+
+// An activation layer, so that OpenCV can fuse it into the convolution before
+// it (through forwardSlice) and save one more pass over the tensor.
+class PointwiseLayer : public cv::dnn::ActivationLayer {
+  public:
+    explicit PointwiseLayer(const cv::dnn::LayerParams& params)
+        : k_{params.get<float>("a1", 1.0f), params.get<float>("b1", 0.0f),
+             params.get<float>("a2", 1.0f), params.get<float>("b2", 0.0f),
+             params.get<int>("hard_swish", 0) != 0} {
+        setParamsFrom(params);
+    }
+
+    static cv::Ptr<cv::dnn::Layer> create(cv::dnn::LayerParams& params) {
+        return cv::Ptr<cv::dnn::Layer>(new PointwiseLayer(params));
+    }
+
+    bool getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs, int,
+                         std::vector<cv::dnn::MatShape>& outputs,
+                         std::vector<cv::dnn::MatShape>&) const override {
+        CV_Assert(inputs.size() == 1);
+        outputs = inputs;
+        return true;  // element-wise: may run in place
+    }
+
+    void forwardSlice(const float* src, float* dst, int len, size_t plane, int cn0,
+                      int cn1) const override {
+        for (int c = cn0; c < cn1; ++c, src += plane, dst += plane)
+            apply(k_, src, dst, len);
+    }
+
+    void forward(cv::InputArrayOfArrays inputs_arr, cv::OutputArrayOfArrays outputs_arr,
+                 cv::OutputArrayOfArrays) override {
+        std::vector<cv::Mat> inputs, outputs;
+        inputs_arr.getMatVector(inputs);
+        outputs_arr.getMatVector(outputs);
+        const float* src = inputs[0].ptr<float>();
+        float* dst = outputs[0].ptr<float>();
+        const int total = static_cast<int>(inputs[0].total());
+        constexpr int CHUNK = 16384;
+        cv::parallel_for_(cv::Range(0, (total + CHUNK - 1) / CHUNK), [&](const cv::Range& r) {
+            const int begin = r.start * CHUNK;
+            const int end = std::min(total, r.end * CHUNK);
+            apply(k_, src + begin, dst + begin, end - begin);
+        });
+    }
+
+  private:
+    Coefficients k_;
+};
+
+}  // namespace
+
+void register_pointwise_layer() {
+    static std::once_flag once;
+    std::call_once(
+        once, [] { cv::dnn::LayerFactory::registerLayer(POINTWISE_OP, PointwiseLayer::create); });
+}
+
+}  // namespace tessera

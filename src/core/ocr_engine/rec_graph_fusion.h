@@ -1,0 +1,26 @@
+#pragma once
+
+#include <onnx/onnx_pb.h>
+
+// Graph rewrites that let OpenCV run the PP-OCR recognition model faster, each
+// replacing nodes by one of our own layers with the same result (to float
+// rounding). Only rec_model_prep uses them.
+namespace tessera {
+
+// Depthwise Conv nodes with kernels larger than 3 x 3 become DEPTHWISE_CONV_OP.
+void use_fast_depthwise(onnx::GraphProto& graph);
+
+// Plain 1 x 1 Conv nodes become POINTWISE_CONV_OP (callers check for AVX-512).
+void use_fast_conv1x1(onnx::GraphProto& graph);
+
+// The scalar affine / hard-swish / scalar affine chain after each convolution
+// becomes one POINTWISE_OP node.
+void fuse_pointwise_chains(onnx::GraphProto& graph);
+
+// Drops a Softmax that produces the graph's only output, so the model returns
+// logits: the greedy decoder needs only each step's best class, and the
+// probability of the few kept ones is cheap to compute afterwards. Returns
+// whether it did.
+bool drop_final_softmax(onnx::GraphProto& graph);
+
+}  // namespace tessera

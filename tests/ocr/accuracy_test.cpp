@@ -1,0 +1,75 @@
+// Recognition plus correction on rendered affix lines: every vocabulary entry
+// once, at the four line heights (720p to 2160p), in two fonts, some with
+// noise, blur or JPEG artefacts.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <set>
+
+#include "core/ocr_engine/paddle_line_recognizer.h"
+#include "core/ocr_engine/text_postprocess.h"
+#include "core/ocr_engine/vocabulary.h"
+#include "line_renderer.h"
+#include "support/temp_roots.h"
+
+namespace tessera {
+namespace {
+
+test::LineStyle style_for(size_t i) {
+    static const int heights[] = {16, 24, 32, 48};
+    test::LineStyle style;
+    style.line_height = heights[i % 4];
+    style.font_family = (i / 4) % 2 ? "Noto Serif CJK SC" : "Noto Sans CJK SC";
+    style.noise_sigma = (i / 8) % 2 ? 4.0 : 0.0;
+    style.blur_sigma = (i / 16) % 2 ? 0.6 : 0.0;
+    style.jpeg_quality = (i / 3) % 3 == 0 ? 85 : 0;
+    style.seed = static_cast<unsigned>(i + 1);
+    return style;
+}
+
+TEST(Accuracy, VocabularyLinesAreCorrectedToTheirEntry) {
+    std::string error;
+    auto rec = PaddleLineRecognizer::load(
+        (test::source_root() / "resources/models/ch_PP-OCRv4_rec_infer.onnx").string(),
+        (test::source_root() / "resources/models/ppocr_keys_v1.txt").string(), error);
+    ASSERT_TRUE(rec) << error;
+    const std::string data = (test::source_root() / "data").string();
+
+    size_t lines = 0, raw_exact = 0, corrected_right = 0;
+    std::set<std::string> seen;
+    std::ostringstream misses;
+    std::ostringstream quiet;  // the corrector's console lines
+    for (const std::string mode : {"normal", "deepnight"}) {
+        const VocabularyLoader loader(data, mode);
+        ASSERT_TRUE(loader.ok()) << loader.error();
+        const EntryCorrector corrector(loader.entries(), CORRECTION_CONFIG.similarity_threshold);
+        for (const auto& entry : loader.entries()) {
+            if (!seen.insert(entry).second)
+                continue;  // entries shared by both modes: read once
+            const test::LineStyle style = style_for(lines++);
+            const LineReading reading = rec->read_line(test::render_line(entry, style));
+            const std::string text = reading.texts.empty() ? "" : reading.texts.front();
+            const auto entries = split_entries(text);
+            std::streambuf* previous = std::cout.rdbuf(quiet.rdbuf());
+            const auto infos = correct_entries_with_info(entries, corrector);
+            std::cout.rdbuf(previous);
+            raw_exact += entries.size() == 1 && entries.front() == entry;
+            const bool right =
+                infos.size() == 1 && infos.front().is_corrected && infos.front().text == entry;
+            corrected_right += right;
+            if (!right) {
+                misses << "  h" << style.line_height << " " << style.font_family << ": '" << entry
+                       << "' read '" << text << "'\n";
+            }
+        }
+    }
+    const double raw_rate = 100.0 * raw_exact / lines;
+    const double rate = 100.0 * corrected_right / lines;
+    std::cout << "[accuracy] " << lines << " lines: raw exact " << raw_rate
+              << "%, corrected to the right entry " << rate << "%\n"
+              << misses.str();
+    EXPECT_GE(rate, 99.0) << misses.str();
+}
+
+}  // namespace
+}  // namespace tessera
