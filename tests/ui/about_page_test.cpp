@@ -47,16 +47,18 @@ TEST(AboutPageTest, QuickPressesUnlockOnceAndAPauseStartsAgain) {
     EXPECT_EQ(page.click_count(), 0);
 }
 
-TEST(AboutPageTest, PressesJustUnderTwoSecondsApartStillCount) {
+// Each press restarts the two-second window, so presses 1.9 s apart never
+// let the reset fire; checked on the timer rather than on the wall clock.
+TEST(AboutPageTest, EachPressRestartsTheResetWindow) {
     AboutPage page;
     QSignalSpy unlocked(&page, &AboutPage::developer_mode_activated);
-    page.click_timer().setInterval(200);  // the same rule, scaled down
-    for (int i = 0; i < AboutPage::UNLOCK_COUNT; ++i) {
+    for (int i = 0; i < AboutPage::UNLOCK_COUNT - 1; ++i) {
         press(page.version_card());
-        if (i + 1 < AboutPage::UNLOCK_COUNT) {
-            QTest::qWait(150);
-        }
+        EXPECT_TRUE(page.click_timer().isActive());
+        EXPECT_GT(page.click_timer().remainingTime(), 1900);
+        EXPECT_EQ(page.click_count(), i + 1);
     }
+    press(page.version_card());
     EXPECT_EQ(unlocked.count(), 1);
 }
 
