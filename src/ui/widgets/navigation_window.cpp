@@ -1,6 +1,7 @@
 #include "ui/widgets/navigation_window.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -60,6 +61,7 @@ class NavigationPanel : public QWidget {
 NavigationWindow::NavigationWindow(QWidget* parent)
     : QWidget(parent),
       panel_(new NavigationPanel(this, this)),
+      title_(new QLabel(panel_)),
       top_items_(new QVBoxLayout),
       bottom_items_(new QVBoxLayout),
       stack_(new QStackedWidget(this)) {
@@ -71,6 +73,11 @@ NavigationWindow::NavigationWindow(QWidget* parent)
     auto* panel_layout = new QVBoxLayout(panel_);
     panel_layout->setContentsMargins(4, 12, 4, 12);
     panel_layout->setSpacing(2);
+    // The window's title heads the panel, as a desktop app's sidebar does.
+    title_->setStyleSheet(
+        "font-weight: bold; color: #1f1f1f; padding: 4px 14px 14px 14px;"
+        " background: transparent;");
+    panel_layout->addWidget(title_);
     top_items_->setSpacing(2);
     bottom_items_->setSpacing(2);
     panel_layout->addLayout(top_items_);
@@ -82,6 +89,13 @@ NavigationWindow::NavigationWindow(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(panel_);
     layout->addWidget(stack_, 1);
+}
+
+void NavigationWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowTitleChange) {
+        title_->setText(windowTitle());
+    }
+    QWidget::changeEvent(event);
 }
 
 void NavigationWindow::add_sub_interface(QWidget* page, FluentIcon icon, const QString& text,

@@ -5,6 +5,7 @@
 
 #include "ui/widgets/icons.h"
 
+class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -31,8 +32,12 @@ class NavigationWindow : public QWidget {
     void set_acrylic_enabled(bool enabled);
     bool is_acrylic_enabled() const { return acrylic_; }
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
     QWidget* panel_;
+    QLabel* title_;
     QVBoxLayout* top_items_;
     QVBoxLayout* bottom_items_;
     QStackedWidget* stack_;
