@@ -25,6 +25,9 @@ CardWidget* about_card(QVBoxLayout*& layout) {
 AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     setObjectName("AboutPage");
     click_timer_.setSingleShot(true);
+    // A coarse timer may fire up to 5% early, which would break a run of
+    // presses 1.9 s apart.
+    click_timer_.setTimerType(Qt::PreciseTimer);
     click_timer_.setInterval(CLICK_RESET_MS);
     connect(&click_timer_, &QTimer::timeout, this, &AboutPage::_reset_click_count);
 
