@@ -21,16 +21,21 @@ struct Geometry {
     int ih, iw, oh, ow, ph, pw, kh, kw, stride_h, stride_w, pad_t, pad_l;
 };
 
-// One channel plane: a zero-padded copy keeps the inner loops free of bounds
-// tests; each output row is accumulated tap by tap (it stays in L1 and the
-// loop over it vectorises).
-TESSERA_ALWAYS_INLINE void plane_kernel(const Geometry& g, const float* src, const float* w,
-                                        float bias, float* padded, float* row, float* dst) {
+// The zero-padded copy of one input plane that every kernel reads from.
+TESSERA_ALWAYS_INLINE void pad_plane(const Geometry& g, const float* src, float* padded) {
     std::fill(padded, padded + static_cast<size_t>(g.ph) * g.pw, 0.0f);
     for (int y = 0; y < g.ih; ++y) {
         std::copy_n(src + static_cast<size_t>(y) * g.iw, g.iw,
                     padded + static_cast<size_t>(y + g.pad_t) * g.pw + g.pad_l);
     }
+}
+
+// One channel plane: a zero-padded copy keeps the inner loops free of bounds
+// tests; each output row is accumulated tap by tap (it stays in L1 and the
+// loop over it vectorises).
+TESSERA_ALWAYS_INLINE void plane_kernel(const Geometry& g, const float* src, const float* w,
+                                        float bias, float* padded, float* row, float* dst) {
+    pad_plane(g, src, padded);
     for (int oy = 0; oy < g.oh; ++oy) {
         std::fill(row, row + g.ow, bias);
         for (int ky = 0; ky < g.kh; ++ky) {
@@ -65,11 +70,7 @@ TESSERA_TARGET_AVX2 void plane_avx2(const Geometry& g, const float* src, const f
         plane_kernel(g, src, w, bias, padded, row, dst);
         return;
     }
-    std::fill(padded, padded + static_cast<size_t>(g.ph) * g.pw, 0.0f);
-    for (int y = 0; y < g.ih; ++y) {
-        std::copy_n(src + static_cast<size_t>(y) * g.iw, g.iw,
-                    padded + static_cast<size_t>(y + g.pad_t) * g.pw + g.pad_l);
-    }
+    pad_plane(g, src, padded);
     const __m256 b = _mm256_set1_ps(bias);
     for (int oy = 0; oy < g.oh; ++oy) {
         const float* base = padded + static_cast<size_t>(oy * g.stride_h) * g.pw;
@@ -123,11 +124,7 @@ __attribute__((target("avx512f"))) void plane_avx512(const Geometry& g, const fl
         plane_kernel(g, src, w, bias, padded, row, dst);
         return;
     }
-    std::fill(padded, padded + static_cast<size_t>(g.ph) * g.pw, 0.0f);
-    for (int y = 0; y < g.ih; ++y) {
-        std::copy_n(src + static_cast<size_t>(y) * g.iw, g.iw,
-                    padded + static_cast<size_t>(y + g.pad_t) * g.pw + g.pad_l);
-    }
+    pad_plane(g, src, padded);
     const __m512 b = _mm512_set1_ps(bias);
     for (int oy = 0; oy < g.oh; ++oy) {
         const float* base = padded + static_cast<size_t>(oy * g.stride_h) * g.pw;

@@ -60,17 +60,24 @@ float float_attr(const onnx::NodeProto& node, const char* name, float fallback) 
     return fallback;
 }
 
+// The weights of a Conv node when they are a constant of the graph, else null.
+const onnx::TensorProto* constant_conv_weights(const onnx::NodeProto& node,
+                                               const ConstantMap& constants) {
+    if (node.op_type() != "Conv" || node.input_size() < 2)
+        return nullptr;
+    const auto it = constants.find(node.input(1));
+    return it == constants.end() ? nullptr : it->second;
+}
+
 }  // namespace
 
 void use_fast_depthwise(onnx::GraphProto& graph) {
     const ConstantMap constants = constants_of(graph);
     for (auto& node : *graph.mutable_node()) {
-        if (node.op_type() != "Conv" || node.input_size() < 2)
+        const onnx::TensorProto* weights = constant_conv_weights(node, constants);
+        if (!weights)
             continue;
-        auto it = constants.find(node.input(1));
-        if (it == constants.end())
-            continue;
-        const onnx::TensorProto& w = *it->second;
+        const onnx::TensorProto& w = *weights;
         if (w.dims_size() != 4 || w.dims(1) != 1 || w.dims(2) * w.dims(3) <= 9)
             continue;
         int64_t group = 1;
@@ -93,12 +100,10 @@ void use_fast_depthwise(onnx::GraphProto& graph) {
 void use_fast_conv1x1(onnx::GraphProto& graph) {
     const ConstantMap constants = constants_of(graph);
     for (auto& node : *graph.mutable_node()) {
-        if (node.op_type() != "Conv" || node.input_size() < 2)
+        const onnx::TensorProto* weights = constant_conv_weights(node, constants);
+        if (!weights)
             continue;
-        auto it = constants.find(node.input(1));
-        if (it == constants.end())
-            continue;
-        const onnx::TensorProto& w = *it->second;
+        const onnx::TensorProto& w = *weights;
         if (w.dims_size() != 4 || w.dims(2) != 1 || w.dims(3) != 1 ||
             w.data_type() != onnx::TensorProto::FLOAT) {
             continue;
