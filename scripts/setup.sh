@@ -39,8 +39,9 @@ as_root() {
 
 install_packages() {
   local installed missing=()
+  # dpkg-query exits 1 when any name is unknown to it; that only means "missing".
   installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
-              awk '$NF == "installed" { print $1 }')
+              awk '$NF == "installed" { print $1 }' || true)
   for p in "${PACKAGES[@]}"; do
     # Some images bring node and npm without Debian's packages; a working one is all we need.
     if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then continue; fi
