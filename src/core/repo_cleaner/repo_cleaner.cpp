@@ -391,6 +391,14 @@ namespace {
 // The selected relic's affix text: it changes with the selection and holds
 // still otherwise, unlike the animated parts of the screen.
 constexpr Region AFFIX_AREA{1107, 800, 1700, 980};
+// Where the detector looks for the cursor (its search window).
+constexpr Region GRID_AREA{883, 205, 1843, 734};
+
+cv::Mat shrunk(const cv::Mat& image) {
+    cv::Mat small;
+    cv::resize(image, small, cv::Size(), 0.25, 0.25, cv::INTER_AREA);
+    return small;
+}
 
 bool differs(const cv::Mat& a, const cv::Mat& b) {
     if (a.size() != b.size() || a.type() != b.type())
@@ -400,41 +408,41 @@ bool differs(const cv::Mat& a, const cv::Mat& b) {
 
 }  // namespace
 
-cv::Mat RepoCleaner::_affix_area(const cv::Mat& frame) const {
-    cv::Mat small;
-    cv::resize(repository_filter_.region_of(frame, AFFIX_AREA), small, cv::Size(), 0.5, 0.5,
-               cv::INTER_AREA);
-    return small;
+RepoCleaner::SettleView RepoCleaner::_settle_view(const cv::Mat& frame) const {
+    return {shrunk(repository_filter_.region_of(frame, AFFIX_AREA)),
+            shrunk(repository_filter_.region_of(frame, GRID_AREA))};
 }
 
-// A real game needs a frame or more to show the selection a key moved to:
-// after a key, look until the affix area has changed and then held still for
-// one step, for at most SETTLE_LIMIT; the last frame is used either way.
+// A real game needs a frame or more to show the selection a key moved to, and
+// the screen may be redrawn in parts: after a key, look until the affix text
+// has changed and then the text and the grid have held still for one step,
+// for at most SETTLE_LIMIT; the last frame is used either way.
 std::optional<cv::Mat> RepoCleaner::_capture_settled() {
     std::optional<cv::Mat> frame = repository_filter_._capture_game_window();
     if (!frame) {
         return frame;
     }
-    cv::Mat area = _affix_area(*frame);
+    SettleView view = _settle_view(*frame);
     if (key_pending_ && !before_key_.empty()) {
-        bool changed = differs(area, before_key_);
+        bool changed = differs(view.affixes, before_key_);
         for (double waited = 0.0; waited + 1e-9 < SETTLE_LIMIT; waited += SETTLE_STEP) {
             if (!run_.wait(SETTLE_STEP))
                 break;
             std::optional<cv::Mat> next = repository_filter_._capture_game_window();
             if (!next)
                 break;
-            cv::Mat next_area = _affix_area(*next);
-            const bool still = !differs(next_area, area);
+            SettleView next_view = _settle_view(*next);
+            const bool still =
+                !differs(next_view.affixes, view.affixes) && !differs(next_view.grid, view.grid);
             frame = std::move(next);
-            area = std::move(next_area);
+            view = std::move(next_view);
             if (changed && still)
                 break;
-            changed = changed || differs(area, before_key_);
+            changed = changed || differs(view.affixes, before_key_);
         }
     }
     key_pending_ = false;
-    before_key_ = area;
+    before_key_ = view.affixes;
     return frame;
 }
 

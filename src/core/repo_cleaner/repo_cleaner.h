@@ -99,7 +99,11 @@ class RepoCleaner {
     void _log_stats();
     // A frame that shows what the last key press changed, within a short bound.
     std::optional<cv::Mat> _capture_settled();
-    cv::Mat _affix_area(const cv::Mat& frame) const;
+    struct SettleView {
+        cv::Mat affixes;
+        cv::Mat grid;
+    };
+    SettleView _settle_view(const cv::Mat& frame) const;
     void _press(const std::string& key);
 
     PresetManager& preset_manager_;
