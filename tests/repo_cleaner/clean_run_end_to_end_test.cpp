@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <fstream>
@@ -15,6 +16,9 @@
 #include "support/game_sim_session.h"
 #include "support/installed_layout.h"
 #include "support/xvfb_session.h"
+
+// Xlib last: its macros clash with Qt's headers.
+#include <X11/Xlib.h>
 
 namespace tessera {
 namespace {
@@ -66,6 +70,7 @@ class CleanRun {
 
     const std::string& error() const { return error_; }
     GameSimSession& sim() { return sim_; }
+    const std::string& display() const { return x_.display(); }
 
     void start(const QStringList& args) {
         process_.setProcessEnvironment(x_.environment());
@@ -91,6 +96,8 @@ class CleanRun {
     }
 
     void signal(int number) { ::kill(pid_t(process_.processId()), number); }
+    // A key press on the X server, to whichever window has the keyboard.
+    bool press(const QString& key) { return x_.run("xdotool", {"key", key}); }
 
     RunOutput finish(int timeout_ms = 120000) {
         process_.waitForFinished(timeout_ms);
@@ -204,14 +211,20 @@ TEST(CleanRunEndToEnd, FavouriteRunFavouritesQualifiedAndUnfavouritesTheRest) {
     EXPECT_EQ(out.result["qualified_relics"].size(), 2u);
 }
 
-TEST(CleanRunEndToEnd, SigintEndsTheRunAfterThePassUnderWayWithTheManualStopBlock) {
+// A stop by SIGINT, and one by the stop key while the game has the keyboard.
+TEST(CleanRunEndToEnd, StopEndsTheRunAfterThePassUnderWayWithTheManualStopBlock) {
+  for (const bool by_key : {false, true}) {
+    SCOPED_TRACE(by_key ? "stop key" : "SIGINT");
     CleanRun run(1920, 1080, repository(), PRESETS);
     ASSERT_EQ(run.error(), "");
     run.start({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
     ASSERT_TRUE(run.wait_for_output("[INFO] 标记售出"));
     QElapsedTimer timer;
     timer.start();
-    run.signal(SIGINT);
+    if (by_key)
+        ASSERT_TRUE(run.press("F12"));
+    else
+        run.signal(SIGINT);
     const RunOutput out = run.finish(10000);
     EXPECT_LT(timer.elapsed(), 1500) << "the run must end soon after the pass under way";
     EXPECT_EQ(out.exit_code, 0) << out.text;
@@ -220,6 +233,36 @@ TEST(CleanRunEndToEnd, SigintEndsTheRunAfterThePassUnderWayWithTheManualStopBloc
     EXPECT_FALSE(out.contains("执行售出操作"));
     EXPECT_EQ(GameSimSession::count(run.sim().journal(), "sale"), 0);
     EXPECT_TRUE(out.result["qualified_relics"].empty());
+    EXPECT_TRUE(out.contains("[INFO] 按 F12 可随时停止"));
+    for (const Json& event : run.sim().journal()["events"])
+        EXPECT_NE(QString::fromStdString(event.value("key", "")).toLower(), "f12")
+            << "the stop key never reaches the game";
+  }
+}
+
+// Takes the keyboard from every window, as a chat or browser window would.
+void focus_root(const std::string& display_name) {
+    Display* display = XOpenDisplay(display_name.c_str());
+    ASSERT_NE(display, nullptr);
+    XSetInputFocus(display, DefaultRootWindow(display), RevertToNone, CurrentTime);
+    XCloseDisplay(display);
+}
+
+TEST(CleanRunEndToEnd, NoKeyIsSentWhileTheGameHasLostTheKeyboard) {
+    CleanRun run(1920, 1080, repository(), PRESETS);
+    ASSERT_EQ(run.error(), "");
+    run.start({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
+    ASSERT_TRUE(run.wait_for_output("[INFO] 标记售出"));
+    focus_root(run.display());
+    ASSERT_TRUE(run.wait_for_output("[WARNING] 游戏窗口不在前台，已暂停发送按键", 10000));
+    const int keys_when_paused = GameSimSession::count(run.sim().journal(), "key");
+    QThread::msleep(1500);
+    EXPECT_EQ(GameSimSession::count(run.sim().journal(), "key"), keys_when_paused);
+    run.sim().process().focus(run.sim().window());
+    ASSERT_TRUE(run.wait_for_output("[INFO] 游戏窗口已回到前台，继续发送按键", 10000));
+    const RunOutput out = run.finish();
+    EXPECT_EQ(out.exit_code, 0);
+    EXPECT_EQ(ids_of(run.sim().journal(), "sold"), (std::set<int>{2, 5, 10})) << out.text;
 }
 
 }  // namespace
