@@ -227,6 +227,21 @@ TEST_F(PresetPanelTest, ChangesGoThroughTheStoreRebuildAndAnnounce) {
     EXPECT_EQ(modified.count(), 4) << "a blacklist edit is not announced";
 }
 
+TEST_F(PresetPanelTest, ACardWhosePresetIsGoneDoesNothing) {
+    const std::string id = store().create_dedicated_preset("normal", "甲", {"体力+3"});
+    ScriptedPanel panel(store());
+    QSignalSpy modified(&panel, &PresetPanel::presets_modified);
+    PresetCard* stale = card(panel, id);
+    store().delete_dedicated_preset("normal", id);  // say, by the other page
+
+    stale->edit_button()->click();
+    stale->delete_button()->click();
+    EXPECT_EQ(panel.dialogs, 0);
+    EXPECT_TRUE(panel.asked.isEmpty()) << "no question, and no success reported";
+    EXPECT_EQ(last_bar(panel), "");
+    EXPECT_EQ(modified.count(), 0);
+}
+
 TEST_F(PresetPanelTest, ToggleFlipsTheStoreWithoutRebuildOrAnnouncement) {
     const std::string id = store().create_dedicated_preset("normal", "甲", {"体力+3"});
     ScriptedPanel panel(store());
