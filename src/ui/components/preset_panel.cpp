@@ -63,16 +63,7 @@ PresetPanel::PresetPanel(PresetManager& store, PresetPanelOptions options, QWidg
     title->setContentsMargins(0, 4, 0, 4);
     layout->addWidget(title);
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget;
-    list_layout_ = new QVBoxLayout(content);
-    list_layout_->setContentsMargins(0, 0, 6, 0);  // room for the scroll bar
-    list_layout_->setSpacing(8);
-    scroll->setWidget(content);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(make_scroll_list(list_layout_, 8), 1);
 
     refresh();
 }

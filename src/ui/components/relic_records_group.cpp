@@ -4,6 +4,7 @@
 #include <QScrollArea>
 
 #include "ui/components/relic_card.h"
+#include "ui/pages/page_scaffold.h"
 #include "ui/widgets/buttons.h"
 
 namespace tessera {
@@ -31,17 +32,8 @@ RelicRecordsGroup::RelicRecordsGroup(QWidget* parent)
     connect(clear_button, &QPushButton::clicked, this, &RelicRecordsGroup::clear_records);
     layout->addWidget(clear_button, 0, Qt::AlignLeft);
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget;
-    card_layout_ = new QVBoxLayout(content);
-    card_layout_->setContentsMargins(0, 0, 6, 0);  // room for the scroll bar
-    card_layout_->setSpacing(6);
+    layout->addWidget(make_scroll_list(card_layout_, 6), 1);
     card_layout_->addStretch(1);
-    scroll->setWidget(content);
-    layout->addWidget(scroll, 1);
 
     sold_ = sold_file_.load();
     favorited_ = favorited_file_.load();
