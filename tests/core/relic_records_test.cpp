@@ -121,16 +121,21 @@ TEST_F(RelicRecordsTest, BadFilesKeepWhatIsReadableAndSaySoOnTheConsole) {
              good + "]",
          2},
         {"too deep", std::string(10001, '[') + std::string(10001, ']'), 0},
-        {"too large",
-         std::string("[") + std::string(tessera::MAX_RELIC_RECORD_FILE_BYTES, ' ') + "]", 0},
+        {"too large", "", 0},  // made below: a sparse file past the reader's bound
     };
     for (const Case& c : cases) {
         write_text(sold_path(), c.content);
+        if (std::string(c.name) == "too large") {
+            fs::resize_file(sold_path(), tessera::MAX_JSON_FILE_BYTES + 1);
+        }
         std::vector<RelicRecord> loaded;
         const std::string console = load_sold(&loaded);
         EXPECT_EQ(loaded.size(), c.records) << c.name;
         EXPECT_EQ(console.rfind("加载售出遗物失败: ", 0), 0u) << c.name << ": " << console;
         EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << c.name;
+        if (std::string(c.name) == "too large") {
+            EXPECT_NE(console.find("过大"), std::string::npos) << "refused unread: " << console;
+        }
     }
 }
 

@@ -1,7 +1,6 @@
 #include "core/relic_records/relic_record_file.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <cstdint>
@@ -15,36 +14,6 @@
 namespace tessera {
 namespace {
 
-// True when arrays and objects nest deeper than `limit`. Run before parsing so
-// that a hostile file costs one pass over its bytes and nothing more.
-bool nests_deeper_than(const QByteArray& bytes, int limit) {
-    int depth = 0;
-    bool in_string = false;
-    bool escaped = false;
-    for (const char c : bytes) {
-        if (in_string) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                in_string = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) {
-                return true;
-            }
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
 bool is_whole_affix(const Json& value) {
     if (!value.is_object()) {
         return false;
@@ -53,24 +22,6 @@ bool is_whole_affix(const Json& value) {
     const auto positive = value.find("is_positive");
     return cleaned != value.end() && cleaned->is_string() && positive != value.end() &&
            positive->is_boolean();
-}
-
-// The file's bytes, or an error when it is no plain file or beyond the size bound.
-std::pair<QByteArray, std::string> read_bounded(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        return {{}, "不是普通文件"};
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {{}, file.errorString().toStdString()};
-    }
-    // Read one byte past the bound: the size on disk may change after the check.
-    const QByteArray bytes = file.read(qint64(MAX_RELIC_RECORD_FILE_BYTES) + 1);
-    if (std::size_t(bytes.size()) > MAX_RELIC_RECORD_FILE_BYTES) {
-        return {{}, "文件超过 " + std::to_string(MAX_RELIC_RECORD_FILE_BYTES) + " 字节，已拒绝读取"};
-    }
-    return {bytes, ""};
 }
 
 }  // namespace
@@ -138,26 +89,16 @@ std::optional<RelicRecord> relic_record_from_json(const Json& value) {
 
 RelicRecordsRead read_relic_records(const std::string& path) {
     RelicRecordsRead result;
-    const QString file_path = QString::fromStdString(path);
-    if (!QFileInfo::exists(file_path)) {
+    if (!QFileInfo::exists(QString::fromStdString(path))) {
         return result;
     }
-    auto [bytes, error] = read_bounded(file_path);
-    if (!error.empty()) {
-        result.error = std::move(error);
+    // The shared reader refuses files too large or nested too deep.
+    JsonReadResult read = read_json_file(path);
+    if (!read.ok()) {
+        result.error = std::move(read.error);
         return result;
     }
-    if (nests_deeper_than(bytes, MAX_RELIC_RECORD_FILE_DEPTH)) {
-        result.error = "嵌套超过 " + std::to_string(MAX_RELIC_RECORD_FILE_DEPTH) + " 层，已拒绝读取";
-        return result;
-    }
-    Json document;
-    try {
-        document = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
-    } catch (const Json::exception& parse_error) {
-        result.error = parse_error.what();
-        return result;
-    }
+    const Json& document = read.value;
     if (!document.is_array()) {
         result.error = "顶层不是JSON数组";
         return result;

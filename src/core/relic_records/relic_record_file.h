@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,11 +16,6 @@ namespace tessera {
 inline constexpr const char* REPO_SOLD_RELICS_FILE = "data/repo_sold_relics.json";
 inline constexpr const char* REPO_FAVORITED_RELICS_FILE = "data/repo_favorited_relics.json";
 inline constexpr const char* SHOP_QUALIFIED_RELICS_FILE = "data/shop_qualified_relics.json";
-
-// A run of 2000 relics writes about 3 MB; anything far beyond is not ours.
-inline constexpr std::size_t MAX_RELIC_RECORD_FILE_BYTES = 16 * 1024 * 1024;
-// A record file nests four levels deep (array, record, affixes, affix).
-inline constexpr int MAX_RELIC_RECORD_FILE_DEPTH = 16;
 
 // Local time in the records' form: 2025-01-31T08:05:09.000123, with the dot
 // and the microseconds left out at a whole second.
@@ -40,9 +34,9 @@ struct RelicRecordsRead {
     std::string error;                 // what was refused or skipped; empty when nothing was
 };
 
-// A missing file is an empty list without error. A file that is too large,
-// nested too deep, not JSON or not an array gives no records; records of the
-// wrong form are skipped and counted in `error`.
+// A missing file is an empty list without error. A file that read_json_file
+// refuses (too large, nested too deep, not JSON) or that is not an array gives
+// no records; records of the wrong form are skipped and counted in `error`.
 RelicRecordsRead read_relic_records(const std::string& path);
 // Atomic write of the whole list. Returns an error text, empty on success.
 std::string write_relic_records(const std::string& path, const std::vector<RelicRecord>& records);
