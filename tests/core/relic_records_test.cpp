@@ -40,9 +40,9 @@ class RelicRecordsTest : public tessera::test::TempRootsTest {
 
     // Loads the sold file and returns what reached the console.
     std::string load_sold(std::vector<RelicRecord>* records) {
-        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
         *records = sold_.load();
-        return testing::internal::GetCapturedStderr();
+        return testing::internal::GetCapturedStdout();
     }
 };
 
@@ -161,9 +161,9 @@ TEST_F(RelicRecordsTest, ReadableEdgesAreAccepted) {
 
 TEST_F(RelicRecordsTest, FailedWriteIsReportedAndAMissingFolderIsMadeAgain) {
     fs::create_directories(sold_path());  // a folder where the file should be
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     EXPECT_FALSE(sold_.save({relic(1)}));
-    const std::string console = testing::internal::GetCapturedStderr();
+    const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_EQ(console.rfind("保存售出遗物失败: ", 0), 0u) << console;
 
     fs::remove_all(app_root() / "data");

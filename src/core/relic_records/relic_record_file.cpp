@@ -5,10 +5,10 @@
 #include <QString>
 #include <cstdint>
 #include <cstdio>
-#include <iostream>
 #include <limits>
 #include <utility>
 
+#include "core/utils/console.h"
 #include "core/utils/paths.h"
 
 namespace tessera {
@@ -136,7 +136,7 @@ std::string RelicRecordFile::path() const {
 std::vector<RelicRecord> RelicRecordFile::load() const {
     RelicRecordsRead read = read_relic_records(path());
     if (!read.error.empty()) {
-        std::cerr << "加载" << label_ << "失败: " << read.error << '\n';
+        console_line("加载" + label_ + "失败: " + read.error);
     }
     return std::move(read.records);
 }
@@ -144,7 +144,7 @@ std::vector<RelicRecord> RelicRecordFile::load() const {
 bool RelicRecordFile::save(const std::vector<RelicRecord>& records) const {
     const std::string error = write_relic_records(path(), records);
     if (!error.empty()) {
-        std::cerr << "保存" << label_ << "失败: " << error << '\n';
+        console_line("保存" + label_ + "失败: " + error);
         return false;
     }
     return true;
