@@ -254,7 +254,7 @@ TEST_F(PresetPanelTest, ToggleFlipsTheStoreWithoutRebuildOrAnnouncement) {
     EXPECT_EQ(card(panel, id), before);
     EXPECT_EQ(modified.count(), 0);
 
-    ScriptedPanel shop(store(), PresetPanelOptions::shop());
+    ScriptedPanel shop(store(), "normal", PresetPanelOptions::shop());
     QSignalSpy shop_modified(&shop, &PresetPanel::presets_modified);
     before = card(shop, id);
     before->active_box()->click();
@@ -294,7 +294,7 @@ TEST_F(PresetPanelTest, TheLimitIsCheckedBeforeTheDialogAndARefusalIsShown) {
     for (const tessera::Preset& p : store().get_dedicated_presets("deepnight")) {
         store().delete_dedicated_preset("deepnight", p.id);
     }
-    ScriptedPanel shop(store(), PresetPanelOptions::shop());
+    ScriptedPanel shop(store(), "normal", PresetPanelOptions::shop());
     shop.set_mode("deepnight");
     shop.script = fill_then_save;
     shop.create_dedicated_preset();
@@ -303,7 +303,7 @@ TEST_F(PresetPanelTest, TheLimitIsCheckedBeforeTheDialogAndARefusalIsShown) {
 }
 
 TEST_F(PresetPanelTest, ShopPanelQuotesNamesInItsTexts) {
-    ScriptedPanel shop(store(), PresetPanelOptions::shop());
+    ScriptedPanel shop(store(), "normal", PresetPanelOptions::shop());
     QWidget host;
     shop.set_info_bar_host(&host);
 

@@ -52,8 +52,9 @@ PresetPanelOptions PresetPanelOptions::shop() {
     return options;
 }
 
-PresetPanel::PresetPanel(PresetManager& store, PresetPanelOptions options, QWidget* parent)
-    : QWidget(parent), store_(store), options_(std::move(options)) {
+PresetPanel::PresetPanel(PresetManager& store, std::string mode, PresetPanelOptions options,
+                         QWidget* parent)
+    : QWidget(parent), store_(store), options_(std::move(options)), mode_(std::move(mode)) {
     setMinimumWidth(400);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

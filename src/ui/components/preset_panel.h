@@ -37,12 +37,12 @@ struct PresetPanelOptions {
 // every change but an enable or disable rebuilds the list and (the blacklist
 // excepted) emits presets_modified, for the page to pass on to the main window.
 //
-// The panel starts in mode "normal". Info bars are shown on the info bar host
-// (the page; the panel itself until one is set).
+// Info bars are shown on the info bar host (the page; the panel itself until
+// one is set). Message boxes and the edit dialog are modal over the panel.
 class PresetPanel : public QWidget {
     Q_OBJECT
   public:
-    explicit PresetPanel(PresetManager& store,
+    explicit PresetPanel(PresetManager& store, std::string mode = RELIC_MODE_NORMAL,
                          PresetPanelOptions options = PresetPanelOptions::repository(),
                          QWidget* parent = nullptr);
 
@@ -84,7 +84,7 @@ class PresetPanel : public QWidget {
 
     PresetManager& store_;
     PresetPanelOptions options_;
-    std::string mode_ = RELIC_MODE_NORMAL;
+    std::string mode_;
     QWidget* info_bar_host_ = nullptr;
     QVBoxLayout* list_layout_ = nullptr;
 };

@@ -35,6 +35,9 @@ class PresetEditDialog : public QDialog {
     // Texts of all ticked items in list order, hidden ones included.
     QStringList get_selected_affixes() const;
 
+    // Closes as "保存", "取消" and Escape do, without the frame-close checks.
+    void done(int result) override;
+
     LineEdit* name_edit() const { return name_edit_; }  // null for a general preset
     LineEdit* search_edit() const { return search_edit_; }
     QListWidget* affix_list() const { return list_; }
@@ -47,7 +50,6 @@ class PresetEditDialog : public QDialog {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    void done(int result) override;
 
     // The modal questions, apart so that tests can answer them. _confirm is
     // true when the user accepts.
