@@ -184,6 +184,11 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
     if (stopped) {
         return false;  // the screen may not show the next relic yet: nothing is judged
     }
+    if (repository_filter_.window_lost()) {
+        run_.log("游戏窗口已关闭，停止清理", "ERROR");
+        is_running.store(false);
+        return false;
+    }
     if (!frame) {
         run_.log("截图失败，跳过", "ERROR");
         _press("right");
