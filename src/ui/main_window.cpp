@@ -6,6 +6,7 @@
 #include "ui/components/log_manager.h"
 #include "ui/config.h"
 #include "ui/pages/page_about.h"
+#include "ui/pages/page_save.h"
 #include "ui/pages/page_settings.h"
 
 namespace tessera {
@@ -25,6 +26,9 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::_add_pages() {
+    save_page_ = new SavePage(this);
+    add_sub_interface(save_page_, FluentIcon::SAVE, QStringLiteral("存档管理"),
+                      NavigationItemPosition::TOP);
     settings_page_ = new SettingsPage(this);
     add_sub_interface(settings_page_, FluentIcon::SETTING, QStringLiteral("设置"),
                       NavigationItemPosition::BOTTOM);
@@ -34,6 +38,8 @@ void MainWindow::_add_pages() {
 }
 
 void MainWindow::_connect_pages() {
+    connect(settings_page_, &SettingsPage::steam_path_changed, save_page_,
+            &SavePage::update_steam_path);
     connect(about_page_, &AboutPage::developer_mode_activated, settings_page_,
             &SettingsPage::show_developer_settings);
     connect(settings_page_, &SettingsPage::presets_imported, this,

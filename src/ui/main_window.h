@@ -10,6 +10,7 @@ class AboutPage;
 class LogManager;
 class OCREngine;
 class PresetManager;
+class SavePage;
 class SettingsPage;
 
 // The main window: the navigation with its pages, the shared log hub and the
@@ -25,6 +26,7 @@ class MainWindow : public NavigationWindow {
 
     LogManager& log_manager() const { return *log_manager_; }
     PresetManager& preset_manager() const { return *preset_manager_; }
+    SavePage* save_page() const { return save_page_; }
     SettingsPage* settings_page() const { return settings_page_; }
     AboutPage* about_page() const { return about_page_; }
 
@@ -36,6 +38,7 @@ class MainWindow : public NavigationWindow {
 
     std::unique_ptr<LogManager> log_manager_;
     std::unique_ptr<PresetManager> preset_manager_;
+    SavePage* save_page_ = nullptr;
     SettingsPage* settings_page_ = nullptr;
     AboutPage* about_page_ = nullptr;
 };
