@@ -112,6 +112,9 @@ TEST_F(SavePageTest, BackUpListRenameRestoreDelete) {
     EXPECT_EQ(page.selected_user(), ALICE);
     const QStringList labels = label_texts(page);
     EXPECT_TRUE(labels.contains("Steam路径: " + QString::fromStdString(steam_dir().string())));
+    EXPECT_TRUE(
+        labels.contains("存档目录: " + QString::fromStdString((appdata() / "Nightreign").string())))
+        << "the Steam folder stands on the line above, so only the save folder is added";
     EXPECT_TRUE(labels.contains("存档状态: 已找到 (2.5 MB)"));
     EXPECT_TRUE(labels.contains(
         "最后修改: " + QDateTime::fromSecsSinceEpoch(1740839107).toString("yyyy-MM-dd HH:mm:ss")));
@@ -211,8 +214,9 @@ TEST_F(SavePageTest, WithoutSettingsOrSteamItSaysSoAndNamesTheFoldersItLookedIn)
     EXPECT_EQ(combo(page)->itemText(0), "未检测到Steam用户");
     const QStringList labels = label_texts(page);
     EXPECT_TRUE(labels.contains("Steam路径: 未检测到，请在设置中配置"));
-    EXPECT_TRUE(labels.contains(
-        QString::fromStdString(tessera::SaveManager::find_locations("").description)));
+    const tessera::SaveLocations found = tessera::SaveManager::find_locations("");
+    EXPECT_TRUE(labels.contains(QString::fromStdString(found.steam_note + "\n" + found.save_note)))
+        << labels.join("|").toStdString();
 }
 
 }  // namespace

@@ -131,9 +131,12 @@ TEST_F(SteamLocationsTest, TheDescriptionSaysWhatWasFound) {
             fs::create_directories(proton_saves(xdg()));
         }
         const tessera::SaveLocations found = SaveManager::find_locations(c.setting);
-        EXPECT_EQ(found.description, c.lines[0] + "\n" + c.lines[1]);
+        EXPECT_EQ(found.steam_note, c.lines[0]);
+        EXPECT_EQ(found.save_note, c.lines[1]);
+        EXPECT_EQ(found.login_file_found, c.login_file);
         EXPECT_EQ(found.steam_path, c.login_file || !c.setting.empty() ? steam : "");
-        EXPECT_EQ(SaveManager(c.setting).locations().description, found.description);
+        const tessera::SaveLocations own = SaveManager(c.setting).locations();
+        EXPECT_EQ(own.steam_note + own.save_note, found.steam_note + found.save_note);
     }
 }
 

@@ -102,14 +102,18 @@ std::string SaveManager::backup_dir() {
 SaveLocations SaveManager::find_locations(const std::string& steam_path_setting) {
     const fs::path steam =
         steam_path_setting.empty() ? _detect_steam_path() : path_from_utf8(steam_path_setting);
-    const fs::path base = save_dir_base(steam);
-    return {utf8_from_path(steam), utf8_from_path(base), describe_save_locations(steam, base)};
+    return _locations(steam, save_dir_base(steam));
 }
 
 SaveLocations SaveManager::locations() const {
-    const fs::path steam = path_from_utf8(steam_path_);
-    return {steam_path_, utf8_from_path(save_dir_base_),
-            describe_save_locations(steam, save_dir_base_)};
+    return _locations(path_from_utf8(steam_path_), save_dir_base_);
+}
+
+SaveLocations SaveManager::_locations(const fs::path& steam_path, const fs::path& save_dir_base) {
+    LocationNotes notes = describe_save_locations(steam_path, save_dir_base);
+    return {utf8_from_path(steam_path), utf8_from_path(save_dir_base),
+            !steam_path.empty() && file_exists(login_file_of(steam_path)), std::move(notes.steam),
+            std::move(notes.save)};
 }
 
 fs::path SaveManager::_detect_steam_path() {

@@ -39,11 +39,13 @@ struct SaveResult {
     std::string message;  // shown to the player as it is
 };
 
-// Where a store looks for Steam and the saves, and a line for the player.
+// Where a store looks for Steam and the saves, with a line for the player on each.
 struct SaveLocations {
     std::string steam_path;     // empty when no Steam folder was given or found
     std::string save_dir_base;  // the folder of one save folder per Steam ID
-    std::string description;    // which folders were found; empty on Windows
+    bool login_file_found = false;
+    std::string steam_note;  // the Steam folder in use, or why there is none; empty on Windows
+    std::string save_note;   // the save folder, or that it does not exist; empty on Windows
 };
 
 // The only access to the game's save files and the player's backups of them:
@@ -87,6 +89,8 @@ class SaveManager {
 
   private:
     static std::filesystem::path _detect_steam_path();
+    static SaveLocations _locations(const std::filesystem::path& steam_path,
+                                    const std::filesystem::path& save_dir_base);
     static VdfBlock _parse_vdf(const std::filesystem::path& login_file, std::string& error);
     void _load_steam_users();
     std::filesystem::path _account_backup_dir(const std::string& steam_id) const;

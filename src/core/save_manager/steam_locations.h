@@ -19,11 +19,15 @@ std::filesystem::path save_dir_base(const std::filesystem::path& steam_path);
 // The "steam_path" that a first start writes into the settings.
 std::string default_steam_path_setting();
 
-// One or two lines for the player saying which Steam folder and which save
-// folder are in use, or that none was found; empty where the folders are the
-// fixed Windows ones and need no explaining.
-std::string describe_save_locations(const std::filesystem::path& steam_path,
-                                    const std::filesystem::path& save_dir_base);
+// A line for the player on each folder: which Steam folder and which save
+// folder are in use, or that none was found. Both empty where the folders
+// are the fixed Windows ones and need no explaining.
+struct LocationNotes {
+    std::string steam;
+    std::string save;
+};
+LocationNotes describe_save_locations(const std::filesystem::path& steam_path,
+                                      const std::filesystem::path& save_dir_base);
 
 inline std::filesystem::path login_file_of(const std::filesystem::path& steam_path) {
     return steam_path / "config" / "loginusers.vdf";

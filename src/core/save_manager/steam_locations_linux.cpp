@@ -78,9 +78,9 @@ std::string default_steam_path_setting() {
     return "";
 }
 
-std::string describe_save_locations(const std::filesystem::path& steam_path,
-                                    const std::filesystem::path& save_dir) {
-    return steam_line(steam_path) + "\n" + save_line(steam_path, save_dir);
+LocationNotes describe_save_locations(const std::filesystem::path& steam_path,
+                                      const std::filesystem::path& save_dir) {
+    return {steam_line(steam_path), save_line(steam_path, save_dir)};
 }
 
 }  // namespace tessera

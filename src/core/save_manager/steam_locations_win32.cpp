@@ -22,8 +22,8 @@ std::string default_steam_path_setting() {
     return "C:\\Program Files (x86)\\Steam";
 }
 
-std::string describe_save_locations(const std::filesystem::path&, const std::filesystem::path&) {
-    return "";
+LocationNotes describe_save_locations(const std::filesystem::path&, const std::filesystem::path&) {
+    return {};
 }
 
 }  // namespace tessera

@@ -3,8 +3,10 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollArea>
 
 #include "core/settings/settings.h"
@@ -22,6 +24,7 @@ namespace {
 
 const InfoBarOptions BAR_OPTIONS{Qt::Horizontal, true, InfoBarPosition::TOP, 3000};
 const QString GREY = QStringLiteral("gray");
+constexpr int MIN_LIST_HEIGHT = 136;  // two backup rows
 
 QString text(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -57,10 +60,9 @@ Button* sized_button(const QString& caption, int width, int height = -1) {
 
 SavePage::SavePage(QWidget* parent) : QWidget(parent), save_manager_(_read_steam_path()) {
     setObjectName("SavePage");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(32, 32, 32, 32);
-    layout->setSpacing(16);
-    layout->addWidget(make_label(QStringLiteral("存档管理"), 24, true));
+    // The page scrolls as a whole only when the window is too short for the
+    // two cards and a few backup rows; otherwise the backup list takes the rest.
+    QVBoxLayout* layout = make_scroll_page(this, QStringLiteral("存档管理"));
     layout->addWidget(_build_user_card());
     layout->addWidget(_build_save_card());
     layout->addWidget(_build_backup_card(), 1);
@@ -88,7 +90,9 @@ QWidget* SavePage::_build_user_card() {
     auto* label = new QLabel(QStringLiteral("选择用户:"));
     label->setFixedWidth(80);
     user_combo_ = new ComboBox;
-    user_combo_->setFixedWidth(300);
+    // 300 pixels, or wider when a persona name would push "[最近登录]" out of sight.
+    user_combo_->setMinimumWidth(300);
+    user_combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     row->addWidget(label);
     row->addWidget(user_combo_);
     row->addStretch(1);
@@ -99,8 +103,19 @@ QWidget* SavePage::_build_user_card() {
     locations_note_ = make_description({}, GREY);
     locations_note_->setWordWrap(true);
     locations_note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    locations_note_->installEventFilter(this);
     layout->addWidget(locations_note_);
     return card;
+}
+
+bool SavePage::eventFilter(QObject* watched, QEvent* event) {
+    // The layout sizes a wrapping label for one line; a long Proton path
+    // wraps to more, so its height is reserved from its width.
+    if (watched == locations_note_ && event->type() == QEvent::Resize) {
+        locations_note_->setMinimumHeight(
+            locations_note_->heightForWidth(locations_note_->width()));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* SavePage::_build_save_card() {
@@ -132,6 +147,9 @@ QWidget* SavePage::_build_backup_card() {
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // Its height is what the page leaves it, never what its rows would like.
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    scroll->setMinimumHeight(MIN_LIST_HEIGHT);
     auto* content = new QWidget;
     backup_list_ = new QVBoxLayout(content);
     backup_list_->setContentsMargins(0, 0, 0, 0);
@@ -221,7 +239,11 @@ void SavePage::_refresh() {
 
 void SavePage::_refresh_save_info() {
     // A restore may just have created the save folder, so the note is read afresh.
-    const QString note = text(save_manager_.locations().description);
+    // The Steam folder stands on the line above; its note only adds why none is in use.
+    const SaveLocations found = save_manager_.locations();
+    const QString note = text(found.login_file_found || found.steam_note.empty()
+                                  ? found.save_note
+                                  : found.steam_note + "\n" + found.save_note);
     locations_note_->setText(note);
     locations_note_->setVisible(!note.isEmpty());
 
@@ -353,6 +375,9 @@ std::optional<QString> SavePage::_ask_name(const QString& title, const QString& 
     edit->setText(initial);
     layout->addWidget(edit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    // No Qt translation is loaded, so the standard buttons are named here.
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -363,8 +388,12 @@ std::optional<QString> SavePage::_ask_name(const QString& title, const QString& 
 }
 
 bool SavePage::_confirm(const QString& title, const QString& question) {
-    return QMessageBox::question(this, title, question, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, title, question, QMessageBox::Yes | QMessageBox::No,
+                    this);
+    box.setDefaultButton(QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+    return box.exec() == QMessageBox::Yes;
 }
 
 }  // namespace tessera

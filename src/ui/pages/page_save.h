@@ -29,6 +29,7 @@ class SavePage : public QWidget {
     void update_steam_path(const QString& steam_path);
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The dialogs, apart so that tests can answer them. `_ask_name` gives the
     // text as typed, absent when cancelled; `_confirm` is true for Yes.
     virtual std::optional<QString> _ask_name(const QString& title, const QString& label,
