@@ -25,7 +25,8 @@ sources=(
 cat > "$out/check.cpp" <<'CPP'
 #include "platform/desktop.h"
 int main() {
-    auto& d = tessera::platform::desktop();
+    auto desktop = tessera::platform::create_native_desktop();
+    auto& d = *desktop;
     auto windows = d.list_windows();
     auto handle = d.find_window("NIGHTREIGN");
     auto rect = d.get_client_rect(handle);
@@ -35,7 +36,8 @@ int main() {
     d.move_pointer(0, 0);
     d.left_click();
     d.wait(0);
-    return (windows && rect && origin && frame && screen && d.press_key("f")) ? 0 : 1;
+    const bool active = d.is_window_active(handle);
+    return (windows && rect && origin && frame && screen && d.press_key("f") && !active) ? 0 : 1;
 }
 CPP
 

@@ -283,9 +283,28 @@ TEST_F(SettingsPageTest, ImportChecksThenBacksUpWritesAndAnnounces) {
     button(page, "导入预设")->click();
     EXPECT_EQ(last_bar(page)->title(), "导入成功");
     EXPECT_EQ(read_text(data_file("presets.json.backup")), original);
-    EXPECT_EQ(Json::parse(read_text(data_file("presets.json")))["deepnight_blacklist"]["id"],
-              "深夜");
+    // Written in the store's own form: the slot names the id, text stays as is.
+    const std::string written = read_text(data_file("presets.json"));
+    EXPECT_EQ(Json::parse(written)["deepnight_blacklist"]["id"], "deepnight_blacklist");
+    EXPECT_NE(written.find("\"黑\""), std::string::npos);
     EXPECT_EQ(imported.count(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Values the user did not touch are written back exactly as they were read.
+TEST_F(SettingsPageTest, UntouchedValuesAreWrittenBackAsRead) {
+    const std::string long_path = "D:/" + std::string(40000, 's');
+    write_text(settings_file(), "{\"template_threshold\": 0.123456789, \"steam_path\": \"" +
+                                    long_path + "\"}");
+    ScriptedSettingsPage page;
+    QSignalSpy steam_changed(&page, &SettingsPage::steam_path_changed);
+    switch_at(page, OCR_DEBUG)->click();
+    EXPECT_EQ(saved()["template_threshold"].get<double>(), 0.123456789);
+    EXPECT_EQ(saved()["steam_path"], long_path);
+    EXPECT_EQ(steam_changed.count(), 0);
 }
 
 }  // namespace

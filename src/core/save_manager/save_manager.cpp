@@ -5,13 +5,13 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <system_error>
 
 #include "core/save_manager/path_text.h"
 #include "core/save_manager/save_file_copy.h"
 #include "core/save_manager/steam_locations.h"
 #include "core/save_manager/vdf_reader.h"
+#include "core/utils/console.h"
 #include "core/utils/paths.h"
 
 namespace fs = std::filesystem;
@@ -22,11 +22,6 @@ namespace {
 constexpr char BACKUP_DIR_RELATIVE[] = "data/save_backups";
 constexpr char TIME_FORMAT[] = "yyyy-MM-dd HH:mm:ss";
 constexpr char INVALID_STEAM_ID[] = "无效的Steam ID";
-
-void print_console(const char* tag, const std::string& line) {
-    std::printf("%s %s\n", tag, line.c_str());
-    std::fflush(stdout);
-}
 
 QString qt_path(const fs::path& path) {
     return QString::fromStdString(utf8_from_path(path));
@@ -89,8 +84,8 @@ SaveManager::SaveManager(const std::string& steam_path)
     std::error_code error;
     fs::create_directories(backup_dir_, error);
     if (error) {
-        print_console("[错误]",
-                      "无法创建备份目录 " + utf8_from_path(backup_dir_) + ": " + error.message());
+        console_line("[错误] 无法创建备份目录 " + utf8_from_path(backup_dir_) + ": " +
+                     error.message());
     }
 }
 
@@ -155,7 +150,7 @@ void SaveManager::_load_steam_users() {
         error = "\"users\" 不是一个块";
     }
     if (!error.empty()) {
-        print_console("[错误]", "解析Steam用户信息失败: " + error);
+        console_line("[错误] 解析Steam用户信息失败: " + error);
         return;
     }
     if (users == nullptr) {
@@ -167,7 +162,7 @@ void SaveManager::_load_steam_users() {
         }
         // The ID becomes a folder name below two folders; "..\..\x" must not.
         if (!is_steam_id(entry.key)) {
-            print_console("[警告]", "跳过不是数字的Steam ID: " + entry.key);
+            console_line("[警告] 跳过不是数字的Steam ID: " + entry.key);
             continue;
         }
         const VdfBlock& block = *entry.block;

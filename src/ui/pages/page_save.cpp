@@ -38,13 +38,6 @@ QString quoted(const BackupEntry& backup) {
     return QStringLiteral("\"%1\"").arg(text(backup.display_name));
 }
 
-// A card with 20-pixel margins, 12-pixel spacing and a 16 pt bold title.
-CardWidget* start_card(QVBoxLayout*& layout, const QString& title) {
-    CardWidget* card = make_card(layout, 20, 20, 12);
-    layout->addWidget(make_label(title, 16, true));
-    return card;
-}
-
 template <typename Button>
 Button* sized_button(const QString& caption, int width, int height = -1) {
     auto* button = new Button(caption);
@@ -85,7 +78,7 @@ std::string SavePage::_read_steam_path() {
 
 QWidget* SavePage::_build_user_card() {
     QVBoxLayout* layout = nullptr;
-    CardWidget* card = start_card(layout, QStringLiteral("Steam 用户"));
+    CardWidget* card = make_titled_card(layout, QStringLiteral("Steam 用户"));
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("选择用户:"));
     label->setFixedWidth(80);
@@ -120,7 +113,7 @@ bool SavePage::eventFilter(QObject* watched, QEvent* event) {
 
 QWidget* SavePage::_build_save_card() {
     QVBoxLayout* layout = nullptr;
-    CardWidget* card = start_card(layout, QStringLiteral("当前存档"));
+    CardWidget* card = make_titled_card(layout, QStringLiteral("当前存档"));
     auto* status_row = new QHBoxLayout;
     save_status_ = new QLabel(QStringLiteral("存档状态: 检测中..."));
     save_time_ = new QLabel;
@@ -143,7 +136,7 @@ QWidget* SavePage::_build_save_card() {
 
 QWidget* SavePage::_build_backup_card() {
     QVBoxLayout* layout = nullptr;
-    CardWidget* card = start_card(layout, QStringLiteral("备份列表"));
+    CardWidget* card = make_titled_card(layout, QStringLiteral("备份列表"));
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

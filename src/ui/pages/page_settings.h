@@ -54,7 +54,7 @@ class SettingsPage : public QWidget {
     void _show_success(const QString& title, const QString& content);
     void _show_error(const QString& title, const QString& content);
 
-    std::string settings_path_;
+    SettingsStore store_;
     Settings settings_;
     bool developer_revealed_ = false;
 
