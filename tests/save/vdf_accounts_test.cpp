@@ -1,7 +1,8 @@
 // The login file rules, as tables over files in Steam's own layout.
 #include <gtest/gtest.h>
 
-#include <QFile>
+#include <functional>
+#include <tuple>
 
 #include "core/save_manager/save_manager.h"
 #include "save_fixture.h"
@@ -203,15 +204,28 @@ TEST_F(LoginFileTest, FilesOfSeveralMegabytesAreRead) {
     EXPECT_TRUE(store.get_users().empty());
 }
 
-TEST_F(LoginFileTest, AnUnreadableLoginFileLeavesNoAccounts) {
+TEST_F(LoginFileTest, AnUnreadableOrHugeLoginFileLeavesNoAccounts) {
+    const std::filesystem::path file = steam_dir() / "config" / "loginusers.vdf";
     // A folder where the file belongs cannot be read as one.
-    std::filesystem::create_directories(steam_dir() / "config" / "loginusers.vdf");
-    testing::internal::CaptureStdout();
-    SaveManager store(steam_dir().string());
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("[错误] 解析Steam用户信息失败: "),
-              std::string::npos);
-    EXPECT_TRUE(store.get_users().empty());
-    EXPECT_EQ(store.get_most_recent_user(), "");
+    std::filesystem::create_directories(file);
+    const auto huge = [&] {
+        std::filesystem::remove(file);
+        write_login_file(login_file({{A, {{"PersonaName", "Alice"}}}}));
+        std::filesystem::resize_file(file, 17u << 20);  // sparse: cheap to make
+    };
+    for (const auto& [what, prepare, reason] :
+         {std::tuple<const char*, std::function<void()>, std::string>{"a folder", [] {}, ""},
+          {"17 MiB", huge, "文件过大 (17825792 字节)"}}) {
+        SCOPED_TRACE(what);
+        prepare();
+        testing::internal::CaptureStdout();
+        SaveManager store(steam_dir().string());
+        EXPECT_NE(
+            testing::internal::GetCapturedStdout().find("[错误] 解析Steam用户信息失败: " + reason),
+            std::string::npos);
+        EXPECT_TRUE(store.get_users().empty());
+        EXPECT_EQ(store.get_most_recent_user(), "");
+    }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ namespace {
 constexpr char BACKUP_DIR_RELATIVE[] = "data/save_backups";
 constexpr char TIME_FORMAT[] = "yyyy-MM-dd HH:mm:ss";
 constexpr char INVALID_STEAM_ID[] = "无效的Steam ID";
+constexpr qint64 MAX_LOGIN_FILE_BYTES = 16 << 20;
 
 QString qt_path(const fs::path& path) {
     return QString::fromStdString(utf8_from_path(path));
@@ -124,6 +125,12 @@ VdfBlock SaveManager::_parse_vdf(const fs::path& login_file, std::string& error)
     QFile file(qt_path(login_file));
     if (!file.open(QIODevice::ReadOnly)) {
         error = file.errorString().toStdString();
+        return {};
+    }
+    // Steam's file is a few kilobytes; a file of gigabytes is read no further
+    // than the bound, instead of taking all memory.
+    if (file.size() > MAX_LOGIN_FILE_BYTES) {
+        error = "文件过大 (" + std::to_string(file.size()) + " 字节)";
         return {};
     }
     const QByteArray bytes = file.readAll();
