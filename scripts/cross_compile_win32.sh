@@ -19,12 +19,17 @@ sources=(
   "$top/src/platform/win32/win32_capture.cpp"
   "$top/src/platform/win32/win32_input.cpp"
   "$top/src/platform/win32/win32_desktop.cpp"
+  "$top/src/platform/win32/win32_stop_key.cpp"
 )
 
 # Touches every operation, so a missing definition fails the link.
 cat > "$out/check.cpp" <<'CPP'
 #include "platform/desktop.h"
+#include "platform/stop_key.h"
 int main() {
+    auto stop_key = tessera::platform::create_native_stop_key();
+    const bool grabbed = stop_key->start("F12", [] {}).empty();
+    stop_key->stop();
     auto desktop = tessera::platform::create_native_desktop();
     auto& d = *desktop;
     auto windows = d.list_windows();
@@ -37,7 +42,7 @@ int main() {
     d.left_click();
     d.wait(0);
     const bool active = d.is_window_active(handle);
-    return (windows && rect && origin && frame && screen && d.press_key("f") && !active) ? 0 : 1;
+    return (windows && rect && origin && frame && screen && d.press_key("f") && !active && grabbed) ? 0 : 1;
 }
 CPP
 

@@ -1,5 +1,9 @@
 #include "platform/desktop.h"
 
+#include <algorithm>
+
+#include "platform/stop_key.h"
+
 #include <chrono>
 #include <thread>
 
@@ -9,6 +13,10 @@ void Desktop::wait(double seconds) {
     if (seconds > 0) {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }
+}
+
+bool is_stop_key_name(std::string_view name) {
+    return std::find(STOP_KEY_NAMES.begin(), STOP_KEY_NAMES.end(), name) != STOP_KEY_NAMES.end();
 }
 
 }  // namespace tessera::platform

@@ -68,7 +68,7 @@ class SettingsPageTest : public tessera::test::TempRootsTest {
     }
 };
 
-TEST_F(SettingsPageTest, FirstStartWritesExactlyTheNineKeysInOrder) {
+TEST_F(SettingsPageTest, FirstStartWritesExactlyTheKeysInOrder) {
     ScriptedSettingsPage page;
     EXPECT_EQ(read_text(settings_file()),
               "{\n"
@@ -80,7 +80,8 @@ TEST_F(SettingsPageTest, FirstStartWritesExactlyTheNineKeysInOrder) {
               "  \"template_threshold\": 0.7,\n"
               "  \"brightness_threshold\": 45,\n"
               "  \"sl_mode_enabled\": false,\n"
-              "  \"developer_mode\": false\n"
+              "  \"developer_mode\": false,\n"
+              "  \"stop_key\": \"F12\"\n"
               "}\n");
     EXPECT_FALSE(page.is_developer_card_revealed());
 }
@@ -96,7 +97,7 @@ TEST_F(SettingsPageTest, BadFilesFallBackToDefaultsAndAreReplacedAtTheNextChange
         EXPECT_EQ(read_text(settings_file()), content) << "nothing written before a change";
         switch_at(page, OCR_DEBUG)->click();
         const Json json = saved();
-        EXPECT_EQ(json.size(), 9u) << content;
+        EXPECT_EQ(json.size(), 10u) << content;
         EXPECT_EQ(json["ocr_debug"], true);
         EXPECT_EQ(json["allow_operate_favorited"], false);
     }
@@ -166,8 +167,8 @@ TEST_F(SettingsPageTest, WelcomeFlagIsCarriedAndUnknownKeysDropped) {
     const Json json = saved();
     EXPECT_EQ(json["welcome_shown"], true);
     EXPECT_FALSE(json.contains("legacy"));
-    EXPECT_EQ(json.size(), 10u);
-    EXPECT_EQ(json.back(), true) << "welcome_shown comes after the nine keys";
+    EXPECT_EQ(json.size(), 11u);
+    EXPECT_EQ(json.back(), true) << "welcome_shown comes after the settings";
 }
 
 TEST_F(SettingsPageTest, SteamPathSignalOnlyOnARealChange) {

@@ -91,11 +91,11 @@ TEST_F(HostileFileTest, SettingsReaderTakesOnlyKnownKeysInRange) {
         ASSERT_EQ(store.save(loaded.settings), "") << c.name;
         const JsonReadResult written = tessera::read_json_file(path.string());
         ASSERT_TRUE(written.ok()) << c.name;
-        EXPECT_EQ(written.value.size(), 9u) << c.name;
+        EXPECT_EQ(written.value.size(), 10u) << c.name;
         EXPECT_LT(fs::file_size(path), 1000u) << c.name;
         // And a tick of "不再提示" after it keeps the settings and adds the flag.
         ASSERT_EQ(store.store_welcome_shown(), "") << c.name;
-        EXPECT_EQ(tessera::read_json_file(path.string()).value.size(), 10u) << c.name;
+        EXPECT_EQ(tessera::read_json_file(path.string()).value.size(), 11u) << c.name;
     }
 }
 

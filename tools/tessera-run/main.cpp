@@ -13,6 +13,7 @@
 #include "core/preset_manager/preset_manager.h"
 #include "core/relic_detector/relic_detector.h"
 #include "core/repo_cleaner/repo_cleaner.h"
+#include "core/run/stop_key_hold.h"
 #include "core/settings/settings.h"
 #include "core/utils/console.h"
 #include "platform/desktop.h"
@@ -108,14 +109,17 @@ int run_clean(const CleanOptions& options) {
     const std::unique_ptr<platform::Desktop> desktop = platform::create_native_desktop();
     RepoCleaner cleaner(presets, engine, detector, settings, *desktop);
 
+    const LogCallback log = [](const std::string& message, const std::string& level) {
+        console_line("[" + level + "] " + message);
+    };
     running_flag = &cleaner.is_running;
     std::signal(SIGINT, on_stop_signal);
     std::signal(SIGTERM, on_stop_signal);
+    const std::unique_ptr<platform::StopKey> stop_key = platform::create_native_stop_key();
+    announce_stop_key(*stop_key, settings.stop_key, [&cleaner] { cleaner.stop_cleaning(); }, log);
     cleaner.start_cleaning(options.mode, options.cleaning_mode, *options.max_relics,
-                           options.allow_favorited, !options.require_three,
-                           [](const std::string& message, const std::string& level) {
-                               console_line("[" + level + "] " + message);
-                           });
+                           options.allow_favorited, !options.require_three, log);
+    stop_key->stop();
     running_flag = nullptr;
 
     const Json result = {{"stats", stats_to_json(cleaner.stats)},

@@ -178,8 +178,12 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
         return false;
     }
     auto start = Clock::now();
-    const std::optional<cv::Mat> frame = _capture_settled();
+    bool stopped = false;
+    const std::optional<cv::Mat> frame = _capture_settled(stopped);
     const double capture_time = seconds_since(start);
+    if (stopped) {
+        return false;  // the screen may not show the next relic yet: nothing is judged
+    }
     if (!frame) {
         run_.log("截图失败，跳过", "ERROR");
         _press("right");
@@ -417,7 +421,7 @@ RepoCleaner::SettleView RepoCleaner::_settle_view(const cv::Mat& frame) const {
 // the screen may be redrawn in parts: after a key, look until the affix text
 // has changed and then the text and the grid have held still for one step,
 // for at most SETTLE_LIMIT; the last frame is used either way.
-std::optional<cv::Mat> RepoCleaner::_capture_settled() {
+std::optional<cv::Mat> RepoCleaner::_capture_settled(bool& stopped) {
     std::optional<cv::Mat> frame = repository_filter_._capture_game_window();
     if (!frame) {
         return frame;
@@ -426,8 +430,10 @@ std::optional<cv::Mat> RepoCleaner::_capture_settled() {
     if (key_pending_ && !before_key_.empty()) {
         bool changed = differs(view.affixes, before_key_);
         for (double waited = 0.0; waited + 1e-9 < SETTLE_LIMIT; waited += SETTLE_STEP) {
-            if (!run_.wait(SETTLE_STEP))
-                break;
+            if (!run_.wait(SETTLE_STEP)) {
+                stopped = true;
+                return std::nullopt;
+            }
             std::optional<cv::Mat> next = repository_filter_._capture_game_window();
             if (!next)
                 break;

@@ -69,7 +69,7 @@ class RepoCleaner {
 
     // How long, at most, a capture waits for the screen to show the next
     // relic after a key press, and how often it looks.
-    static constexpr double SETTLE_LIMIT = 0.5;
+    static constexpr double SETTLE_LIMIT = 1.0;
     static constexpr double SETTLE_STEP = 0.02;
 
     std::atomic<bool> is_running{false};
@@ -97,8 +97,9 @@ class RepoCleaner {
     void _finish_loop(const RunOptions& options);
     void _close();
     void _log_stats();
-    // A frame that shows what the last key press changed, within a short bound.
-    std::optional<cv::Mat> _capture_settled();
+    // A frame that shows what the last key press changed, within a short
+    // bound; `stopped` when a stop came while waiting for it.
+    std::optional<cv::Mat> _capture_settled(bool& stopped);
     struct SettleView {
         cv::Mat affixes;
         cv::Mat grid;

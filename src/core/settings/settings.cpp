@@ -43,7 +43,9 @@ void take(const Json& json, const SettingKey& spec, Settings& settings) {
                 if (it->is_boolean())
                     target = it->template get<bool>();
             } else if constexpr (std::is_same_v<T, std::string>) {
-                if (it->is_string())
+                // The stop key is one of a fixed list; any other text keeps the default.
+                if (it->is_string() && (member != &Settings::stop_key ||
+                                        platform::is_stop_key_name(it->template get<std::string>())))
                     target = it->template get<std::string>();
             } else {
                 take_number(*it, spec, target);

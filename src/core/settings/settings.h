@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "core/utils/json_file.h"
+#include "platform/stop_key.h"
 
 namespace tessera {
 
@@ -24,6 +25,7 @@ struct Settings {
     int brightness_threshold = DEFAULT_BRIGHTNESS_THRESHOLD;
     bool sl_mode_enabled = false;
     bool developer_mode = false;
+    std::string stop_key = platform::DEFAULT_STOP_KEY;
 
     bool operator==(const Settings&) const = default;
 };
@@ -39,7 +41,7 @@ struct SettingKey {
     double max = 0.0;
 };
 
-// The nine keys, in the file's order.
+// The keys, in the file's order.
 inline const SettingKey SETTING_KEYS[] = {
     {"allow_operate_favorited", &Settings::allow_operate_favorited},
     {"require_double_valid", &Settings::require_double_valid},
@@ -50,11 +52,12 @@ inline const SettingKey SETTING_KEYS[] = {
     {"brightness_threshold", &Settings::brightness_threshold, 0.0, 255.0},
     {"sl_mode_enabled", &Settings::sl_mode_enabled},
     {"developer_mode", &Settings::developer_mode},
+    {"stop_key", &Settings::stop_key},
 };
 
 inline constexpr char WELCOME_SHOWN_KEY[] = "welcome_shown";
 
-// The nine keys, in the file's order.
+// The keys, in the file's order.
 Json settings_to_json(const Settings& settings);
 
 // Takes each key that is present, of the right kind and in range; every other
@@ -62,7 +65,7 @@ Json settings_to_json(const Settings& settings);
 Settings settings_from_json(const Json& json);
 
 // The settings file: reading with per-key fallbacks, and writing only what
-// the format defines (the nine keys, and "welcome_shown" as a boolean).
+// the format defines (the keys of SETTING_KEYS, and "welcome_shown" as a boolean).
 class SettingsStore {
   public:
     struct Loaded {
@@ -81,7 +84,7 @@ class SettingsStore {
     // A missing, unreadable or non-object file yields the defaults and an
     // error text (`exists` tells the first case apart).
     Loaded load() const;
-    // The nine keys of `settings`, with "welcome_shown" carried over from the
+    // The keys of `settings`, with "welcome_shown" carried over from the
     // file when it holds it. Returns an error text, empty on success.
     std::string save(const Settings& settings) const;
     // Sets "welcome_shown", keeping the settings the file holds. A file that

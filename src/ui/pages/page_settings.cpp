@@ -17,6 +17,7 @@
 #include "ui/pages/page_scaffold.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/card_widget.h"
+#include "ui/widgets/combo_box.h"
 #include "ui/widgets/info_bar.h"
 #include "ui/widgets/line_edit.h"
 #include "ui/widgets/switch_button.h"
@@ -183,6 +184,17 @@ QWidget* SettingsPage::_build_general_card() {
     layout->addWidget(
         make_description(QStringLiteral("用于读取Steam用户信息，留空则自动检测默认安装路径")));
     connect(browse_button, &QPushButton::clicked, this, &SettingsPage::_browse_steam_path);
+
+    QHBoxLayout* stop_row = make_row(layout, QStringLiteral("停止快捷键:"));
+    stop_key_combo_ = new ComboBox;
+    for (const std::string_view name : platform::STOP_KEY_NAMES)
+        stop_key_combo_->addItem(QString::fromLatin1(name.data(), int(name.size())));
+    stop_key_combo_->setCurrentText(QString::fromStdString(settings_.stop_key));
+    stop_key_combo_->setFixedWidth(100);
+    stop_row->addWidget(stop_key_combo_);
+    stop_row->addStretch(1);
+    layout->addWidget(make_description(
+        QStringLiteral("自动化运行时按下即可停止，游戏窗口在前台时同样有效")));
     return card;
 }
 
@@ -246,6 +258,7 @@ void SettingsPage::_connect_controls() {
          {steam_path_edit_, template_threshold_edit_, brightness_threshold_edit_}) {
         connect(edit, &QLineEdit::textChanged, this, &SettingsPage::_auto_save);
     }
+    connect(stop_key_combo_, &QComboBox::currentTextChanged, this, &SettingsPage::_auto_save);
 }
 
 Settings SettingsPage::_collect_settings() const {
@@ -259,6 +272,7 @@ Settings SettingsPage::_collect_settings() const {
     s.brightness_threshold = parse_brightness_threshold(brightness_threshold_edit_->text());
     s.sl_mode_enabled = sl_mode_switch_->isChecked();
     s.developer_mode = developer_revealed_;
+    s.stop_key = stop_key_combo_->currentText().toStdString();
     return s;
 }
 
