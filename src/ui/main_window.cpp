@@ -7,6 +7,7 @@
 #include "ui/config.h"
 #include "ui/pages/page_about.h"
 #include "ui/pages/page_repo.h"
+#include "ui/pages/page_save.h"
 #include "ui/pages/page_settings.h"
 
 namespace tessera {
@@ -29,6 +30,8 @@ MainWindow::~MainWindow() = default;
 void MainWindow::_add_pages() {
     repo_page_ = new RepoPage(log_manager_.get(), preset_manager_.get(), desktop_.get(), this);
     add_sub_interface(repo_page_, FluentIcon::FOLDER, QStringLiteral("仓库清理"));
+    save_page_ = new SavePage(this);
+    add_sub_interface(save_page_, FluentIcon::SAVE, QStringLiteral("存档管理"));
     settings_page_ = new SettingsPage(this);
     add_sub_interface(settings_page_, FluentIcon::SETTING, QStringLiteral("设置"),
                       NavigationItemPosition::BOTTOM);
@@ -38,6 +41,8 @@ void MainWindow::_add_pages() {
 }
 
 void MainWindow::_connect_pages() {
+    connect(settings_page_, &SettingsPage::steam_path_changed, save_page_,
+            &SavePage::update_steam_path);
     connect(about_page_, &AboutPage::developer_mode_activated, settings_page_,
             &SettingsPage::show_developer_settings);
     connect(settings_page_, &SettingsPage::presets_imported, this,
