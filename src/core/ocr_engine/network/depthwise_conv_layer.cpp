@@ -1,4 +1,4 @@
-#include "core/ocr_engine/depthwise_conv_layer.h"
+#include "core/ocr_engine/network/depthwise_conv_layer.h"
 
 #include <algorithm>
 #include <mutex>
@@ -7,7 +7,7 @@
 #include <opencv2/dnn/layer.details.hpp>
 #include <vector>
 
-#include "core/ocr_engine/simd_dispatch.h"
+#include "core/ocr_engine/network/simd_dispatch.h"
 
 #if TESSERA_HAVE_AVX2_DISPATCH
 #include <immintrin.h>

@@ -10,12 +10,19 @@ namespace tessera {
 // Depthwise Conv nodes with kernels larger than 3 x 3 become DEPTHWISE_CONV_OP.
 void use_fast_depthwise(onnx::GraphProto& graph);
 
-// Plain 1 x 1 Conv nodes become POINTWISE_CONV_OP (callers check for AVX-512).
+// Plain 1 x 1 Conv nodes become POINTWISE_CONV_OP.
 void use_fast_conv1x1(onnx::GraphProto& graph);
 
 // The scalar affine / hard-swish / scalar affine chain after each convolution
 // becomes one POINTWISE_OP node.
 void fuse_pointwise_chains(onnx::GraphProto& graph);
+
+// Each layer norm over the last axis, written as ReduceMean, Sub, Pow,
+// ReduceMean, Add, Sqrt and Div and followed by its rank-1 scale and bias,
+// becomes one LAYER_NORM_OP node. OpenCV 4.6 imports ReduceMean as reshapes
+// fixed to the import-time shape, so this is what lets the neck run at every
+// width (and it runs as one pass instead of nine).
+void fuse_layer_norms(onnx::GraphProto& graph);
 
 // Drops a Softmax that produces the graph's only output, so the model returns
 // logits: the greedy decoder needs only each step's best class, and the

@@ -1,4 +1,4 @@
-#include "core/ocr_engine/pointwise_layer.h"
+#include "core/ocr_engine/network/pointwise_layer.h"
 
 #include <algorithm>
 #include <mutex>
@@ -7,7 +7,7 @@
 #include <opencv2/dnn/all_layers.hpp>
 #include <opencv2/dnn/layer.details.hpp>
 
-#include "core/ocr_engine/simd_dispatch.h"
+#include "core/ocr_engine/network/simd_dispatch.h"
 
 namespace tessera {
 

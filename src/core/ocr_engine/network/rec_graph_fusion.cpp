@@ -1,4 +1,4 @@
-#include "core/ocr_engine/rec_graph_fusion.h"
+#include "core/ocr_engine/network/rec_graph_fusion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/ocr_engine/depthwise_conv_layer.h"
-#include "core/ocr_engine/pointwise_conv_layer.h"
-#include "core/ocr_engine/pointwise_layer.h"
+#include "core/ocr_engine/network/depthwise_conv_layer.h"
+#include "core/ocr_engine/network/last_axis_layers.h"
+#include "core/ocr_engine/network/pointwise_conv_layer.h"
+#include "core/ocr_engine/network/pointwise_layer.h"
 
 namespace tessera {
 
@@ -69,7 +70,144 @@ const onnx::TensorProto* constant_conv_weights(const onnx::NodeProto& node,
     return it == constants.end() ? nullptr : it->second;
 }
 
+bool is_rank1_float(const ConstantMap& constants, const std::string& name) {
+    const auto it = constants.find(name);
+    return it != constants.end() && it->second->data_type() == onnx::TensorProto::FLOAT &&
+           it->second->dims_size() == 1 && it->second->dims(0) > 1;
+}
+
+using Consumers = std::unordered_map<std::string, std::vector<int>>;
+
+Consumers consumers_of(const onnx::GraphProto& graph) {
+    Consumers consumers;
+    for (int i = 0; i < graph.node_size(); ++i) {
+        for (const auto& in : graph.node(i).input())
+            consumers[in].push_back(i);
+    }
+    for (const auto& o : graph.output())
+        consumers[o.name()].push_back(-1);  // a graph output is never fused away
+    return consumers;
+}
+
+// Keeps the nodes not marked removed, each inserted node after its index.
+void rebuild_nodes(onnx::GraphProto& graph, const std::vector<bool>& removed,
+                   std::vector<std::pair<int, onnx::NodeProto>>& inserted) {
+    google::protobuf::RepeatedPtrField<onnx::NodeProto> nodes;
+    size_t next = 0;
+    for (int i = 0; i < graph.node_size(); ++i) {
+        if (!removed[i])
+            *nodes.Add() = graph.node(i);
+        while (next < inserted.size() && inserted[next].first == i)
+            *nodes.Add() = std::move(inserted[next++].second);
+    }
+    graph.mutable_node()->Swap(&nodes);
+}
+
 }  // namespace
+
+void fuse_layer_norms(onnx::GraphProto& graph) {
+    const ConstantMap constants = constants_of(graph);
+    const Consumers consumers = consumers_of(graph);
+    auto only = [&](const std::string& tensor, const char* op) -> int {
+        const auto it = consumers.find(tensor);
+        if (it == consumers.end() || it->second.size() != 1 || it->second.front() < 0)
+            return -1;
+        return graph.node(it->second.front()).op_type() == op ? it->second.front() : -1;
+    };
+    auto last_axis_mean = [&](int i) {
+        if (i < 0 || graph.node(i).op_type() != "ReduceMean" || graph.node(i).input_size() != 1)
+            return false;
+        bool last = false, keep = true;
+        for (const auto& a : graph.node(i).attribute()) {
+            if (a.name() == "axes")
+                last = a.ints_size() == 1 && a.ints(0) == -1;
+            if (a.name() == "keepdims")
+                keep = a.i() != 0;
+        }
+        return last && keep;
+    };
+
+    std::vector<bool> removed(graph.node_size(), false);
+    std::vector<std::pair<int, onnx::NodeProto>> inserted;
+    for (int r1 = 0; r1 < graph.node_size(); ++r1) {
+        if (!last_axis_mean(r1))
+            continue;
+        const std::string& x = graph.node(r1).input(0);
+        const int sub = only(graph.node(r1).output(0), "Sub");
+        if (sub < 0 || graph.node(sub).input(0) != x)
+            continue;
+        const std::string& centred = graph.node(sub).output(0);
+        const auto it = consumers.find(centred);
+        if (it == consumers.end() || it->second.size() != 2)
+            continue;
+        int pow = -1, div = -1;
+        for (int k : it->second) {
+            if (k >= 0 && graph.node(k).op_type() == "Pow" && graph.node(k).input(0) == centred &&
+                scalar(constants, graph.node(k).input(1)) == 2.0f)
+                pow = k;
+            if (k >= 0 && graph.node(k).op_type() == "Div" && graph.node(k).input(0) == centred)
+                div = k;
+        }
+        if (pow < 0 || div < 0)
+            continue;
+        const int r2 = only(graph.node(pow).output(0), "ReduceMean");
+        if (!last_axis_mean(r2))
+            continue;
+        const int add = only(graph.node(r2).output(0), "Add");
+        const auto eps = add < 0 ? std::nullopt : scalar(constants, graph.node(add).input(1));
+        if (!eps || graph.node(add).input(0) != graph.node(r2).output(0))
+            continue;
+        const int sqrt = only(graph.node(add).output(0), "Sqrt");
+        if (sqrt < 0 || only(graph.node(sqrt).output(0), "Div") != div ||
+            graph.node(div).input(1) != graph.node(sqrt).output(0))
+            continue;
+
+        std::vector<int> chain = {r1, sub, pow, r2, add, sqrt, div};
+        std::string out = graph.node(div).output(0);
+        std::string gamma, beta;
+        if (const int mul = only(out, "Mul");
+            mul >= 0 && graph.node(mul).input(0) == out &&
+            is_rank1_float(constants, graph.node(mul).input(1))) {
+            gamma = graph.node(mul).input(1);
+            out = graph.node(mul).output(0);
+            chain.push_back(mul);
+            if (const int bias = only(out, "Add");
+                bias >= 0 && graph.node(bias).input(0) == out &&
+                is_rank1_float(constants, graph.node(bias).input(1))) {
+                beta = graph.node(bias).input(1);
+                out = graph.node(bias).output(0);
+                chain.push_back(bias);
+            }
+        }
+        onnx::NodeProto norm;
+        norm.set_op_type(LAYER_NORM_OP);
+        norm.set_name(graph.node(r1).name() + ".layer_norm");
+        norm.add_input(x);
+        for (const std::string* in : {&gamma, &beta}) {
+            if (!in->empty())
+                norm.add_input(*in);
+        }
+        norm.add_output(out);
+        auto* a = norm.add_attribute();
+        a->set_name("epsilon");
+        a->set_type(onnx::AttributeProto::FLOAT);
+        a->set_f(*eps);
+        for (auto [name, on] : {std::pair{"scale", !gamma.empty()}, {"bias", !beta.empty()}}) {
+            auto* flag = norm.add_attribute();
+            flag->set_name(name);
+            flag->set_type(onnx::AttributeProto::INT);
+            flag->set_i(on ? 1 : 0);
+        }
+        for (int k : chain)
+            removed[k] = true;
+        inserted.emplace_back(chain.back(), std::move(norm));
+    }
+    if (inserted.empty())
+        return;
+    std::sort(inserted.begin(), inserted.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    rebuild_nodes(graph, removed, inserted);
+}
 
 void use_fast_depthwise(onnx::GraphProto& graph) {
     const ConstantMap constants = constants_of(graph);
@@ -258,16 +396,7 @@ void fuse_pointwise_chains(onnx::GraphProto& graph) {
     }
     if (std::find(removed.begin(), removed.end(), true) == removed.end())
         return;
-
-    google::protobuf::RepeatedPtrField<onnx::NodeProto> nodes;
-    size_t next = 0;
-    for (int i = 0; i < graph.node_size(); ++i) {
-        if (!removed[i])
-            *nodes.Add() = graph.node(i);
-        while (next < inserted.size() && inserted[next].first == i)
-            *nodes.Add() = std::move(inserted[next++].second);
-    }
-    graph.mutable_node()->Swap(&nodes);
+    rebuild_nodes(graph, removed, inserted);
 }
 
 bool drop_final_softmax(onnx::GraphProto& graph) {

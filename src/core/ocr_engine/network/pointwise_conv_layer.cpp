@@ -1,4 +1,4 @@
-#include "core/ocr_engine/pointwise_conv_layer.h"
+#include "core/ocr_engine/network/pointwise_conv_layer.h"
 
 #include <algorithm>
 #include <mutex>
@@ -7,7 +7,7 @@
 #include <opencv2/dnn/layer.details.hpp>
 #include <vector>
 
-#include "core/ocr_engine/simd_dispatch.h"
+#include "core/ocr_engine/network/simd_dispatch.h"
 
 #if TESSERA_HAVE_AVX2_DISPATCH
 #include <immintrin.h>
@@ -40,7 +40,7 @@ struct Packed {
 };
 
 #if TESSERA_HAVE_AVX2_DISPATCH
-__attribute__((target("avx512f"))) inline __m512 finish16(const Epilogue& e, __m512 v) {
+TESSERA_TARGET_AVX512 inline __m512 finish16(const Epilogue& e, __m512 v) {
     __m512 x = _mm512_fmadd_ps(_mm512_set1_ps(e.a1), v, _mm512_set1_ps(e.b1));
     if (e.hard_swish) {
         // The masked forms: the plain ones trip a false uninitialised warning in GCC 12.
@@ -56,7 +56,7 @@ __attribute__((target("avx512f"))) inline __m512 finish16(const Epilogue& e, __m
 
 // One ROWS x COLS tile of Y = W X + bias, then the epilogue. The sixteen
 // accumulators are named variables so that they stay in registers.
-__attribute__((target("avx512f"))) void tile_avx512(const Packed& k, const Epilogue& e, int tile,
+TESSERA_TARGET_AVX512 void tile_avx512(const Packed& k, const Epilogue& e, int tile,
                                                     const float* x, int positions, int p0,
                                                     float* y) {
     const int n = std::min(COLS, positions - p0);
@@ -98,26 +98,94 @@ __attribute__((target("avx512f"))) void tile_avx512(const Packed& k, const Epilo
     TESSERA_STORE(3) TESSERA_STORE(4) TESSERA_STORE(5) TESSERA_STORE(6) TESSERA_STORE(7)
 #undef TESSERA_STORE
 }
+
+TESSERA_TARGET_AVX2 inline __m256 finish8(const Epilogue& e, __m256 v) {
+    __m256 x = _mm256_fmadd_ps(_mm256_set1_ps(e.a1), v, _mm256_set1_ps(e.b1));
+    if (e.hard_swish) {
+        const __m256 c = _mm256_min_ps(
+            _mm256_max_ps(_mm256_add_ps(x, _mm256_set1_ps(3.0f)), _mm256_setzero_ps()),
+            _mm256_set1_ps(6.0f));
+        x = _mm256_div_ps(_mm256_mul_ps(x, c), _mm256_set1_ps(6.0f));
+    }
+    return _mm256_fmadd_ps(_mm256_set1_ps(e.a2), x, _mm256_set1_ps(e.b2));
+}
+
+// Lane mask for the first n of eight floats.
+TESSERA_TARGET_AVX2 inline __m256i lanes8(int n) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// The same tile with sixteen 8-float registers: four rows by sixteen columns
+// at a time (eight accumulators, enough to hide the multiply-add latency), so
+// each of the tile's two row halves passes twice over its 32 columns.
+TESSERA_TARGET_AVX2 void tile_avx2(const Packed& k, const Epilogue& e, int tile, const float* x,
+                                   int positions, int p0, float* y) {
+    const int rows = std::min(ROWS, k.co - tile * ROWS);
+    const int n_all = std::min(COLS, positions - p0);
+    for (int c0 = 0; c0 < n_all; c0 += 16) {
+        const int n = std::min(16, n_all - c0);
+        const __m256i m0 = lanes8(n), m1 = lanes8(n - 8);
+        for (int r0 = 0; r0 < rows; r0 += 4) {
+            const float* bias = k.bias.data() + tile * ROWS + r0;
+            __m256 a00 = _mm256_set1_ps(bias[0]), a01 = a00, a10 = _mm256_set1_ps(bias[1]), a11 = a10;
+            __m256 a20 = _mm256_set1_ps(bias[2]), a21 = a20, a30 = _mm256_set1_ps(bias[3]), a31 = a30;
+            const float* w = k.w.data() + static_cast<size_t>(tile) * k.ci * ROWS + r0;
+            const float* xp = x + p0 + c0;
+            for (int c = 0; c < k.ci; ++c, xp += positions, w += ROWS) {
+                const __m256 x0 = n >= 8 ? _mm256_loadu_ps(xp) : _mm256_maskload_ps(xp, m0);
+                const __m256 x1 = n >= 16 ? _mm256_loadu_ps(xp + 8) : _mm256_maskload_ps(xp + 8, m1);
+#define TESSERA_ROW(i)                              \
+    {                                               \
+        const __m256 wr = _mm256_broadcast_ss(w + i); \
+        a##i##0 = _mm256_fmadd_ps(wr, x0, a##i##0); \
+        a##i##1 = _mm256_fmadd_ps(wr, x1, a##i##1); \
+    }
+                TESSERA_ROW(0) TESSERA_ROW(1) TESSERA_ROW(2) TESSERA_ROW(3)
+#undef TESSERA_ROW
+            }
+            float* out = y + static_cast<size_t>(tile * ROWS + r0) * positions + p0 + c0;
+#define TESSERA_STORE(i)                                                             \
+    if (r0 + i < rows) {                                                             \
+        _mm256_maskstore_ps(out + i * positions, m0, finish8(e, a##i##0));           \
+        _mm256_maskstore_ps(out + i * positions + 8, m1, finish8(e, a##i##1));       \
+    }
+            TESSERA_STORE(0) TESSERA_STORE(1) TESSERA_STORE(2) TESSERA_STORE(3)
+#undef TESSERA_STORE
+        }
+    }
+}
 #endif
 
-// Portable path, for processors without AVX-512 (graph preparation avoids
-// the layer there; this keeps a prepared graph runnable anywhere).
+// Portable path, for processors without AVX2. A full strip has a fixed trip
+// count, which the compiler vectorises with the baseline's SSE2.
+template <int N>
+TESSERA_ALWAYS_INLINE void row_kernel(const Packed& k, const Epilogue& e, int row, const float* w,
+                                      const float* x, int positions, int n, float* out) {
+    const int count = N > 0 ? N : n;
+    float acc[COLS];
+    std::fill(acc, acc + count, k.bias[row]);
+    for (int c = 0; c < k.ci; ++c) {
+        const float wc = w[c * ROWS];
+        const float* xp = x + static_cast<size_t>(c) * positions;
+        for (int j = 0; j < count; ++j)
+            acc[j] += wc * xp[j];
+    }
+    for (int j = 0; j < count; ++j)
+        out[j] = finish(e, acc[j]);
+}
+
 void tile_baseline(const Packed& k, const Epilogue& e, int tile, const float* x, int positions,
                    int p0, float* y) {
     const int n = std::min(COLS, positions - p0);
     const int rows = std::min(ROWS, k.co - tile * ROWS);
     for (int r = 0; r < rows; ++r) {
-        float acc[COLS];
-        std::fill(acc, acc + n, k.bias[tile * ROWS + r]);
         const float* w = k.w.data() + static_cast<size_t>(tile) * k.ci * ROWS + r;
-        for (int c = 0; c < k.ci; ++c) {
-            const float* xp = x + static_cast<size_t>(c) * positions + p0;
-            for (int j = 0; j < n; ++j)
-                acc[j] += w[c * ROWS] * xp[j];
-        }
         float* out = y + static_cast<size_t>(tile * ROWS + r) * positions + p0;
-        for (int j = 0; j < n; ++j)
-            out[j] = finish(e, acc[j]);
+        if (n == COLS) {
+            row_kernel<COLS>(k, e, tile * ROWS + r, w, x + p0, positions, n, out);
+        } else {
+            row_kernel<0>(k, e, tile * ROWS + r, w, x + p0, positions, n, out);
+        }
     }
 }
 
@@ -147,6 +215,7 @@ class PointwiseConvLayer : public cv::dnn::Layer {
         e_.a2 = params.get<float>("a2", 1.0f);
         e_.b2 = params.get<float>("b2", 0.0f);
         e_.hard_swish = params.get<int>("hard_swish", 0) != 0;
+        blobs.clear();  // the packed copy is all the kernels read
     }
 
     static cv::Ptr<cv::dnn::Layer> create(cv::dnn::LayerParams& params) {
@@ -171,7 +240,7 @@ class PointwiseConvLayer : public cv::dnn::Layer {
         const int batch = in.size[0];
         const int positions = in.size[2] * in.size[3];
         const int strips = (positions + COLS - 1) / COLS;
-        const bool avx512 = cpu_has_avx512f();
+        const SimdLevel level = simd_level();
         // One task per column strip: its slice of X stays in cache while
         // every tile of output channels passes over it.
         cv::parallel_for_(cv::Range(0, batch * strips), [&](const cv::Range& range) {
@@ -182,8 +251,12 @@ class PointwiseConvLayer : public cv::dnn::Layer {
                 float* y = out.ptr<float>() + static_cast<size_t>(n) * k_.co * positions;
                 for (int tile = 0; tile < k_.tiles; ++tile) {
 #if TESSERA_HAVE_AVX2_DISPATCH
-                    if (avx512) {
+                    if (level == SimdLevel::avx512) {
                         tile_avx512(k_, e_, tile, x, positions, p0, y);
+                        continue;
+                    }
+                    if (level == SimdLevel::avx2) {
+                        tile_avx2(k_, e_, tile, x, positions, p0, y);
                         continue;
                     }
 #endif
@@ -191,7 +264,7 @@ class PointwiseConvLayer : public cv::dnn::Layer {
                 }
             }
         });
-        (void)avx512;
+        (void)level;
     }
 
   private:
