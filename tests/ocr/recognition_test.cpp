@@ -13,6 +13,7 @@
 #include "core/ocr_engine/line_preprocess.h"
 #include "core/ocr_engine/paddle_line_recognizer.h"
 #include "core/ocr_engine/network/rec_model_prep.h"
+#include "core/ocr_engine/network/simd_dispatch.h"
 #include "line_renderer.h"
 #include "support/temp_roots.h"
 
@@ -209,34 +210,45 @@ TEST(FastLayers, MatchOpenCvReferenceAtEveryWidth) {
     cv::dnn::Net ref_net = cv::dnn::readNetFromONNX(ref.bytes.data(), ref.bytes.size());
     cv::dnn::Net fast_net = cv::dnn::readNetFromONNX(fast.bytes.data(), fast.bytes.size());
     const cv::Mat line = test::render_line("【铁之眼】延长绝招的标记效果时间", {});
-    std::map<int, cv::Mat> first;
-    for (int width : {96, 1920, 352, 96}) {
-        SCOPED_TRACE(width);
-        cv::Mat blob(std::vector<int>{1, 3, 48, width}, CV_32F, cv::Scalar(0));
-        write_line_blob(line(text_columns(line)),
-                        std::min(width, scaled_width(text_columns(line).size())), blob, 0);
-        ref_net.setInput(blob);
-        const cv::Mat a = ref_net.forward().clone();
-        fast_net.setInput(blob);
-        cv::Mat b = fast_net.forward().clone();
-        ASSERT_EQ(b.size[1], width / 8);
-        // Softmax over the classes of each step, to compare with the reference.
-        const int classes = b.size[2];
-        cv::Mat rows(static_cast<int>(b.total()) / classes, classes, CV_32F, b.ptr<float>());
-        for (int r = 0; r < rows.rows; ++r) {
-            cv::Mat row = rows.row(r);
-            double max_value;
-            cv::minMaxLoc(row, nullptr, &max_value);
-            cv::exp(row - max_value, row);
-            row /= cv::sum(row)[0];
+    std::map<int, cv::Mat> reference;
+    const SimdLevel own = simd_level();
+    // Every SIMD path of ours (104 px leaves partial tiles everywhere).
+    for (int level = static_cast<int>(own); level >= 0; --level) {
+        set_simd_level(static_cast<SimdLevel>(level));
+        SCOPED_TRACE(simd_level_name(simd_level()));
+        std::map<int, cv::Mat> first;
+        for (int width : {96, 1920, 104, 352, 96}) {
+            SCOPED_TRACE(width);
+            cv::Mat blob(std::vector<int>{1, 3, 48, width}, CV_32F, cv::Scalar(0));
+            write_line_blob(line(text_columns(line)),
+                            std::min(width, scaled_width(text_columns(line).size())), blob, 0);
+            if (!reference.count(width)) {
+                ref_net.setInput(blob);
+                reference[width] = ref_net.forward().clone();
+            }
+            const cv::Mat& a = reference[width];
+            fast_net.setInput(blob);
+            cv::Mat b = fast_net.forward().clone();
+            ASSERT_EQ(b.size[1], width / 8);
+            // Softmax over the classes of each step, to compare with the reference.
+            const int classes = b.size[2];
+            cv::Mat rows(static_cast<int>(b.total()) / classes, classes, CV_32F, b.ptr<float>());
+            for (int r = 0; r < rows.rows; ++r) {
+                cv::Mat row = rows.row(r);
+                double max_value;
+                cv::minMaxLoc(row, nullptr, &max_value);
+                cv::exp(row - max_value, row);
+                row /= cv::sum(row)[0];
+            }
+            ASSERT_EQ(a.total(), b.total());
+            EXPECT_LT(cv::norm(a, b, cv::NORM_INF), 1e-4);
+            if (first.count(width)) {
+                EXPECT_EQ(cv::norm(first[width], b, cv::NORM_INF), 0.0) << "same width, same result";
+            }
+            first[width] = b;
         }
-        ASSERT_EQ(a.total(), b.total());
-        EXPECT_LT(cv::norm(a, b, cv::NORM_INF), 1e-4);
-        if (first.count(width)) {
-            EXPECT_EQ(cv::norm(first[width], b, cv::NORM_INF), 0.0) << "same width, same result";
-        }
-        first[width] = b;
     }
+    set_simd_level(own);
 }
 
 TEST(FastLayers, RewriteTheBackbone) {

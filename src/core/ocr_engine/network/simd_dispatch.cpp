@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -11,7 +13,7 @@ namespace tessera {
 
 namespace {
 
-SimdLevel detected_level() {
+SimdLevel detect() {
 #if TESSERA_HAVE_AVX2_DISPATCH
     if (__builtin_cpu_supports("avx512f"))
         return SimdLevel::avx512;
@@ -22,7 +24,7 @@ SimdLevel detected_level() {
 }
 
 SimdLevel read_level() {
-    const SimdLevel detected = detected_level();
+    const SimdLevel detected = detected_simd_level();
     const char* forced = std::getenv("TESSERA_CPU");
     if (!forced || !*forced)
         return detected;
@@ -41,11 +43,24 @@ SimdLevel read_level() {
     return wanted < detected ? wanted : detected;
 }
 
+std::atomic<int>& current_level() {
+    static std::atomic<int> level{static_cast<int>(read_level())};
+    return level;
+}
+
 }  // namespace
 
-SimdLevel simd_level() {
-    static const SimdLevel level = read_level();
+SimdLevel detected_simd_level() {
+    static const SimdLevel level = detect();
     return level;
+}
+
+SimdLevel simd_level() {
+    return static_cast<SimdLevel>(current_level().load(std::memory_order_relaxed));
+}
+
+void set_simd_level(SimdLevel level) {
+    current_level() = static_cast<int>(std::min(level, detected_simd_level()));
 }
 
 const char* simd_level_name(SimdLevel level) {
@@ -61,7 +76,7 @@ const char* simd_level_name(SimdLevel level) {
 }
 
 std::string opencv_features_above(SimdLevel level) {
-    if (level >= detected_level())
+    if (level >= detected_simd_level())
         return "";
     // OpenCV's names; its AVX-512 kernels test the group features.
     std::string features =

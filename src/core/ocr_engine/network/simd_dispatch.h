@@ -28,6 +28,12 @@ enum class SimdLevel { baseline = 0, avx2 = 1, avx512 = 2 };
 // it). Read once.
 SimdLevel simd_level();
 const char* simd_level_name(SimdLevel level);
+// The processor's own level, whatever TESSERA_CPU says.
+SimdLevel detected_simd_level();
+// Lowers the level from now on, for tests that compare the paths in one
+// process (OpenCV's own kernels keep theirs); above the processor's level it
+// clamps.
+void set_simd_level(SimdLevel level);
 
 inline bool cpu_has_avx2_fma() { return simd_level() >= SimdLevel::avx2; }
 inline bool cpu_has_avx512f() { return simd_level() >= SimdLevel::avx512; }
