@@ -58,7 +58,7 @@ void BM_ReadLine(benchmark::State& state) {
     style.line_height = static_cast<int>(state.range(0));
     const cv::Mat line = test::render_line(LINE_TEXTS[2], style);
     auto& rec = recognizer();
-    rec.read_line(line);  // builds the bucket's graph outside the timing
+    rec.read_line(line);  // shapes the net for the bucket outside the timing
     for (auto _ : state)
         benchmark::DoNotOptimize(rec.read_line(line));
     state.SetLabel(std::to_string(rec.bucket_width(scaled_width(line(text_columns(line)).size()))) +
@@ -71,6 +71,26 @@ BENCHMARK(BM_ReadLine)
     ->Arg(48)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Two lines of different bucket widths in turn: every read re-shapes the net,
+// which is what a line of a width not seen just before costs.
+void BM_ReadLineNewWidth(benchmark::State& state) {
+    test::LineStyle style;
+    style.line_height = 24;
+    // Two characters more: one bucket wider, and close to BM_ReadLine/24 in work.
+    const cv::Mat lines[2] = {test::render_line(LINE_TEXTS[2], style),
+                              test::render_line(LINE_TEXTS[2] + "力量", style)};
+    auto& rec = recognizer();
+    size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rec.read_line(lines[i++ % 2]));
+    std::string label;
+    for (const cv::Mat& line : lines)
+        label +=
+            std::to_string(rec.bucket_width(scaled_width(line(text_columns(line)).size()))) + " ";
+    state.SetLabel(label + "px buckets in turn");
+}
+BENCHMARK(BM_ReadLineNewWidth)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_VocabularyScan(benchmark::State& state) {
     const VocabularyLoader loader(get_resource_path("data"), "normal");
@@ -121,7 +141,7 @@ BENCHMARK(BM_ClassifiedRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 // normalising and padding: a 4 x int32 shape, then float32), so ONNX Runtime
 // gets identical tensors; lines.tsv lists name, height, input width and text.
 constexpr const char* FONTS[] = {
-    "Noto Sans CJK SC", "Noto Serif CJK SC", "Noto Sans CJK TC",     "Noto Serif CJK TC",
+    "Noto Sans CJK SC", "Noto Serif CJK SC", "Noto Sans CJK TC",      "Noto Serif CJK TC",
     "Noto Sans CJK JP", "Noto Serif CJK JP", "Noto Sans Mono CJK SC",
 };
 

@@ -112,6 +112,23 @@ function report(dir, out, paths) {
         `${(Math.max(...oh) / median(oh)).toFixed(2)}\t${fmt(median(th))}\t${fmt(Math.max(...th))}\t` +
         `${(Math.max(...th) / median(th)).toFixed(2)}`);
     }
+    // After scaling every line is 48 px high, so a line's work is set by its
+    // input width: each line against the median of the lines of its width
+    // (widths with at least three lines) shows a stall apart from length.
+    const worst = (xs) => {
+      let w = { ratio: 0, name: '' };
+      for (const width of new Set(names.map((n) => info.get(n).width))) {
+        const idx = names.map((n, i) => (info.get(n).width === width ? i : -1)).filter((i) => i >= 0);
+        if (idx.length < 3) continue;
+        const m = median(idx.map((i) => xs[i]));
+        for (const i of idx) if (xs[i] / m > w.ratio) w = { ratio: xs[i] / m, name: `${names[i]} (${width} px)` };
+      }
+      return w;
+    };
+    const ow = worst(o);
+    const tw = worst(t);
+    console.log(`worst line / median of its width\tours ${ow.ratio.toFixed(2)} at ${ow.name}\t` +
+      `ONNX Runtime ${tw.ratio.toFixed(2)} at ${tw.name}`);
     const wide = names.map((n, i) => (info.get(n).joined ? i : -1)).filter((i) => i >= 0);
     if (wide.length) {
       const widths = wide.map((i) => info.get(names[i]).width);

@@ -11,9 +11,9 @@
 
 #include "core/ocr_engine/ctc_decoder.h"
 #include "core/ocr_engine/line_preprocess.h"
-#include "core/ocr_engine/paddle_line_recognizer.h"
 #include "core/ocr_engine/network/rec_model_prep.h"
 #include "core/ocr_engine/network/simd_dispatch.h"
+#include "core/ocr_engine/paddle_line_recognizer.h"
 #include "line_renderer.h"
 #include "support/temp_roots.h"
 
@@ -243,7 +243,8 @@ TEST(FastLayers, MatchOpenCvReferenceAtEveryWidth) {
             ASSERT_EQ(a.total(), b.total());
             EXPECT_LT(cv::norm(a, b, cv::NORM_INF), 1e-4);
             if (first.count(width)) {
-                EXPECT_EQ(cv::norm(first[width], b, cv::NORM_INF), 0.0) << "same width, same result";
+                EXPECT_EQ(cv::norm(first[width], b, cv::NORM_INF), 0.0)
+                    << "same width, same result";
             }
             first[width] = b;
         }
@@ -256,12 +257,13 @@ TEST(FastLayers, RewriteTheBackbone) {
     const PreparedModel fast = prepare_rec_model(read_bytes(model_path()), 48, 320, true);
     onnx::ModelProto model;
     ASSERT_TRUE(model.ParseFromString(fast.bytes));
-    int depthwise = 0, pointwise = 0, conv1x1 = 0, hard_swish = 0;
+    int depthwise = 0, pointwise = 0, conv1x1 = 0, hard_swish = 0, linear = 0;
     for (const auto& node : model.graph().node()) {
         depthwise += node.op_type() == "TesseraDepthwiseConv";
         pointwise += node.op_type() == "TesseraPointwise";
         conv1x1 += node.op_type() == "TesseraConv1x1";
         hard_swish += node.op_type() == "Clip";
+        linear += node.op_type() == "TesseraLinear";
     }
     EXPECT_EQ(depthwise, 8);  // the 5 x 5 depthwise layers
     // Each chain lands in its own layer or in the epilogue of our 1 x 1
@@ -269,6 +271,7 @@ TEST(FastLayers, RewriteTheBackbone) {
     EXPECT_GE(pointwise, 8);
     EXPECT_GT(conv1x1, 20);
     EXPECT_LT(hard_swish, 5);  // the hard-swish chains are folded in
+    EXPECT_EQ(linear, 9);      // the neck's projections and the head, with their biases
 }
 
 class BadModelTest : public test::TempRootsTest {};

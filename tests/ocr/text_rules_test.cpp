@@ -217,8 +217,9 @@ TEST(VocabularyText, LineFormat) {
         "byte\n"
         "末行";
     int invalid = 0;
-    EXPECT_EQ(parse_vocabulary_text(text, &invalid),
-              (std::vector<std::string>{"力量+3", "提升攻击力 → 其他", "灵巧+1", "力量+3", "末行"}));
+    EXPECT_EQ(
+        parse_vocabulary_text(text, &invalid),
+        (std::vector<std::string>{"力量+3", "提升攻击力 → 其他", "灵巧+1", "力量+3", "末行"}));
     EXPECT_EQ(invalid, 1) << "the line with an invalid byte is left out, the rest kept";
 }
 

@@ -66,8 +66,8 @@ std::unique_ptr<PaddleLineRecognizer> PaddleLineRecognizer::load(const std::stri
     auto network = RecNetwork::load(model_bytes, REC_HEIGHT, {options.fast_layers}, error);
     if (!network)
         return nullptr;
-    std::unique_ptr<PaddleLineRecognizer> rec(new PaddleLineRecognizer(
-        std::move(network), CtcDecoder(std::move(characters)), options));
+    std::unique_ptr<PaddleLineRecognizer> rec(
+        new PaddleLineRecognizer(std::move(network), CtcDecoder(std::move(characters)), options));
 
     // One forward on an empty line proves that model and dictionary fit together.
     const int width = rec->bucket_width(1);
@@ -88,8 +88,8 @@ std::unique_ptr<PaddleLineRecognizer> PaddleLineRecognizer::load(const std::stri
     return rec;
 }
 
-PaddleLineRecognizer::PaddleLineRecognizer(std::unique_ptr<RecNetwork> network,
-                                           CtcDecoder decoder, const Options& options)
+PaddleLineRecognizer::PaddleLineRecognizer(std::unique_ptr<RecNetwork> network, CtcDecoder decoder,
+                                           const Options& options)
     : network_(std::move(network)), decoder_(std::move(decoder)), options_(options) {}
 
 int PaddleLineRecognizer::bucket_width(int scaled) const {

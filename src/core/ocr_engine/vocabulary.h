@@ -32,9 +32,9 @@ std::vector<std::string> parse_vocabulary_text(std::string_view text, int* inval
 // The one reader of vocabulary files, for the OCR engine and the preset store.
 struct VocabularyFile {
     std::vector<std::string> entries;
-    bool missing = false;     // no such file
-    std::string read_error;   // the file exists but cannot be read
-    int invalid_lines = 0;    // lines left out for bytes that are not UTF-8
+    bool missing = false;    // no such file
+    std::string read_error;  // the file exists but cannot be read
+    int invalid_lines = 0;   // lines left out for bytes that are not UTF-8
 };
 VocabularyFile read_vocabulary(const std::string& path);
 

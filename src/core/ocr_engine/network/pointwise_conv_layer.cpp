@@ -39,6 +39,24 @@ struct Packed {
     int co = 0, ci = 0, tiles = 0;
 };
 
+// One output row of a tile over n columns (N of them when N > 0, a trip count
+// the compiler can vectorise).
+template <int N>
+TESSERA_ALWAYS_INLINE void row_kernel(const Packed& k, const Epilogue& e, int row, const float* w,
+                                      const float* x, int positions, int n, float* out) {
+    const int count = N > 0 ? N : n;
+    float acc[COLS];
+    std::fill(acc, acc + count, k.bias[row]);
+    for (int c = 0; c < k.ci; ++c) {
+        const float wc = w[c * ROWS];
+        const float* xp = x + static_cast<size_t>(c) * positions;
+        for (int j = 0; j < count; ++j)
+            acc[j] += wc * xp[j];
+    }
+    for (int j = 0; j < count; ++j)
+        out[j] = finish(e, acc[j]);
+}
+
 #if TESSERA_HAVE_AVX2_DISPATCH
 TESSERA_TARGET_AVX512 inline __m512 finish16(const Epilogue& e, __m512 v) {
     __m512 x = _mm512_fmadd_ps(_mm512_set1_ps(e.a1), v, _mm512_set1_ps(e.b1));
@@ -56,9 +74,8 @@ TESSERA_TARGET_AVX512 inline __m512 finish16(const Epilogue& e, __m512 v) {
 
 // One ROWS x COLS tile of Y = W X + bias, then the epilogue. The sixteen
 // accumulators are named variables so that they stay in registers.
-TESSERA_TARGET_AVX512 void tile_avx512(const Packed& k, const Epilogue& e, int tile,
-                                                    const float* x, int positions, int p0,
-                                                    float* y) {
+TESSERA_TARGET_AVX512 void tile_avx512(const Packed& k, const Epilogue& e, int tile, const float* x,
+                                       int positions, int p0, float* y) {
     const int n = std::min(COLS, positions - p0);
     const __mmask16 m0 = n >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << n) - 1);
     const __mmask16 m1 = n >= 32  ? 0xFFFF
@@ -110,70 +127,60 @@ TESSERA_TARGET_AVX2 inline __m256 finish8(const Epilogue& e, __m256 v) {
     return _mm256_fmadd_ps(_mm256_set1_ps(e.a2), x, _mm256_set1_ps(e.b2));
 }
 
-// Lane mask for the first n of eight floats.
-TESSERA_TARGET_AVX2 inline __m256i lanes8(int n) {
-    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-}
-
 // The same tile with sixteen 8-float registers: four rows by sixteen columns
 // at a time (eight accumulators, enough to hide the multiply-add latency), so
-// each of the tile's two row halves passes twice over its 32 columns.
+// each of the tile's two row halves passes twice over its 32 columns. The
+// loop has no masked loads or stores (slow on some processors); the columns
+// past the last full sixteen go through the portable kernel.
 TESSERA_TARGET_AVX2 void tile_avx2(const Packed& k, const Epilogue& e, int tile, const float* x,
                                    int positions, int p0, float* y) {
     const int rows = std::min(ROWS, k.co - tile * ROWS);
     const int n_all = std::min(COLS, positions - p0);
-    for (int c0 = 0; c0 < n_all; c0 += 16) {
-        const int n = std::min(16, n_all - c0);
-        const __m256i m0 = lanes8(n), m1 = lanes8(n - 8);
+    const int full = n_all / 16 * 16;
+    const int ci = k.ci;
+    const float* tile_w = k.w.data() + static_cast<size_t>(tile) * ci * ROWS;
+    for (int c0 = 0; c0 < full; c0 += 16) {
         for (int r0 = 0; r0 < rows; r0 += 4) {
             const float* bias = k.bias.data() + tile * ROWS + r0;
-            __m256 a00 = _mm256_set1_ps(bias[0]), a01 = a00, a10 = _mm256_set1_ps(bias[1]), a11 = a10;
-            __m256 a20 = _mm256_set1_ps(bias[2]), a21 = a20, a30 = _mm256_set1_ps(bias[3]), a31 = a30;
-            const float* w = k.w.data() + static_cast<size_t>(tile) * k.ci * ROWS + r0;
+            __m256 a00 = _mm256_set1_ps(bias[0]), a01 = a00, a10 = _mm256_set1_ps(bias[1]),
+                   a11 = a10;
+            __m256 a20 = _mm256_set1_ps(bias[2]), a21 = a20, a30 = _mm256_set1_ps(bias[3]),
+                   a31 = a30;
+            const float* w = tile_w + r0;
             const float* xp = x + p0 + c0;
-            for (int c = 0; c < k.ci; ++c, xp += positions, w += ROWS) {
-                const __m256 x0 = n >= 8 ? _mm256_loadu_ps(xp) : _mm256_maskload_ps(xp, m0);
-                const __m256 x1 = n >= 16 ? _mm256_loadu_ps(xp + 8) : _mm256_maskload_ps(xp + 8, m1);
-#define TESSERA_ROW(i)                              \
-    {                                               \
+            for (int c = 0; c < ci; ++c, xp += positions, w += ROWS) {
+                const __m256 x0 = _mm256_loadu_ps(xp);
+                const __m256 x1 = _mm256_loadu_ps(xp + 8);
+#define TESSERA_ROW(i)                                \
+    {                                                 \
         const __m256 wr = _mm256_broadcast_ss(w + i); \
-        a##i##0 = _mm256_fmadd_ps(wr, x0, a##i##0); \
-        a##i##1 = _mm256_fmadd_ps(wr, x1, a##i##1); \
+        a##i##0 = _mm256_fmadd_ps(wr, x0, a##i##0);   \
+        a##i##1 = _mm256_fmadd_ps(wr, x1, a##i##1);   \
     }
                 TESSERA_ROW(0) TESSERA_ROW(1) TESSERA_ROW(2) TESSERA_ROW(3)
 #undef TESSERA_ROW
             }
             float* out = y + static_cast<size_t>(tile * ROWS + r0) * positions + p0 + c0;
-#define TESSERA_STORE(i)                                                             \
-    if (r0 + i < rows) {                                                             \
-        _mm256_maskstore_ps(out + i * positions, m0, finish8(e, a##i##0));           \
-        _mm256_maskstore_ps(out + i * positions + 8, m1, finish8(e, a##i##1));       \
+#define TESSERA_STORE(i)                                                \
+    if (r0 + i < rows) {                                                \
+        _mm256_storeu_ps(out + i * positions, finish8(e, a##i##0));     \
+        _mm256_storeu_ps(out + i * positions + 8, finish8(e, a##i##1)); \
     }
             TESSERA_STORE(0) TESSERA_STORE(1) TESSERA_STORE(2) TESSERA_STORE(3)
 #undef TESSERA_STORE
         }
     }
+    if (full < n_all) {
+        for (int r = 0; r < rows; ++r) {
+            row_kernel<0>(k, e, tile * ROWS + r, tile_w + r, x + p0 + full, positions, n_all - full,
+                          y + static_cast<size_t>(tile * ROWS + r) * positions + p0 + full);
+        }
+    }
 }
 #endif
 
-// Portable path, for processors without AVX2. A full strip has a fixed trip
+// Portable path, for processors without AVX2: a full strip has the fixed trip
 // count, which the compiler vectorises with the baseline's SSE2.
-template <int N>
-TESSERA_ALWAYS_INLINE void row_kernel(const Packed& k, const Epilogue& e, int row, const float* w,
-                                      const float* x, int positions, int n, float* out) {
-    const int count = N > 0 ? N : n;
-    float acc[COLS];
-    std::fill(acc, acc + count, k.bias[row]);
-    for (int c = 0; c < k.ci; ++c) {
-        const float wc = w[c * ROWS];
-        const float* xp = x + static_cast<size_t>(c) * positions;
-        for (int j = 0; j < count; ++j)
-            acc[j] += wc * xp[j];
-    }
-    for (int j = 0; j < count; ++j)
-        out[j] = finish(e, acc[j]);
-}
-
 void tile_baseline(const Packed& k, const Epilogue& e, int tile, const float* x, int positions,
                    int p0, float* y) {
     const int n = std::min(COLS, positions - p0);

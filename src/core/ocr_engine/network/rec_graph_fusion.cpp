@@ -9,6 +9,7 @@
 
 #include "core/ocr_engine/network/depthwise_conv_layer.h"
 #include "core/ocr_engine/network/last_axis_layers.h"
+#include "core/ocr_engine/network/linear_layer.h"
 #include "core/ocr_engine/network/pointwise_conv_layer.h"
 #include "core/ocr_engine/network/pointwise_layer.h"
 
@@ -165,9 +166,8 @@ void fuse_layer_norms(onnx::GraphProto& graph) {
         std::vector<int> chain = {r1, sub, pow, r2, add, sqrt, div};
         std::string out = graph.node(div).output(0);
         std::string gamma, beta;
-        if (const int mul = only(out, "Mul");
-            mul >= 0 && graph.node(mul).input(0) == out &&
-            is_rank1_float(constants, graph.node(mul).input(1))) {
+        if (const int mul = only(out, "Mul"); mul >= 0 && graph.node(mul).input(0) == out &&
+                                              is_rank1_float(constants, graph.node(mul).input(1))) {
             gamma = graph.node(mul).input(1);
             out = graph.node(mul).output(0);
             chain.push_back(mul);
@@ -207,6 +207,35 @@ void fuse_layer_norms(onnx::GraphProto& graph) {
     std::sort(inserted.begin(), inserted.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     rebuild_nodes(graph, removed, inserted);
+}
+
+void use_fast_linear(onnx::GraphProto& graph) {
+    const ConstantMap constants = constants_of(graph);
+    const Consumers consumers = consumers_of(graph);
+    std::vector<bool> removed(graph.node_size(), false);
+    for (int i = 0; i < graph.node_size(); ++i) {
+        onnx::NodeProto& node = *graph.mutable_node(i);
+        if (node.op_type() != "MatMul" || node.input_size() != 2)
+            continue;
+        const auto w = constants.find(node.input(1));
+        if (w == constants.end() || w->second->dims_size() != 2 ||
+            w->second->data_type() != onnx::TensorProto::FLOAT)
+            continue;
+        node.set_op_type(LINEAR_OP);
+        const auto it = consumers.find(node.output(0));
+        if (it == consumers.end() || it->second.size() != 1 || it->second.front() < 0)
+            continue;
+        const onnx::NodeProto& add = graph.node(it->second.front());
+        if (add.op_type() != "Add" || add.input_size() != 2 || add.input(0) != node.output(0) ||
+            !is_rank1_float(constants, add.input(1)) ||
+            constants.at(add.input(1))->dims(0) != w->second->dims(1))
+            continue;
+        node.add_input(add.input(1));
+        node.set_output(0, add.output(0));
+        removed[it->second.front()] = true;
+    }
+    std::vector<std::pair<int, onnx::NodeProto>> none;
+    rebuild_nodes(graph, removed, none);
 }
 
 void use_fast_depthwise(onnx::GraphProto& graph) {

@@ -13,6 +13,10 @@ void use_fast_depthwise(onnx::GraphProto& graph);
 // Plain 1 x 1 Conv nodes become POINTWISE_CONV_OP.
 void use_fast_conv1x1(onnx::GraphProto& graph);
 
+// MatMul nodes with constant 2-D weights become LINEAR_OP, taking in the
+// rank-1 bias Add after them.
+void use_fast_linear(onnx::GraphProto& graph);
+
 // The scalar affine / hard-swish / scalar affine chain after each convolution
 // becomes one POINTWISE_OP node.
 void fuse_pointwise_chains(onnx::GraphProto& graph);

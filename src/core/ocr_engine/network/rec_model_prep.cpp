@@ -9,6 +9,7 @@
 
 #include "core/ocr_engine/network/depthwise_conv_layer.h"
 #include "core/ocr_engine/network/last_axis_layers.h"
+#include "core/ocr_engine/network/linear_layer.h"
 #include "core/ocr_engine/network/pointwise_conv_layer.h"
 #include "core/ocr_engine/network/pointwise_layer.h"
 #include "core/ocr_engine/network/rec_graph_fusion.h"
@@ -268,7 +269,8 @@ void use_last_axis_affine(onnx::GraphProto& graph) {
     for (const auto& o : graph.output())
         graph_outputs.insert(o.name());
     // The data input and the rank-1 constant of a Mul or Add, if it is one.
-    auto operands = [&](const onnx::NodeProto& n) -> std::optional<std::pair<std::string, std::string>> {
+    auto operands =
+        [&](const onnx::NodeProto& n) -> std::optional<std::pair<std::string, std::string>> {
         if ((n.op_type() != "Mul" && n.op_type() != "Add") || n.input_size() != 2)
             return std::nullopt;
         const bool c0 = rank1.count(n.input(0)) > 0, c1 = rank1.count(n.input(1)) > 0;
@@ -359,6 +361,7 @@ void register_rec_layers() {
     register_pointwise_layer();
     register_pointwise_conv_layer();
     register_last_axis_layers();
+    register_linear_layer();
 }
 
 std::string check_onnx_model(const std::string& model_bytes) {
@@ -394,6 +397,8 @@ PreparedModel prepare_rec_model(const std::string& model_bytes, int height, int 
         return result;
     use_own_squeeze(*graph);
     fuse_layer_norms(*graph);
+    if (fast)
+        use_fast_linear(*graph);  // before the bias Adds become affine nodes
     use_last_axis_affine(*graph);
     drop_dead_nodes(*graph);
     if (fast) {

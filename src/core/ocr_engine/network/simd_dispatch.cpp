@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -36,8 +36,8 @@ SimdLevel read_level() {
     } else if (std::strcmp(forced, "avx512") == 0) {
         wanted = SimdLevel::avx512;
     } else {
-        std::cerr << "[警告] TESSERA_CPU=" << forced << " 无效（可用 avx512、avx2、baseline），已忽略"
-                  << std::endl;
+        std::cerr << "[警告] TESSERA_CPU=" << forced
+                  << " 无效（可用 avx512、avx2、baseline），已忽略" << std::endl;
         return detected;
     }
     return wanted < detected ? wanted : detected;

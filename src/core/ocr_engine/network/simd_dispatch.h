@@ -35,8 +35,12 @@ SimdLevel detected_simd_level();
 // clamps.
 void set_simd_level(SimdLevel level);
 
-inline bool cpu_has_avx2_fma() { return simd_level() >= SimdLevel::avx2; }
-inline bool cpu_has_avx512f() { return simd_level() >= SimdLevel::avx512; }
+inline bool cpu_has_avx2_fma() {
+    return simd_level() >= SimdLevel::avx2;
+}
+inline bool cpu_has_avx512f() {
+    return simd_level() >= SimdLevel::avx512;
+}
 
 // OpenCV's own kernels dispatch by processor too, and read their limit from
 // OPENCV_CPU_DISABLE when the library loads. The features to list there so
