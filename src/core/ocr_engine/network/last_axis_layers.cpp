@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <opencv2/dnn.hpp>
-#include <opencv2/dnn/layer.details.hpp>
+
+#include "core/ocr_engine/network/layer_support.h"
 
 namespace tessera {
 
@@ -42,75 +42,56 @@ struct ChannelAffine {
     }
 };
 
-bool same_shape_in_place(const std::vector<cv::dnn::MatShape>& inputs, int channels,
-                         std::vector<cv::dnn::MatShape>& outputs) {
-    CV_Assert(inputs.size() == 1 && !inputs[0].empty() &&
-              (channels == 0 || inputs[0].back() == channels));
-    outputs = inputs;
-    return true;  // row by row: may run in place
-}
-
-class LastAxisAffineLayer : public cv::dnn::Layer {
+// A layer over the last axis with the optional scale and bias blobs.
+class LastAxisLayer : public cv::dnn::Layer {
   public:
-    explicit LastAxisAffineLayer(const cv::dnn::LayerParams& params) : cv::dnn::Layer(params) {
-        CV_Assert(!blobs.empty());
+    explicit LastAxisLayer(const cv::dnn::LayerParams& params) : cv::dnn::Layer(params) {
         affine_.read(params, blobs, channels_);
-    }
-
-    static cv::Ptr<cv::dnn::Layer> create(cv::dnn::LayerParams& params) {
-        return cv::Ptr<cv::dnn::Layer>(new LastAxisAffineLayer(params));
     }
 
     bool getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs, int,
                          std::vector<cv::dnn::MatShape>& outputs,
                          std::vector<cv::dnn::MatShape>&) const override {
-        return same_shape_in_place(inputs, channels_, outputs);
+        CV_Assert(channels_ == 0 ||
+                  (inputs.size() == 1 && !inputs[0].empty() && inputs[0].back() == channels_));
+        return same_shape_in_place(inputs, outputs);  // row by row
+    }
+
+  protected:
+    ChannelAffine affine_;
+    int channels_ = 0;  // 0 without scale and bias: any
+};
+
+class LastAxisAffineLayer : public LastAxisLayer {
+  public:
+    explicit LastAxisAffineLayer(const cv::dnn::LayerParams& params) : LastAxisLayer(params) {
+        CV_Assert(channels_ > 0);
     }
 
     void forward(cv::InputArrayOfArrays inputs_arr, cv::OutputArrayOfArrays outputs_arr,
                  cv::OutputArrayOfArrays) override {
-        std::vector<cv::Mat> inputs, outputs;
-        inputs_arr.getMatVector(inputs);
-        outputs_arr.getMatVector(outputs);
-        const float* src = inputs[0].ptr<float>();
-        float* dst = outputs[0].ptr<float>();
-        const size_t rows = inputs[0].total() / channels_;
+        LayerTensors t(inputs_arr, outputs_arr);
+        const float* src = t.inputs[0].ptr<float>();
+        float* dst = t.outputs[0].ptr<float>();
+        const size_t rows = t.inputs[0].total() / channels_;
         for (size_t r = 0; r < rows; ++r, src += channels_, dst += channels_)
             affine_.apply(src, dst, channels_, 0.0f, 1.0f);
     }
-
-  private:
-    ChannelAffine affine_;
-    int channels_ = 0;
 };
 
-class LayerNormLayer : public cv::dnn::Layer {
+class LayerNormLayer : public LastAxisLayer {
   public:
     explicit LayerNormLayer(const cv::dnn::LayerParams& params)
-        : cv::dnn::Layer(params), epsilon_(params.get<float>("epsilon", 1e-5f)) {
-        affine_.read(params, blobs, channels_);
-    }
-
-    static cv::Ptr<cv::dnn::Layer> create(cv::dnn::LayerParams& params) {
-        return cv::Ptr<cv::dnn::Layer>(new LayerNormLayer(params));
-    }
-
-    bool getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs, int,
-                         std::vector<cv::dnn::MatShape>& outputs,
-                         std::vector<cv::dnn::MatShape>&) const override {
-        return same_shape_in_place(inputs, channels_, outputs);
-    }
+        : LastAxisLayer(params), epsilon_(params.get<float>("epsilon", 1e-5f)) {}
 
     void forward(cv::InputArrayOfArrays inputs_arr, cv::OutputArrayOfArrays outputs_arr,
                  cv::OutputArrayOfArrays) override {
-        std::vector<cv::Mat> inputs, outputs;
-        inputs_arr.getMatVector(inputs);
-        outputs_arr.getMatVector(outputs);
-        const cv::Mat& in = inputs[0];
+        LayerTensors t(inputs_arr, outputs_arr);
+        const cv::Mat& in = t.inputs[0];
         const int channels = in.size[in.dims - 1];
         const size_t rows = in.total() / channels;
         const float* src = in.ptr<float>();
-        float* dst = outputs[0].ptr<float>();
+        float* dst = t.outputs[0].ptr<float>();
         for (size_t r = 0; r < rows; ++r, src += channels, dst += channels) {
             // In double, as the two-pass mean and variance of the graph it replaces.
             double mean = 0.0;
@@ -127,8 +108,6 @@ class LayerNormLayer : public cv::dnn::Layer {
     }
 
   private:
-    ChannelAffine affine_;
-    int channels_ = 0;  // 0 without scale and bias: any
     float epsilon_;
 };
 
@@ -139,10 +118,6 @@ class SqueezeLayer : public cv::dnn::Layer {
         const cv::dnn::DictValue& axes = params.get("axes");
         for (int i = 0; i < axes.size(); ++i)
             axes_.push_back(axes.get<int>(i));
-    }
-
-    static cv::Ptr<cv::dnn::Layer> create(cv::dnn::LayerParams& params) {
-        return cv::Ptr<cv::dnn::Layer>(new SqueezeLayer(params));
     }
 
     bool getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs, int,
@@ -167,11 +142,10 @@ class SqueezeLayer : public cv::dnn::Layer {
 
     void forward(cv::InputArrayOfArrays inputs_arr, cv::OutputArrayOfArrays outputs_arr,
                  cv::OutputArrayOfArrays) override {
-        std::vector<cv::Mat> inputs, outputs;
-        inputs_arr.getMatVector(inputs);
-        outputs_arr.getMatVector(outputs);
-        if (outputs[0].data != inputs[0].data)
-            std::memcpy(outputs[0].data, inputs[0].data, inputs[0].total() * inputs[0].elemSize());
+        LayerTensors t(inputs_arr, outputs_arr);
+        const cv::Mat& in = t.inputs[0];
+        if (t.outputs[0].data != in.data)
+            std::memcpy(t.outputs[0].data, in.data, in.total() * in.elemSize());
     }
 
   private:
@@ -183,9 +157,10 @@ class SqueezeLayer : public cv::dnn::Layer {
 void register_last_axis_layers() {
     static std::once_flag once;
     std::call_once(once, [] {
-        cv::dnn::LayerFactory::registerLayer(LAST_AXIS_AFFINE_OP, LastAxisAffineLayer::create);
-        cv::dnn::LayerFactory::registerLayer(LAYER_NORM_OP, LayerNormLayer::create);
-        cv::dnn::LayerFactory::registerLayer(SQUEEZE_OP, SqueezeLayer::create);
+        cv::dnn::LayerFactory::registerLayer(LAST_AXIS_AFFINE_OP,
+                                             create_layer<LastAxisAffineLayer>);
+        cv::dnn::LayerFactory::registerLayer(LAYER_NORM_OP, create_layer<LayerNormLayer>);
+        cv::dnn::LayerFactory::registerLayer(SQUEEZE_OP, create_layer<SqueezeLayer>);
     });
 }
 

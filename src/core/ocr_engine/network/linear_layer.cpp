@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <mutex>
 #include <opencv2/core/utility.hpp>
-#include <opencv2/dnn.hpp>
-#include <opencv2/dnn/layer.details.hpp>
 #include <vector>
 
+#include "core/ocr_engine/network/layer_support.h"
 #include "core/ocr_engine/network/simd_dispatch.h"
 
 #if TESSERA_HAVE_AVX2_DISPATCH
@@ -132,24 +131,9 @@ class LinearLayer : public cv::dnn::Layer {
         w_.k = blobs[0].size[0];
         w_.n = blobs[0].size[1];
         w_.count = (w_.n + 2 * PANEL - 1) / (2 * PANEL) * 2;
-        w_.panels.assign(static_cast<size_t>(w_.count) * w_.k * PANEL, 0.0f);
-        w_.bias.assign(static_cast<size_t>(w_.count) * PANEL, 0.0f);
-        const float* src = blobs[0].ptr<float>();
-        for (int k = 0; k < w_.k; ++k) {
-            for (int j = 0; j < w_.n; ++j) {
-                w_.panels[(static_cast<size_t>(j / PANEL) * w_.k + k) * PANEL + j % PANEL] =
-                    src[static_cast<size_t>(k) * w_.n + j];
-            }
-        }
-        if (blobs.size() > 1) {
-            CV_Assert(blobs[1].total() == static_cast<size_t>(w_.n) && blobs[1].type() == CV_32F);
-            std::copy_n(blobs[1].ptr<float>(), w_.n, w_.bias.begin());
-        }
+        w_.panels = pack_panels(blobs[0].ptr<float>(), w_.n, w_.k, 1, w_.n, PANEL, w_.count);
+        w_.bias = padded_bias(blobs, w_.n, w_.count * PANEL);
         blobs.clear();  // the packed copy is all the kernels read
-    }
-
-    static cv::Ptr<cv::dnn::Layer> create(cv::dnn::LayerParams& params) {
-        return cv::Ptr<cv::dnn::Layer>(new LinearLayer(params));
     }
 
     bool getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs, int,
@@ -163,9 +147,9 @@ class LinearLayer : public cv::dnn::Layer {
 
     void forward(cv::InputArrayOfArrays inputs_arr, cv::OutputArrayOfArrays outputs_arr,
                  cv::OutputArrayOfArrays) override {
-        std::vector<cv::Mat> inputs, outputs;
-        inputs_arr.getMatVector(inputs);
-        outputs_arr.getMatVector(outputs);
+        LayerTensors t(inputs_arr, outputs_arr);
+        const std::vector<cv::Mat>& inputs = t.inputs;
+        std::vector<cv::Mat>& outputs = t.outputs;
         const float* x = inputs[0].ptr<float>();
         float* y = outputs[0].ptr<float>();
         const int rows = static_cast<int>(inputs[0].total() / w_.k);
@@ -223,8 +207,8 @@ class LinearLayer : public cv::dnn::Layer {
 
 void register_linear_layer() {
     static std::once_flag once;
-    std::call_once(once,
-                   [] { cv::dnn::LayerFactory::registerLayer(LINEAR_OP, LinearLayer::create); });
+    std::call_once(
+        once, [] { cv::dnn::LayerFactory::registerLayer(LINEAR_OP, create_layer<LinearLayer>); });
 }
 
 }  // namespace tessera

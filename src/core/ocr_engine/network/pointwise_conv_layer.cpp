@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <mutex>
 #include <opencv2/core/utility.hpp>
-#include <opencv2/dnn.hpp>
-#include <opencv2/dnn/layer.details.hpp>
 #include <vector>
 
+#include "core/ocr_engine/network/layer_support.h"
 #include "core/ocr_engine/network/simd_dispatch.h"
 
 #if TESSERA_HAVE_AVX2_DISPATCH
@@ -204,29 +203,14 @@ class PointwiseConvLayer : public cv::dnn::Layer {
         k_.co = blobs[0].size[0];
         k_.ci = blobs[0].size[1];
         k_.tiles = (k_.co + ROWS - 1) / ROWS;
-        k_.w.assign(static_cast<size_t>(k_.tiles) * k_.ci * ROWS, 0.0f);
-        k_.bias.assign(static_cast<size_t>(k_.tiles) * ROWS, 0.0f);
-        const float* w = blobs[0].ptr<float>();
-        for (int o = 0; o < k_.co; ++o) {
-            for (int c = 0; c < k_.ci; ++c) {
-                k_.w[(static_cast<size_t>(o / ROWS) * k_.ci + c) * ROWS + o % ROWS] =
-                    w[static_cast<size_t>(o) * k_.ci + c];
-            }
-        }
-        if (blobs.size() > 1) {
-            CV_Assert(blobs[1].total() == static_cast<size_t>(k_.co) && blobs[1].type() == CV_32F);
-            std::copy_n(blobs[1].ptr<float>(), k_.co, k_.bias.begin());
-        }
+        k_.w = pack_panels(blobs[0].ptr<float>(), k_.co, k_.ci, k_.ci, 1, ROWS, k_.tiles);
+        k_.bias = padded_bias(blobs, k_.co, k_.tiles * ROWS);
         e_.a1 = params.get<float>("a1", 1.0f);
         e_.b1 = params.get<float>("b1", 0.0f);
         e_.a2 = params.get<float>("a2", 1.0f);
         e_.b2 = params.get<float>("b2", 0.0f);
         e_.hard_swish = params.get<int>("hard_swish", 0) != 0;
         blobs.clear();  // the packed copy is all the kernels read
-    }
-
-    static cv::Ptr<cv::dnn::Layer> create(cv::dnn::LayerParams& params) {
-        return cv::Ptr<cv::dnn::Layer>(new PointwiseConvLayer(params));
     }
 
     bool getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs, int,
@@ -239,9 +223,9 @@ class PointwiseConvLayer : public cv::dnn::Layer {
 
     void forward(cv::InputArrayOfArrays inputs_arr, cv::OutputArrayOfArrays outputs_arr,
                  cv::OutputArrayOfArrays) override {
-        std::vector<cv::Mat> inputs, outputs;
-        inputs_arr.getMatVector(inputs);
-        outputs_arr.getMatVector(outputs);
+        LayerTensors t(inputs_arr, outputs_arr);
+        const std::vector<cv::Mat>& inputs = t.inputs;
+        std::vector<cv::Mat>& outputs = t.outputs;
         const cv::Mat& in = inputs[0];
         cv::Mat& out = outputs[0];
         const int batch = in.size[0];
@@ -284,7 +268,7 @@ class PointwiseConvLayer : public cv::dnn::Layer {
 void register_pointwise_conv_layer() {
     static std::once_flag once;
     std::call_once(once, [] {
-        cv::dnn::LayerFactory::registerLayer(POINTWISE_CONV_OP, PointwiseConvLayer::create);
+        cv::dnn::LayerFactory::registerLayer(POINTWISE_CONV_OP, create_layer<PointwiseConvLayer>);
     });
 }
 

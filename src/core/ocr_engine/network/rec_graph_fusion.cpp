@@ -79,31 +79,6 @@ bool is_rank1_float(const ConstantMap& constants, const std::string& name) {
 
 using Consumers = std::unordered_map<std::string, std::vector<int>>;
 
-Consumers consumers_of(const onnx::GraphProto& graph) {
-    Consumers consumers;
-    for (int i = 0; i < graph.node_size(); ++i) {
-        for (const auto& in : graph.node(i).input())
-            consumers[in].push_back(i);
-    }
-    for (const auto& o : graph.output())
-        consumers[o.name()].push_back(-1);  // a graph output is never fused away
-    return consumers;
-}
-
-// Keeps the nodes not marked removed, each inserted node after its index.
-void rebuild_nodes(onnx::GraphProto& graph, const std::vector<bool>& removed,
-                   std::vector<std::pair<int, onnx::NodeProto>>& inserted) {
-    google::protobuf::RepeatedPtrField<onnx::NodeProto> nodes;
-    size_t next = 0;
-    for (int i = 0; i < graph.node_size(); ++i) {
-        if (!removed[i])
-            *nodes.Add() = graph.node(i);
-        while (next < inserted.size() && inserted[next].first == i)
-            *nodes.Add() = std::move(inserted[next++].second);
-    }
-    graph.mutable_node()->Swap(&nodes);
-}
-
 }  // namespace
 
 void fuse_layer_norms(onnx::GraphProto& graph) {
@@ -188,16 +163,9 @@ void fuse_layer_norms(onnx::GraphProto& graph) {
                 norm.add_input(*in);
         }
         norm.add_output(out);
-        auto* a = norm.add_attribute();
-        a->set_name("epsilon");
-        a->set_type(onnx::AttributeProto::FLOAT);
-        a->set_f(*eps);
-        for (auto [name, on] : {std::pair{"scale", !gamma.empty()}, {"bias", !beta.empty()}}) {
-            auto* flag = norm.add_attribute();
-            flag->set_name(name);
-            flag->set_type(onnx::AttributeProto::INT);
-            flag->set_i(on ? 1 : 0);
-        }
+        add_attribute(norm, "epsilon", *eps);
+        add_attribute(norm, "scale", int64_t{gamma.empty() ? 0 : 1});
+        add_attribute(norm, "bias", int64_t{beta.empty() ? 0 : 1});
         for (int k : chain)
             removed[k] = true;
         inserted.emplace_back(chain.back(), std::move(norm));
@@ -397,16 +365,9 @@ void fuse_pointwise_chains(onnx::GraphProto& graph) {
         for (int k : chain)
             removed[k] = true;
         auto set_attributes = [&](onnx::NodeProto& node) {
-            for (auto [name, v] : {std::pair{"a1", a1}, {"b1", b1}, {"a2", a2}, {"b2", b2}}) {
-                auto* a = node.add_attribute();
-                a->set_name(name);
-                a->set_type(onnx::AttributeProto::FLOAT);
-                a->set_f(v);
-            }
-            auto* hs = node.add_attribute();
-            hs->set_name("hard_swish");
-            hs->set_type(onnx::AttributeProto::INT);
-            hs->set_i(hard_swish ? 1 : 0);
+            for (auto [name, v] : {std::pair{"a1", a1}, {"b1", b1}, {"a2", a2}, {"b2", b2}})
+                add_attribute(node, name, v);
+            add_attribute(node, "hard_swish", int64_t{hard_swish ? 1 : 0});
         };
         if (own_conv) {
             // Our 1 x 1 convolution runs the chain in its epilogue.
@@ -426,6 +387,44 @@ void fuse_pointwise_chains(onnx::GraphProto& graph) {
     if (std::find(removed.begin(), removed.end(), true) == removed.end())
         return;
     rebuild_nodes(graph, removed, inserted);
+}
+
+void rebuild_nodes(onnx::GraphProto& graph, const std::vector<bool>& removed,
+                   std::vector<std::pair<int, onnx::NodeProto>>& inserted) {
+    google::protobuf::RepeatedPtrField<onnx::NodeProto> nodes;
+    size_t next = 0;
+    for (int i = 0; i < graph.node_size(); ++i) {
+        if (!removed[i])
+            *nodes.Add() = graph.node(i);
+        while (next < inserted.size() && inserted[next].first == i)
+            *nodes.Add() = std::move(inserted[next++].second);
+    }
+    graph.mutable_node()->Swap(&nodes);
+}
+
+Consumers consumers_of(const onnx::GraphProto& graph) {
+    Consumers consumers;
+    for (int i = 0; i < graph.node_size(); ++i) {
+        for (const auto& in : graph.node(i).input())
+            consumers[in].push_back(i);
+    }
+    for (const auto& o : graph.output())
+        consumers[o.name()].push_back(-1);  // a graph output is never fused away
+    return consumers;
+}
+
+void add_attribute(onnx::NodeProto& node, const char* name, float value) {
+    auto* a = node.add_attribute();
+    a->set_name(name);
+    a->set_type(onnx::AttributeProto::FLOAT);
+    a->set_f(value);
+}
+
+void add_attribute(onnx::NodeProto& node, const char* name, int64_t value) {
+    auto* a = node.add_attribute();
+    a->set_name(name);
+    a->set_type(onnx::AttributeProto::INT);
+    a->set_i(value);
 }
 
 bool drop_final_softmax(onnx::GraphProto& graph) {

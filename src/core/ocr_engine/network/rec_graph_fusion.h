@@ -2,6 +2,11 @@
 
 #include <onnx/onnx_pb.h>
 
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 // Graph rewrites that let OpenCV run the PP-OCR recognition model faster, each
 // replacing nodes by one of our own layers with the same result (to float
 // rounding). Only rec_model_prep uses them.
@@ -33,5 +38,15 @@ void fuse_layer_norms(onnx::GraphProto& graph);
 // probability of the few kept ones is cheap to compute afterwards. Returns
 // whether it did.
 bool drop_final_softmax(onnx::GraphProto& graph);
+
+// Graph editing, shared with rec_model_prep: keeps the nodes not marked
+// removed, each inserted node right after the index it is paired with (in
+// index order).
+void rebuild_nodes(onnx::GraphProto& graph, const std::vector<bool>& removed,
+                   std::vector<std::pair<int, onnx::NodeProto>>& inserted);
+// The nodes reading each tensor, by index; a graph output also lists -1.
+std::unordered_map<std::string, std::vector<int>> consumers_of(const onnx::GraphProto& graph);
+void add_attribute(onnx::NodeProto& node, const char* name, float value);
+void add_attribute(onnx::NodeProto& node, const char* name, int64_t value);
 
 }  // namespace tessera

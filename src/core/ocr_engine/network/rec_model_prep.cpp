@@ -249,25 +249,11 @@ std::unordered_set<std::string> rank1_constants(const onnx::GraphProto& graph) {
     return out;
 }
 
-void set_int_attr(onnx::NodeProto& node, const char* name, int64_t value) {
-    auto* a = node.add_attribute();
-    a->set_name(name);
-    a->set_type(onnx::AttributeProto::INT);
-    a->set_i(value);
-}
-
 // Mul and Add of a rank-1 constant become LAST_AXIS_AFFINE_OP; a Mul whose
 // only consumer adds a rank-1 constant takes that bias in as well.
 void use_last_axis_affine(onnx::GraphProto& graph) {
     const auto rank1 = rank1_constants(graph);
-    std::unordered_map<std::string, std::vector<int>> consumers;
-    for (int i = 0; i < graph.node_size(); ++i) {
-        for (const auto& in : graph.node(i).input())
-            consumers[in].push_back(i);
-    }
-    std::unordered_set<std::string> graph_outputs;
-    for (const auto& o : graph.output())
-        graph_outputs.insert(o.name());
+    const auto consumers = consumers_of(graph);
     // The data input and the rank-1 constant of a Mul or Add, if it is one.
     auto operands =
         [&](const onnx::NodeProto& n) -> std::optional<std::pair<std::string, std::string>> {
@@ -291,9 +277,9 @@ void use_last_axis_affine(onnx::GraphProto& graph) {
         const bool is_mul = node.op_type() == "Mul";
         std::string bias;
         std::string output = node.output(0);
-        if (is_mul && !graph_outputs.count(output)) {
+        if (is_mul) {
             const auto it = consumers.find(output);
-            if (it != consumers.end() && it->second.size() == 1) {
+            if (it != consumers.end() && it->second.size() == 1 && it->second.front() >= 0) {
                 const onnx::NodeProto& next = graph.node(it->second.front());
                 const auto next_ops = operands(next);
                 if (next.op_type() == "Add" && next_ops && next_ops->first == output) {
@@ -311,16 +297,12 @@ void use_last_axis_affine(onnx::GraphProto& graph) {
         if (!bias.empty())
             affine.add_input(bias);
         affine.add_output(output);
-        set_int_attr(affine, "scale", is_mul ? 1 : 0);
-        set_int_attr(affine, "bias", !is_mul || !bias.empty() ? 1 : 0);
+        add_attribute(affine, "scale", int64_t{is_mul ? 1 : 0});
+        add_attribute(affine, "bias", int64_t{!is_mul || !bias.empty() ? 1 : 0});
         node = std::move(affine);
     }
-    google::protobuf::RepeatedPtrField<onnx::NodeProto> nodes;
-    for (int i = 0; i < graph.node_size(); ++i) {
-        if (!removed[i])
-            *nodes.Add() = graph.node(i);
-    }
-    graph.mutable_node()->Swap(&nodes);
+    std::vector<std::pair<int, onnx::NodeProto>> none;
+    rebuild_nodes(graph, removed, none);
 }
 
 void use_own_squeeze(onnx::GraphProto& graph) {
@@ -336,22 +318,18 @@ void drop_dead_nodes(onnx::GraphProto& graph) {
     std::unordered_set<std::string> needed;
     for (const auto& o : graph.output())
         needed.insert(o.name());
-    std::vector<bool> keep(graph.node_size(), false);
+    std::vector<bool> dead(graph.node_size(), true);
     for (int i = graph.node_size() - 1; i >= 0; --i) {
         const auto& node = graph.node(i);
         for (const auto& out : node.output())
-            keep[i] = keep[i] || needed.count(out) > 0;
-        if (keep[i]) {
+            dead[i] = dead[i] && !needed.count(out);
+        if (!dead[i]) {
             for (const auto& in : node.input())
                 needed.insert(in);
         }
     }
-    google::protobuf::RepeatedPtrField<onnx::NodeProto> nodes;
-    for (int i = 0; i < graph.node_size(); ++i) {
-        if (keep[i])
-            *nodes.Add() = graph.node(i);
-    }
-    graph.mutable_node()->Swap(&nodes);
+    std::vector<std::pair<int, onnx::NodeProto>> none;
+    rebuild_nodes(graph, dead, none);
 }
 
 }  // namespace
