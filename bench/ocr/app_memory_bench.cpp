@@ -45,7 +45,7 @@ std::pair<long, long> resident_mib() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    limit_opencv_to_simd_level(argv);
+    use_simd_level_from_environment(argv);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const int relics = argc > 1 ? std::atoi(argv[1]) : 100;

@@ -223,7 +223,7 @@ int export_lines(const std::string& dir, size_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    limit_opencv_to_simd_level(argv);
+    use_simd_level_from_environment(argv);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);

@@ -82,7 +82,7 @@ void print_peak_memory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    limit_opencv_to_simd_level(argv);
+    use_simd_level_from_environment(argv);
     QCoreApplication app(argc, argv);
     // Unreadable files get our own message on stderr.
     cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <opencv2/core/utility.hpp>
 
 namespace tessera {
 
@@ -23,7 +24,7 @@ SimdLevel detect() {
     return SimdLevel::baseline;
 }
 
-SimdLevel read_level() {
+SimdLevel level_from_environment() {
     const SimdLevel detected = detected_simd_level();
     const char* forced = std::getenv("TESSERA_CPU");
     if (!forced || !*forced)
@@ -44,7 +45,7 @@ SimdLevel read_level() {
 }
 
 std::atomic<int>& current_level() {
-    static std::atomic<int> level{static_cast<int>(read_level())};
+    static std::atomic<int> level{static_cast<int>(detected_simd_level())};
     return level;
 }
 
@@ -78,17 +79,24 @@ const char* simd_level_name(SimdLevel level) {
 std::string opencv_features_above(SimdLevel level) {
     if (level >= detected_simd_level())
         return "";
-    // OpenCV's names; its AVX-512 kernels test the group features.
-    std::string features =
-        "AVX512F,AVX512CD,AVX512BW,AVX512DQ,AVX512VL,AVX512IFMA,AVX512VBMI,AVX512VBMI2,"
-        "AVX512VNNI,AVX512BITALG,AVX512VPOPCNTDQ,AVX512-COMMON,AVX512-SKX,AVX512-KNL,"
-        "AVX512-KNM,AVX512-CNL,AVX512-CLX,AVX512-ICL";
-    if (level == SimdLevel::baseline)
-        features += ",SSSE3,SSE4.1,SSE4.2,POPCNT,FP16,AVX,FMA3,AVX2";
+    // Only the features this processor has: OpenCV warns about any other.
+    std::string features;
+    for (int id = 1; id < CV_HARDWARE_MAX_FEATURE; ++id) {
+        const std::string name = cv::getHardwareFeatureName(id);
+        const bool above_avx2 = name.rfind("AVX512", 0) == 0;
+        const bool above_baseline = above_avx2 || name == "SSSE3" || name == "SSE4.1" ||
+                                    name == "SSE4.2" || name == "POPCNT" || name == "FP16" ||
+                                    name == "AVX" || name == "FMA3" || name == "AVX2";
+        if (!cv::checkHardwareSupport(id) ||
+            !(level == SimdLevel::baseline ? above_baseline : above_avx2))
+            continue;
+        features += (features.empty() ? "" : ",") + name;
+    }
     return features;
 }
 
-void limit_opencv_to_simd_level(char** argv) {
+void use_simd_level_from_environment(char** argv) {
+    set_simd_level(level_from_environment());
     const std::string features = opencv_features_above(simd_level());
     if (features.empty() || std::getenv("OPENCV_CPU_DISABLE"))
         return;

@@ -22,13 +22,10 @@ namespace tessera {
 
 enum class SimdLevel { baseline = 0, avx2 = 1, avx512 = 2 };
 
-// The level our layers run at: what the processor has, lowered by the
-// environment variable TESSERA_CPU ("avx2" or "baseline"; benchmarks and tests
-// use it to measure the paths of processors without AVX-512 on one that has
-// it). Read once.
+// The level our layers run at: what the processor has unless lowered below.
 SimdLevel simd_level();
 const char* simd_level_name(SimdLevel level);
-// The processor's own level, whatever TESSERA_CPU says.
+// The processor's own level.
 SimdLevel detected_simd_level();
 // Lowers the level from now on, for tests that compare the paths in one
 // process (OpenCV's own kernels keep theirs); above the processor's level it
@@ -47,9 +44,12 @@ inline bool cpu_has_avx512f() {
 // that OpenCV runs at `level` as well; empty at the processor's own level.
 std::string opencv_features_above(SimdLevel level);
 
-// For measuring tools: when TESSERA_CPU lowers the level and OpenCV has not
-// been limited alike, sets OPENCV_CPU_DISABLE and starts the program again
-// (returns only when nothing had to be done or the restart failed).
-void limit_opencv_to_simd_level(char** argv);
+// For measuring tools and benchmarks only (the application never reads it):
+// the environment variable TESSERA_CPU ("avx2" or "baseline") lowers the
+// level, to measure the paths of processors without AVX-512 on one that has
+// it. When OpenCV has not been limited alike, sets OPENCV_CPU_DISABLE and
+// starts the program again (returns when nothing had to be done or the
+// restart failed). Call first thing in main.
+void use_simd_level_from_environment(char** argv);
 
 }  // namespace tessera
