@@ -1,10 +1,7 @@
 #include "core/ocr_engine/network/simd_dispatch.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -24,7 +21,9 @@ SimdLevel detect() {
     return SimdLevel::baseline;
 }
 
-SimdLevel level_from_environment() {
+}  // namespace
+
+SimdLevel simd_level_from_environment() {
     const SimdLevel detected = detected_simd_level();
     const char* forced = std::getenv("TESSERA_CPU");
     if (!forced || !*forced)
@@ -43,6 +42,8 @@ SimdLevel level_from_environment() {
     }
     return wanted < detected ? wanted : detected;
 }
+
+namespace {
 
 std::atomic<int>& current_level() {
     static std::atomic<int> level{static_cast<int>(detected_simd_level())};
@@ -93,16 +94,6 @@ std::string opencv_features_above(SimdLevel level) {
         features += (features.empty() ? "" : ",") + name;
     }
     return features;
-}
-
-void use_simd_level_from_environment(char** argv) {
-    set_simd_level(level_from_environment());
-    const std::string features = opencv_features_above(simd_level());
-    if (features.empty() || std::getenv("OPENCV_CPU_DISABLE"))
-        return;
-    setenv("OPENCV_CPU_DISABLE", features.c_str(), 1);
-    execv("/proc/self/exe", argv);
-    std::cerr << "[警告] 无法以受限的OpenCV指令集重新启动: " << std::strerror(errno) << std::endl;
 }
 
 }  // namespace tessera

@@ -44,12 +44,16 @@ inline bool cpu_has_avx512f() {
 // that OpenCV runs at `level` as well; empty at the processor's own level.
 std::string opencv_features_above(SimdLevel level);
 
+// The level TESSERA_CPU asks for (see below), clamped to the processor's.
+SimdLevel simd_level_from_environment();
+
 // For measuring tools and benchmarks only (the application never reads it):
 // the environment variable TESSERA_CPU ("avx2" or "baseline") lowers the
 // level, to measure the paths of processors without AVX-512 on one that has
 // it. When OpenCV has not been limited alike, sets OPENCV_CPU_DISABLE and
 // starts the program again (returns when nothing had to be done or the
-// restart failed). Call first thing in main.
+// restart failed). Call first thing in main. POSIX only: the measuring tools
+// run on Linux.
 void use_simd_level_from_environment(char** argv);
 
 }  // namespace tessera
