@@ -70,12 +70,14 @@ class SettingsPageTest : public tessera::test::TempRootsTest {
 
 TEST_F(SettingsPageTest, FirstStartWritesExactlyTheKeysInOrder) {
     ScriptedSettingsPage page;
+    // Windows' usual Steam folder there; empty (detect) on Linux.
+    const std::string steam = Json(tessera::default_steam_path_setting()).dump();
     EXPECT_EQ(read_text(settings_file()),
               "{\n"
               "  \"allow_operate_favorited\": false,\n"
               "  \"require_double_valid\": true,\n"
               "  \"shop_require_double_valid\": true,\n"
-              "  \"steam_path\": \"C:\\\\Program Files (x86)\\\\Steam\",\n"
+              "  \"steam_path\": " + steam + ",\n"
               "  \"ocr_debug\": false,\n"
               "  \"template_threshold\": 0.7,\n"
               "  \"brightness_threshold\": 45,\n"
@@ -180,19 +182,20 @@ TEST_F(SettingsPageTest, SteamPathSignalOnlyOnARealChange) {
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(steam.count(), 0);
 
+    edit_at(page, STEAM_PATH)->setText("/opt/steam");
     edit_at(page, STEAM_PATH)->clear();
-    ASSERT_EQ(steam.count(), 1);
-    EXPECT_EQ(steam.at(0).at(0).toString(), "");
+    ASSERT_EQ(steam.count(), 2);
+    EXPECT_EQ(steam.at(1).at(0).toString(), "");
     EXPECT_EQ(saved()["steam_path"], "");
 
     page.directory_answer = "/games/steam";
     button(page, "浏览")->click();
-    ASSERT_EQ(steam.count(), 2);
-    EXPECT_EQ(steam.at(1).at(0).toString(), "/games/steam");
+    ASSERT_EQ(steam.count(), 3);
+    EXPECT_EQ(steam.at(2).at(0).toString(), "/games/steam");
 
     page.directory_answer = "";  // cancelled
     button(page, "浏览")->click();
-    EXPECT_EQ(steam.count(), 2);
+    EXPECT_EQ(steam.count(), 3);
 }
 
 TEST_F(SettingsPageTest, FailedSaveEmitsNothing) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <variant>
 
+#include "core/save_manager/steam_locations.h"
 #include "core/utils/json_file.h"
 #include "platform/stop_key.h"
 
@@ -19,7 +20,9 @@ struct Settings {
     bool allow_operate_favorited = false;
     bool require_double_valid = true;
     bool shop_require_double_valid = true;
-    std::string steam_path = DEFAULT_STEAM_PATH;
+    // Windows' usual folder; empty (detect) on Linux, where Steam lives in
+    // the home folder.
+    std::string steam_path = default_steam_path_setting();
     bool ocr_debug = false;
     double template_threshold = DEFAULT_TEMPLATE_THRESHOLD;
     int brightness_threshold = DEFAULT_BRIGHTNESS_THRESHOLD;

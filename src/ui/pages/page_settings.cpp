@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "core/preset_transfer/preset_transfer.h"
+#include "core/save_manager/save_manager.h"
 #include "core/utils/console.h"
 #include "core/utils/paths.h"
 #include "ui/pages/page_scaffold.h"
@@ -183,6 +184,12 @@ QWidget* SettingsPage::_build_general_card() {
     steam_row->addWidget(browse_button);
     layout->addWidget(
         make_description(QStringLiteral("用于读取Steam用户信息，留空则自动检测默认安装路径")));
+    // Where the backups really come from: the folders found for this field.
+    steam_found_label_ = make_description(QString());
+    steam_found_label_->setWordWrap(true);
+    layout->addWidget(steam_found_label_);
+    _update_steam_note();
+    connect(steam_path_edit_, &QLineEdit::textChanged, this, &SettingsPage::_update_steam_note);
     connect(browse_button, &QPushButton::clicked, this, &SettingsPage::_browse_steam_path);
 
     QHBoxLayout* stop_row = make_row(layout, QStringLiteral("停止快捷键:"));
@@ -301,9 +308,24 @@ void SettingsPage::show_developer_settings() {
                      QStringLiteral("开发者设置已在设置页面底部显示"), this, BAR_OPTIONS);
 }
 
+void SettingsPage::_update_steam_note() {
+    const SaveLocations found = SaveManager::find_locations(steam_path_edit_->text().toStdString());
+    QStringList lines;
+    for (const std::string& note : {found.steam_note, found.save_note}) {
+        if (!note.empty())
+            lines << QString::fromStdString(note);
+    }
+    steam_found_label_->setText(lines.join('\n'));
+    steam_found_label_->setVisible(!lines.isEmpty());
+}
+
 void SettingsPage::_browse_steam_path() {
     const QString current = steam_path_edit_->text();
-    const QString start = current.isEmpty() ? QString::fromUtf8(DEFAULT_STEAM_PATH) : current;
+    // An empty field starts where Steam was found, or at the usual Windows folder.
+    const std::string found = SaveManager::find_locations("").steam_path;
+    const QString start = !current.isEmpty() ? current
+                          : !found.empty()   ? QString::fromStdString(found)
+                                             : QString::fromUtf8(DEFAULT_STEAM_PATH);
     const QString chosen = _choose_directory(QStringLiteral("选择Steam安装目录"), start);
     if (!chosen.isEmpty()) {
         steam_path_edit_->setText(chosen);

@@ -50,6 +50,7 @@ class SettingsPage : public QWidget {
     Settings _collect_settings() const;
     void _auto_save();
     void _browse_steam_path();
+    void _update_steam_note();
     void _export_presets();
     void _import_presets();
     void _show_success(const QString& title, const QString& content);
@@ -60,6 +61,7 @@ class SettingsPage : public QWidget {
     bool developer_revealed_ = false;
 
     LineEdit* steam_path_edit_ = nullptr;
+    QLabel* steam_found_label_ = nullptr;
     SwitchButton* allow_favorited_switch_ = nullptr;
     SwitchButton* triple_valid_switch_ = nullptr;
     SwitchButton* shop_triple_valid_switch_ = nullptr;
