@@ -13,10 +13,11 @@ PACKAGES=(
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-dnn-dev
   libonnx-dev libprotobuf-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libx11-dev libxext-dev libxtst-dev
+  libx11-dev libxext-dev libxtst-dev libxcomposite-dev
   xvfb xauth x11-utils xdotool
+  weston xwayland
   fonts-noto-cjk fonts-noto-color-emoji
-  g++-mingw-w64-x86-64
+  g++-mingw-w64-x86-64 wine64
   nodejs npm
 )
 

@@ -19,6 +19,13 @@ void Desktop::wait(double seconds) {
     }
 }
 
+Result<ScreenImage> Desktop::capture_window(WindowHandle window, const ScreenRect& rect) {
+    const auto origin = client_to_screen(window, {rect.left, rect.top});
+    if (!origin)
+        return Result<ScreenImage>::fail(origin.error());
+    return capture({origin->x, origin->y, rect.width, rect.height});
+}
+
 Desktop& desktop() {
     std::lock_guard lock(desktop_mutex);
     if (override_desktop)

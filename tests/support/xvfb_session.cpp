@@ -128,16 +128,24 @@ XvfbSession::XvfbSession(int width, int height) {
         return;
     }
     const std::string name = QString(":%1").arg(QString::fromLatin1(number)).toStdString();
-    while (timer.elapsed() < 15000) {
+    if (!wait_until_open(name, 15000 - int(timer.elapsed()))) {
+        server_.kill();
+        server_.waitForFinished(2000);
+    }
+}
+
+bool XSession::wait_until_open(const std::string& name, int timeout_ms) {
+    QElapsedTimer timer;
+    timer.start();
+    do {
         if (open_display(name)) {
             display_ = name;
-            return;
+            return true;
         }
         QThread::msleep(50);
-    }
-    error_ = "Xvfb 无响应: " + name;
-    server_.kill();
-    server_.waitForFinished(2000);
+    } while (timer.elapsed() < timeout_ms);
+    error_ = "X 服务器无响应: " + name;
+    return false;
 }
 
 XvfbSession::~XvfbSession() {
@@ -150,7 +158,7 @@ XvfbSession::~XvfbSession() {
     }
 }
 
-QProcessEnvironment XvfbSession::environment() const {
+QProcessEnvironment XSession::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", QString::fromStdString(display_));
     env.insert("QT_QPA_PLATFORM", "xcb");
@@ -158,7 +166,7 @@ QProcessEnvironment XvfbSession::environment() const {
     return env;
 }
 
-QImage XvfbSession::grab() const {
+QImage XSession::grab() const {
     DisplayPtr d = open_display(display_);
     if (!d)
         return {};
@@ -166,8 +174,12 @@ QImage XvfbSession::grab() const {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(d.get(), root, &attributes))
         return {};
+    // XWayland refuses to read its root (BadMatch), which must not end the test.
+    auto previous = XSetErrorHandler(ignore_x_error);
     XImage* image =
         XGetImage(d.get(), root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    XSync(d.get(), False);
+    XSetErrorHandler(previous);
     if (!image)
         return {};
     QImage result(attributes.width, attributes.height, QImage::Format_RGB888);
@@ -184,7 +196,7 @@ QImage XvfbSession::grab() const {
     return result;
 }
 
-bool XvfbSession::run(const QString& program, const QStringList& args, int timeout_ms) const {
+bool XSession::run(const QString& program, const QStringList& args, int timeout_ms) const {
     QProcess process;
     process.setProcessEnvironment(environment());
     process.setChildProcessModifier(die_with_parent);
@@ -209,7 +221,7 @@ std::optional<XWindowInfo> find_x_window(const std::string& display,
     return found;
 }
 
-XChildProcess::XChildProcess(const XvfbSession& session) : session_(session) {
+XChildProcess::XChildProcess(const XSession& session) : session_(session) {
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.setChildProcessModifier(die_with_parent);
 }

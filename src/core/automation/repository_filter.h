@@ -82,6 +82,9 @@ class RepositoryFilter {
     int detect_relic_count();
 
   private:
+    // The game window's handle and its client area in screen pixels, looked
+    // up afresh; absent with the console line of the step that failed.
+    std::optional<std::pair<platform::WindowHandle, platform::ScreenRect>> _locate_client_area();
     // Crops `region`, writes it as a debug image and reads its text.
     std::optional<std::string> _read_region_text(const Region& region, const std::string& name);
     bool _read_checkbox(const Region& region, const std::string& debug_name);

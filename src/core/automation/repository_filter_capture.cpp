@@ -10,8 +10,13 @@
 namespace tessera {
 namespace {
 
-bool is_game_title(const std::string& title) {
-    return QString::fromStdString(title).toUpper().contains(QStringLiteral("NIGHTREIGN"));
+// 2 for the game's own title, 1 for a title that only names it (a browser tab,
+// a guide, a launcher), 0 otherwise.
+int game_title_rank(const std::string& title) {
+    const QString upper = QString::fromStdString(title).trimmed().toUpper();
+    if (upper == QStringLiteral("ELDEN RING NIGHTREIGN"))
+        return 2;
+    return upper.contains(QStringLiteral("NIGHTREIGN")) ? 1 : 0;
 }
 
 std::string size_text(int width, int height) {
@@ -41,14 +46,30 @@ std::optional<platform::WindowInfo> RepositoryFilter::_find_game_window() {
         console_line("[警告] 查找游戏窗口失败: " + windows.error());
         return std::nullopt;
     }
+    // The list runs topmost first, so among equal titles the topmost wins.
+    const platform::WindowInfo* best = nullptr;
+    int best_rank = 0;
     for (const auto& window : *windows) {
-        if (is_game_title(window.title))
-            return window;
+        const int rank = game_title_rank(window.title);
+        if (rank > best_rank) {
+            best = &window;
+            best_rank = rank;
+        }
     }
-    return std::nullopt;
+    if (!best)
+        return std::nullopt;
+    return *best;
 }
 
 std::optional<platform::ScreenRect> RepositoryFilter::_get_client_rect_screen_coords() {
+    const auto area = _locate_client_area();
+    if (!area)
+        return std::nullopt;
+    return area->second;
+}
+
+std::optional<std::pair<platform::WindowHandle, platform::ScreenRect>>
+RepositoryFilter::_locate_client_area() {
     if (!game_window_)
         return std::nullopt;
     auto& desktop = platform::desktop();
@@ -80,7 +101,7 @@ std::optional<platform::ScreenRect> RepositoryFilter::_get_client_rect_screen_co
     console_line("[调试] 客户区屏幕坐标: left=" + std::to_string(origin->x) +
                  ", top=" + std::to_string(origin->y) + ", width=" + std::to_string(width) +
                  ", height=" + std::to_string(height));
-    return platform::ScreenRect{origin->x, origin->y, width, height};
+    return std::pair{handle, platform::ScreenRect{origin->x, origin->y, width, height}};
 }
 
 std::pair<double, double> RepositoryFilter::_calculate_scale_factors() {
@@ -121,8 +142,10 @@ std::optional<cv::Mat> RepositoryFilter::_capture_game_window() {
         platform::Result<platform::ScreenImage> image =
             platform::Result<platform::ScreenImage>::fail("");
         if (game_window_) {
-            if (const auto rect = _get_client_rect_screen_coords()) {
-                image = desktop.capture(*rect);
+            if (const auto area = _locate_client_area()) {
+                // Read from the window itself where the platform can.
+                const auto& [handle, rect] = *area;
+                image = desktop.capture_window(handle, {0, 0, rect.width, rect.height});
             } else {
                 console_line("[警告] 无法获取客户区，使用整个窗口截图");
                 image = desktop.capture(game_window_->rect);
