@@ -42,13 +42,14 @@ Screen& screen() {
 // would have redirected (redirected here by hand), and the same window under
 // Weston with Xwayland, where Weston's window manager redirects every frame.
 struct WindowScreens {
-    std::string xvfb_display;
+    // First: the windows below open their display from DISPLAY, which the
+    // Xvfb of screen() sets.
+    std::string xvfb_display = screen().server.display_name();
     test::TestWindow redirected{0, 0, 1920, 1080};
     test::WestonSession weston{2560, 1440};
     std::optional<test::TestWindow> xwayland_window;
 
     WindowScreens() {
-        xvfb_display = screen().server.display_name();
         redirected.map();
         XCompositeRedirectWindow(redirected.display(), redirected.id(), CompositeRedirectAutomatic);
         redirected.fill(0, 0, 1920, 1080, 0x304050);
