@@ -37,6 +37,7 @@ sources=(
   "$top/src/platform/win32/win32_capture.cpp"
   "$top/src/platform/win32/win32_input.cpp"
   "$top/src/platform/win32/win32_desktop.cpp"
+  "$top/src/platform/win32/win32_stop_key.cpp"
   "$top/tests/wine/win32_desktop_check.cpp"
 )
 

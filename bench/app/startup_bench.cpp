@@ -4,6 +4,7 @@
 // clang-format off
 // Qt before Xlib: Xlib's macros (Status, Bool) break Qt's headers.
 #include <QTemporaryDir>
+#include "support/installed_layout.h"
 #include "support/xvfb_session.h"
 
 #include <X11/Xlib.h>
@@ -22,23 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const WINDOW_TITLE = "Tessera Bot v2.0.0";
-
-// An installed build: the executable with its resources beside it, so the
-// run's user data goes into the temporary directory, not the checkout.
-fs::path make_install(const QTemporaryDir& dir) {
-    const fs::path root = dir.path().toStdString();
-    const fs::path source = TESSERA_SOURCE_DIR;
-    fs::copy_file(TESSERA_BOT_EXECUTABLE, root / "tessera-bot");
-    fs::create_directories(root / "data");
-    for (const auto& entry : fs::directory_iterator(source / "data")) {
-        const auto ext = entry.path().extension();
-        if (ext == ".txt" || ext == ".png" || ext == ".jpg") {
-            fs::create_symlink(entry.path(), root / "data" / entry.path().filename());
-        }
-    }
-    fs::create_directory_symlink(source / "resources", root / "resources");
-    return root / "tessera-bot";
-}
 
 bool is_main_window(Display* display, Window window) {
     char* name = nullptr;
@@ -62,7 +46,9 @@ void BM_ProcessStartToWindowShown(benchmark::State& state) {
 
     for (auto _ : state) {
         QTemporaryDir dir;
-        const std::string executable = make_install(dir).string();
+        const std::string executable =
+            tessera::test::make_installed_layout(dir.path().toStdString(), TESSERA_BOT_EXECUTABLE)
+                .string();
         char* argv[] = {const_cast<char*>(executable.c_str()), nullptr};
         char* envp[] = {
             const_cast<char*>(display_env.c_str()), const_cast<char*>("QT_QPA_PLATFORM=xcb"),

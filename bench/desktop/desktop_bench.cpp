@@ -11,6 +11,7 @@
 // clang-format off
 #include "core/automation/frame.h"
 #include "core/automation/repository_filter.h"
+#include "support/test_run.h"
 #include "core/relic_detector/relic_detector.h"
 #include "platform/x11/x11_desktop.h"
 #include "relic_frames.h"
@@ -124,13 +125,13 @@ BENCHMARK(BM_DesktopCapture)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_CaptureGameWindow(benchmark::State& state) {
     screen();
     const bool shm = state.range(0) != 0;
-    platform::set_desktop(std::make_unique<platform::x11::X11Desktop>(shm));
-    RepositoryFilter filter;
+    platform::x11::X11Desktop desktop(shm);
+    test::TestRun run(desktop);
+    GameWindowCapture capture(run.context());
     for (auto _ : state) {
-        auto frame = filter._capture_game_window();
+        auto frame = capture._capture_game_window();
         benchmark::DoNotOptimize(frame);
     }
-    platform::set_desktop(nullptr);
     state.SetLabel(shm ? "XShm" : "XGetImage");
 }
 BENCHMARK(BM_CaptureGameWindow)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
@@ -150,11 +151,11 @@ BENCHMARK(BM_LineCrops);
 
 void BM_CaptureLineRois(benchmark::State& state) {
     screen();
-    platform::set_desktop(std::make_unique<platform::x11::X11Desktop>(true));
-    RepositoryFilter filter;
+    platform::x11::X11Desktop desktop(true);
+    test::TestRun run(desktop);
+    GameWindowCapture capture(run.context());
     for (auto _ : state)
-        benchmark::DoNotOptimize(filter.capture_line_rois());
-    platform::set_desktop(nullptr);
+        benchmark::DoNotOptimize(capture.capture_line_rois());
 }
 BENCHMARK(BM_CaptureLineRois)->Unit(benchmark::kMillisecond);
 

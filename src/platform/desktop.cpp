@@ -1,17 +1,13 @@
 #include "platform/desktop.h"
 
+#include <algorithm>
+
+#include "platform/stop_key.h"
+
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 namespace tessera::platform {
-namespace {
-
-std::mutex desktop_mutex;
-std::unique_ptr<Desktop> native_desktop;
-std::unique_ptr<Desktop> override_desktop;
-
-}  // namespace
 
 void Desktop::wait(double seconds) {
     if (seconds > 0) {
@@ -26,20 +22,8 @@ Result<ScreenImage> Desktop::capture_window(WindowHandle window, const ScreenRec
     return capture({origin->x, origin->y, rect.width, rect.height});
 }
 
-Desktop& desktop() {
-    std::lock_guard lock(desktop_mutex);
-    if (override_desktop)
-        return *override_desktop;
-    if (!native_desktop)
-        native_desktop = create_native_desktop();
-    return *native_desktop;
-}
-
-std::unique_ptr<Desktop> set_desktop(std::unique_ptr<Desktop> replacement) {
-    std::lock_guard lock(desktop_mutex);
-    auto previous = std::move(override_desktop);
-    override_desktop = std::move(replacement);
-    return previous;
+bool is_stop_key_name(std::string_view name) {
+    return std::find(STOP_KEY_NAMES.begin(), STOP_KEY_NAMES.end(), name) != STOP_KEY_NAMES.end();
 }
 
 }  // namespace tessera::platform

@@ -76,6 +76,11 @@ class Desktop {
     // still work; the default reads the screen where the client area lies.
     virtual Result<ScreenImage> capture_window(WindowHandle window, const ScreenRect& rect);
 
+    // Whether `window` has the keyboard: it, or the top-level window it sits
+    // in, is the active one. False when no window of ours is active (a native
+    // Wayland window may hold the focus) or the question cannot be answered.
+    virtual bool is_window_active(WindowHandle window) = 0;
+
     // One press and release of a key of the table in key_names.h. False for a
     // name the table does not know; no other failure is reported.
     virtual bool press_key(const std::string& name) = 0;
@@ -92,13 +97,5 @@ class Desktop {
 // platform cannot be reached (no X server) the desktop it returns fails every
 // query with that reason.
 std::unique_ptr<Desktop> create_native_desktop();
-
-// The process-wide desktop used by the automation: the native one, created on
-// first use, unless a test installed another.
-Desktop& desktop();
-
-// Installs `replacement` as the process-wide desktop (null restores the native
-// one) and returns the previous override. Not for use while a run is going.
-std::unique_ptr<Desktop> set_desktop(std::unique_ptr<Desktop> replacement);
 
 }  // namespace tessera::platform

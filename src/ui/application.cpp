@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QThread>
 
+#include "core/utils/user_files.h"
 #include "ui/config.h"
 #include "ui/first_start_notice.h"
 #include "ui/main_window.h"
@@ -27,6 +28,7 @@ Application::~Application() {
 }
 
 void Application::initialize() {
+    remove_user_file_leftovers();
     window_ = std::make_unique<MainWindow>();
     _start_ocr_worker();
 }

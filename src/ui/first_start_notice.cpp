@@ -1,15 +1,14 @@
 #include "ui/first_start_notice.h"
 
 #include "core/settings/settings.h"
-#include "core/utils/paths.h"
 #include "ui/dialogs/welcome_dialog.h"
 
 namespace tessera {
 
 void check_first_start_notice(QWidget* parent,
                               const std::function<void(WelcomeDialog&)>& run_dialog) {
-    const std::string path = get_user_data_path_or_report(SETTINGS_FILE);
-    if (read_welcome_shown(path)) {
+    const SettingsStore store = SettingsStore::user();
+    if (store.load().welcome_shown) {
         return;
     }
     WelcomeDialog dialog(parent);
@@ -20,7 +19,7 @@ void check_first_start_notice(QWidget* parent,
     }
     if (dialog.should_hide_forever()) {
         // A failure only means the notice comes back at the next start.
-        store_welcome_shown(path);
+        store.store_welcome_shown();
     }
 }
 

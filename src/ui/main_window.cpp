@@ -1,6 +1,6 @@
 #include "ui/main_window.h"
 
-#include <cstdio>
+#include "core/utils/console.h"
 
 #include "core/preset_manager/preset_manager.h"
 #include "ui/components/log_manager.h"
@@ -41,8 +41,7 @@ void MainWindow::_connect_pages() {
 }
 
 void MainWindow::init_ocr_dependencies(OCREngine&) {
-    std::printf("[信息] OCR引擎已就绪\n");
-    std::fflush(stdout);
+    console_line("[信息] OCR引擎已就绪");
 }
 
 void MainWindow::_on_presets_changed() {

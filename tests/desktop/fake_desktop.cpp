@@ -1,6 +1,7 @@
 #include "fake_desktop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <opencv2/imgproc.hpp>
 #include <sstream>
 
@@ -19,10 +20,26 @@ platform::WindowHandle FakeDesktop::add_window(const std::string& title, int lef
 
 std::vector<std::string> FakeDesktop::inputs() const {
     std::vector<std::string> out;
+    double waited = 0.0;  // waits in a row, as one pause
+    const auto flush = [&] {
+        if (waited > 0.0) {
+            std::ostringstream entry;
+            entry << "wait " << std::round(waited * 100.0) / 100.0;
+            out.push_back(entry.str());
+            waited = 0.0;
+        }
+    };
     for (const auto& e : journal) {
-        if (e.rfind("capture", 0) != 0)
-            out.push_back(e);
+        if (e.rfind("capture", 0) == 0)
+            continue;
+        if (e.rfind("wait ", 0) == 0) {
+            waited += std::stod(e.substr(5));
+            continue;
+        }
+        flush();
+        out.push_back(e);
     }
+    flush();
     return out;
 }
 
@@ -86,6 +103,10 @@ Result<platform::ScreenImage> FakeDesktop::capture_screen() {
     return capture({0, 0, screen_width, screen_height});
 }
 
+bool FakeDesktop::is_window_active(platform::WindowHandle window) {
+    return !active_window || *active_window == window;
+}
+
 bool FakeDesktop::press_key(const std::string& name) {
     journal.push_back("key " + name);
     if (on_key)
@@ -109,16 +130,6 @@ void FakeDesktop::wait(double seconds) {
     std::ostringstream entry;
     entry << "wait " << seconds;
     journal.push_back(entry.str());
-}
-
-ScopedFakeDesktop::ScopedFakeDesktop() {
-    auto fake = std::make_unique<FakeDesktop>();
-    desktop_ = fake.get();
-    platform::set_desktop(std::move(fake));
-}
-
-ScopedFakeDesktop::~ScopedFakeDesktop() {
-    platform::set_desktop(nullptr);
 }
 
 }  // namespace tessera::test

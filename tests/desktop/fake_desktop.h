@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <opencv2/core.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/desktop.h"
+#include "support/test_run.h"
 
 namespace tessera::test {
 
@@ -32,6 +34,9 @@ class FakeDesktop : public platform::Desktop {
     std::function<void(const std::string& key)> on_key;
     std::function<void(int x, int y)> on_click;
 
+    // The window that has the keyboard; absent: every window counts as active.
+    std::optional<platform::WindowHandle> active_window;
+
     std::vector<std::string>
         journal;  // "key f2", "wait 0.5", "move 1,2", "click 1,2", "capture ..."
     int pointer_x = 0;
@@ -51,22 +56,24 @@ class FakeDesktop : public platform::Desktop {
                                                              platform::ScreenPoint point) override;
     platform::Result<platform::ScreenImage> capture(const platform::ScreenRect& rect) override;
     platform::Result<platform::ScreenImage> capture_screen() override;
+    bool is_window_active(platform::WindowHandle window) override;
     bool press_key(const std::string& name) override;
     void move_pointer(int x, int y) override;
     void left_click() override;
     void wait(double seconds) override;
 };
 
-// Installs a FakeDesktop as the process-wide desktop for its lifetime.
+// A FakeDesktop with a running run context over it.
 class ScopedFakeDesktop {
   public:
-    ScopedFakeDesktop();
-    ~ScopedFakeDesktop();
-    FakeDesktop& operator*() { return *desktop_; }
-    FakeDesktop* operator->() { return desktop_; }
+    FakeDesktop& operator*() { return desktop_; }
+    FakeDesktop* operator->() { return &desktop_; }
+    RunContext& context() { return run_.context(); }
+    TestRun& run() { return run_; }
 
   private:
-    FakeDesktop* desktop_;
+    FakeDesktop desktop_;
+    TestRun run_{desktop_};
 };
 
 }  // namespace tessera::test

@@ -51,7 +51,7 @@ TEST_F(GameCaptureTest, ScalesTheReferenceLayoutPerAxisToTheClientArea) {
         desktop_->windows.clear();
         desktop_->add_window("ELDEN RING NIGHTREIGN", 40, 30, c.width, c.height);
         std::optional<RepositoryFilter> filter;
-        const std::string console = console_of([&] { filter.emplace(); });
+        const std::string console = console_of([&] { filter.emplace(desktop_.context(), ScreenTextReader()); });
         EXPECT_EQ(filter->scale_x(), double(c.width) / 1920);
         EXPECT_EQ(filter->scale_y(), double(c.height) / 1080);
         EXPECT_EQ(filter->_scale_region(RepositoryFilter::COUNT_REGION), c.count_region);
@@ -92,7 +92,7 @@ TEST_F(GameCaptureTest, PrefersTheGamesExactTitleThenTheTopmostWindowNamingIt) {
         desktop_->handles.clear();
         for (const auto& title : c.titles)
             desktop_->add_window(title, 10, 10, 1280, 720);
-        RepositoryFilter filter;
+        RepositoryFilter filter(desktop_.context(), ScreenTextReader());
         if (c.expected.empty()) {
             EXPECT_FALSE(filter.game_window());
             continue;
@@ -111,7 +111,7 @@ TEST_F(GameCaptureTest, CapturesTheClientAreaAsBgrAndCutsRegionsFromIt) {
     };
     desktop_->screen_width = 2200;
     desktop_->screen_height = 1200;
-    RepositoryFilter filter;
+    RepositoryFilter filter(desktop_.context(), ScreenTextReader());
 
     const auto frame = filter._capture_game_window();
     ASSERT_TRUE(frame);
@@ -142,7 +142,7 @@ TEST_F(GameCaptureTest, CapturesTheClientAreaAsBgrAndCutsRegionsFromIt) {
 TEST_F(GameCaptureTest, WithoutGameWindowTheWholeScreenIsCapturedAtScaleOne) {
     desktop_->add_window("Steam", 0, 0, 800, 600);
     std::optional<RepositoryFilter> filter;
-    const std::string console = console_of([&] { filter.emplace(); });
+    const std::string console = console_of([&] { filter.emplace(desktop_.context(), ScreenTextReader()); });
     EXPECT_NE(console.find("[警告] 无法获取窗口客户区信息，使用默认分辨率 1920x1080"),
               std::string::npos);
     EXPECT_EQ(filter->scale_x(), 1.0);
@@ -153,7 +153,7 @@ TEST_F(GameCaptureTest, WithoutGameWindowTheWholeScreenIsCapturedAtScaleOne) {
 
 TEST_F(GameCaptureTest, FailuresGiveAbsentFramesBlackImagesAndTheirConsoleLines) {
     desktop_->add_window("NIGHTREIGN", 5, 6, 1280, 720);
-    RepositoryFilter filter;
+    RepositoryFilter filter(desktop_.context(), ScreenTextReader());
 
     // The capture itself fails (no X server, refused shared memory, ...).
     desktop_->capture_error = "无法连接 X 服务器";
@@ -196,7 +196,7 @@ TEST_F(GameCaptureTest, MinimisedWindowHasNoClientAreaAndNothingToCapture) {
     desktop_->clients[handle].rect = {0, 0, 0, 0};
     desktop_->windows[0].rect = {0, 0, 0, 0};
     std::optional<RepositoryFilter> filter;
-    std::string console = console_of([&] { filter.emplace(); });
+    std::string console = console_of([&] { filter.emplace(desktop_.context(), ScreenTextReader()); });
     EXPECT_NE(console.find("[警告] 获取客户区坐标失败: 客户区大小为零 (0x0)"), std::string::npos);
     EXPECT_EQ(filter->scale_x(), 1.0) << "no division by an empty area";
     console = console_of([&] { EXPECT_FALSE(filter->_capture_game_window()); });
@@ -206,7 +206,7 @@ TEST_F(GameCaptureTest, MinimisedWindowHasNoClientAreaAndNothingToCapture) {
 
 TEST_F(GameCaptureTest, DebugImagesGoToTheWorkingDirectoryWithATimeStampedName) {
     desktop_->add_window("NIGHTREIGN", 0, 0, 1920, 1080);
-    RepositoryFilter filter;
+    RepositoryFilter filter(desktop_.context(), ScreenTextReader());
     ASSERT_TRUE(std::filesystem::is_directory(work_dir() / "debug_ocr"));
     const std::string console =
         console_of([&] { filter._save_debug_image(cv::Mat(4, 4, CV_8UC3), "ritual_region"); });
@@ -233,7 +233,7 @@ TEST_F(GameCaptureTest, WarnsAtStartWhenTheDebugFolderHasGrownLarge) {
     for (int i = 0; i <= 5000; ++i) {
         std::ofstream(work_dir() / "debug_ocr" / (std::to_string(i).append(".png")));
     }
-    const std::string console = console_of([] { RepositoryFilter filter; });
+    const std::string console = console_of([&] { RepositoryFilter filter(desktop_.context(), ScreenTextReader()); });
     EXPECT_NE(console.find("已有 5001 个文件"), std::string::npos) << console;
 }
 

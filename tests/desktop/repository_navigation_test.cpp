@@ -136,7 +136,7 @@ class RepositoryNavigationTest : public CaptureTest {
         game_.install(*desktop_);
     }
 
-    RepositoryFilter make_filter() { return RepositoryFilter(game_.reader()); }
+    RepositoryFilter make_filter() { return RepositoryFilter(desktop_.context(), game_.reader()); }
 
     FakeRitualScreen game_;
 };
@@ -154,13 +154,14 @@ TEST_F(RepositoryNavigationTest, ApplyFilterFromAnotherTabThroughTheSortDialog) 
     EXPECT_EQ(game_.dialog, FakeRitualScreen::Dialog::None);
     // Deep checkbox centre (54, 618) and first relic (650, 170) in client
     // pixels, plus the client origin (30, 40).
+    // Waits in a row read as one pause (each key's own wait, then the step's).
     const std::vector<std::string> expected = {
-        "key f2",       "wait 0.5", "wait 0.3",                  // to the sell tab
-        "key 4",        "wait 0.3", "wait 0.5",                  // opens the sort dialog
-        "key f1",       "wait 0.3", "wait 0.5",                  // over to the filter
+        "key f2",       "wait 0.8",                              // to the sell tab
+        "key 4",        "wait 0.8",                              // opens the sort dialog
+        "key f1",       "wait 0.8",                              // over to the filter
         "key 1",        "wait 0.3",                              // reset: nothing ticked
         "move 84,624",  "wait 0.1", "click 84,624", "wait 0.5",  // tick "遗物"
-        "key q",        "wait 0.3", "wait 0.3",                  // leave the dialog
+        "key q",        "wait 0.6",                              // leave the dialog
         "move 680,210", "wait 0.3",                              // onto the first relic
     };
     EXPECT_EQ(desktop_->inputs(), expected);
@@ -262,7 +263,7 @@ TEST_F(RepositoryNavigationTest, EachFailedStepEndsTheFlowWhereItStands) {
     console = console_of([&] { EXPECT_FALSE(filter.apply_filter("deepnight")); });
     EXPECT_NE(console.find("[结果] 筛选失败"), std::string::npos);
     EXPECT_EQ(desktop_->count("key q"), 1);
-    EXPECT_EQ(desktop_->inputs().back(), "wait 0.3") << "no move to the first relic";
+    EXPECT_EQ(desktop_->inputs().back(), "wait 0.6") << "no move to the first relic";
 }
 
 TEST_F(RepositoryNavigationTest, ReadsTheRelicCount) {
@@ -294,7 +295,7 @@ TEST_F(RepositoryNavigationTest, ReadsTheRelicCount) {
 }
 
 TEST_F(RepositoryNavigationTest, WithoutOcrEveryCheckFailsAtOnce) {
-    RepositoryFilter filter;
+    RepositoryFilter filter(desktop_.context(), ScreenTextReader());
     desktop_->journal.clear();
     const std::string console = console_of([&] {
         EXPECT_FALSE(filter.verify_ritual_interface());
@@ -315,9 +316,15 @@ TEST_F(RepositoryNavigationTest, PointsFallBackToTheWindowCornerThenToNothing) {
     desktop_->journal.clear();
     std::string console = console_of([&] { filter.click_checkbox(true); });
     EXPECT_NE(console.find("[调试] 窗口偏移: left=30, top=40"), std::string::npos);
-    EXPECT_EQ(desktop_->inputs()[2], "click 84,624");
+    EXPECT_EQ(desktop_->inputs()[0], "move 84,624");
+    // A window that cannot be found by its title cannot be checked for focus:
+    // the click is not sent, and the run stops.
+    EXPECT_EQ(desktop_->count("click 84,624"), 0);
+    EXPECT_NE(console.find("游戏窗口已关闭，停止发送按键"), std::string::npos);
+    EXPECT_FALSE(desktop_.run().running());
 
     // No game window at all: no offset for a click, no move to the relic.
+    desktop_.run().running() = true;
     desktop_->windows.clear();
     filter.refresh_window_info();
     desktop_->journal.clear();
@@ -325,7 +332,8 @@ TEST_F(RepositoryNavigationTest, PointsFallBackToTheWindowCornerThenToNothing) {
         filter.click_checkbox(true);
         filter.move_to_first_relic();
     });
-    EXPECT_EQ(desktop_->inputs()[2], "click 82,877") << "scale 1, no offset";
+    EXPECT_EQ(desktop_->inputs()[0], "move 82,877") << "scale 1, no offset";
+    EXPECT_NE(console.find("未找到游戏窗口，不发送按键"), std::string::npos);
     EXPECT_NE(console.find("[错误] 无法获取游戏窗口位置"), std::string::npos);
     EXPECT_EQ(desktop_->count("move 975,255"), 0);
 }

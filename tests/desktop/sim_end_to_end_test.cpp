@@ -11,6 +11,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <sstream>
+#include <thread>
 
 #include "core/automation/automation_controller.h"
 #include "core/automation/repository_filter.h"
@@ -18,6 +19,7 @@
 #include "core/relic_detector/relic_detector.h"
 #include "core/utils/json_file.h"
 #include "platform/desktop.h"
+#include "support/test_run.h"
 #include "support/xvfb_session.h"
 #include "x_window_title.h"
 
@@ -42,7 +44,6 @@ class SimRun {
         scenario["client_size"] = {width, height};
         std::ofstream(scenario_path()) << scenario.dump(2);
         setenv("DISPLAY", session_.display().c_str(), 1);
-        platform::set_desktop(platform::create_native_desktop());
         if (!sim_.start(TESSERA_GAME_SIM, {"--scenario", QString::fromStdString(scenario_path()),
                                            "--journal", QString::fromStdString(journal_path())})) {
             error_ = "the simulator did not start: " + sim_.output();
@@ -56,25 +57,25 @@ class SimRun {
         sim_.focus(*window_);
         // The window maps before its first picture; wait until something is drawn.
         for (int i = 0; i < 100; ++i) {
-            const auto image = platform::desktop().capture(
+            const auto image = desktop_->capture(
                 {window_->x, window_->y, window_->width, window_->height});
             if (image && std::any_of(image->bgrx.begin(), image->bgrx.end(),
                                      [](std::uint8_t b) { return b != 0; })) {
                 return;
             }
-            AutomationController::sleep(0.05);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         error_ = "the simulator drew nothing";
     }
 
     ~SimRun() {
         sim_.stop();
-        platform::set_desktop(nullptr);
         if (!previous_dir_.empty())
             std::filesystem::current_path(previous_dir_);
     }
 
     const std::string& error() const { return error_; }
+    RunContext& context() { return run_.context(); }
     const test::XWindowInfo& window() const { return *window_; }
     XvfbSession& session() { return session_; }
 
@@ -84,7 +85,7 @@ class SimRun {
             const JsonReadResult journal = read_json_file(journal_path());
             if (journal.ok() && journal.value.is_object())
                 return journal.value;
-            AutomationController::sleep(0.05);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return Json::object();
     }
@@ -99,6 +100,9 @@ class SimRun {
     std::string journal_path() const { return dir_.filePath("journal.json").toStdString(); }
 
     QTemporaryDir dir_;
+    // Connects on first use, once DISPLAY names the session.
+    std::unique_ptr<platform::Desktop> desktop_ = platform::create_native_desktop();
+    test::TestRun run_{*desktop_};
     XvfbSession session_;
     XChildProcess sim_;
     std::optional<test::XWindowInfo> window_;
@@ -141,7 +145,7 @@ TEST(SimEndToEnd, FindsTheWindowAndCapturesWhatTheSimulatorDrew) {
         SimRun run(w, h, ritual_scenario());
         ASSERT_EQ(run.error(), "");
         run.retitle("Elden Ring Nightreign");
-        RepositoryFilter filter;
+        RepositoryFilter filter(run.context(), ScreenTextReader());
         ASSERT_TRUE(filter.game_window());
         EXPECT_EQ(filter.game_window()->title, "Elden Ring Nightreign");
         EXPECT_DOUBLE_EQ(filter.scale_x(), w / 1920.0);
@@ -165,7 +169,7 @@ TEST(SimEndToEnd, FindsTheWindowAndCapturesWhatTheSimulatorDrew) {
 TEST(SimEndToEnd, AppliesTheFilterInBothModesFromAnotherTabThroughTheSortDialog) {
     SimRun run(1920, 1080, ritual_scenario());
     ASSERT_EQ(run.error(), "");
-    RepositoryFilter filter(ocr_reader());
+    RepositoryFilter filter(run.context(), ocr_reader());
 
     EXPECT_TRUE(filter.apply_filter("normal"));
     Json state = run.state();
@@ -185,7 +189,7 @@ TEST(SimEndToEnd, RitualAndSellChecksFailOnTheMerchantScreen) {
     scenario["start_screen"] = "merchant";
     SimRun run(1920, 1080, scenario);
     ASSERT_EQ(run.error(), "");
-    RepositoryFilter filter(ocr_reader());
+    RepositoryFilter filter(run.context(), ocr_reader());
     EXPECT_FALSE(filter.verify_ritual_interface());
     EXPECT_FALSE(filter.verify_sell_interface());
     EXPECT_FALSE(filter.apply_filter("normal"));
@@ -205,13 +209,13 @@ TEST(SimEndToEnd, DetectorTellsEveryStateAtSeveralSizes) {
         scenario["filter"] = {{"normal", true}, {"deepnight", false}};
         SimRun run(w, h, scenario);
         ASSERT_EQ(run.error(), "");
-        RepositoryFilter filter;
+        RepositoryFilter filter(run.context(), ScreenTextReader());
         filter.move_to_first_relic();
         for (std::size_t i = 0; i < expected.size(); ++i) {
             const auto frame = filter._capture_game_window();
             ASSERT_TRUE(frame);
             EXPECT_EQ(detector.detect_state(*frame), expected[i]) << "relic " << i + 1;
-            AutomationController::press_key("right", 0.25);
+            AutomationController(run.context()).press_key("right", 0.25);
         }
     }
 }

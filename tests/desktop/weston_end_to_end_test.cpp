@@ -10,17 +10,15 @@
 #include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
 
-#include "core/automation/repository_filter.h"
+#include "core/automation/game_window_capture.h"
 #include "core/relic_detector/relic_detector.h"
 #include "platform/desktop.h"
 #include "support/game_sim_session.h"
+#include "support/test_run.h"
 #include "support/weston_session.h"
 
 // Xlib last: its macros (None, Status, Bool) clash with Qt's headers.
-// clang-format off
 #include "platform/x11/x11_desktop.h"
-#include "platform/x11/x11_windows.h"
-// clang-format on
 
 namespace tessera {
 namespace {
@@ -45,12 +43,11 @@ class WestonEndToEnd : public ::testing::Test {
         std::filesystem::current_path(work_dir_.path().toStdString());  // debug images
         const char* display = std::getenv("DISPLAY");
         previous_display_ = display ? display : "";
+        // Desktops connect on first use, to the display named here.
         setenv("DISPLAY", weston_->display().c_str(), 1);
-        platform::set_desktop(platform::create_native_desktop());
     }
 
     void TearDown() override {
-        platform::set_desktop(nullptr);
         setenv("DISPLAY", previous_display_.c_str(), 1);
         std::filesystem::current_path(previous_dir_);
     }
@@ -81,18 +78,19 @@ TEST_F(WestonEndToEnd, FindsCapturesAndTellsEveryRelicStateAtTwoSizes) {
             GameSimSession sim(*weston_);
             ASSERT_TRUE(sim.start(scenario(w, h, state))) << sim.error();
             // A fresh desktop, so that it names its capture method again.
-            platform::set_desktop(platform::create_native_desktop());
+            platform::x11::X11Desktop desktop;
+            test::TestRun run(desktop);
             ::testing::internal::CaptureStdout();
             std::optional<cv::Mat> frame;
             std::optional<platform::WindowInfo> window;
             double scale_x = 0;
             double scale_y = 0;
             {
-                RepositoryFilter filter;
-                window = filter.game_window();
-                scale_x = filter.scale_x();
-                scale_y = filter.scale_y();
-                frame = filter._capture_game_window();
+                GameWindowCapture capture(run.context());
+                window = capture.game_window();
+                scale_x = capture.scale_x();
+                scale_y = capture.scale_y();
+                frame = capture._capture_game_window();
             }
             const std::string console = ::testing::internal::GetCapturedStdout();
             ASSERT_TRUE(window) << console;
@@ -116,7 +114,8 @@ TEST_F(WestonEndToEnd, WindowReadsWorkTheRootShowsNothingAndNoXWindowIsActive) {
     GameSimSession sim(*weston_);
     ASSERT_TRUE(sim.start(scenario(1280, 720, "E"))) << sim.error();
     const platform::ScreenRect client{0, 0, 1280, 720};
-    const auto composite = platform::desktop().capture_window(sim.window().id, client);
+    platform::x11::X11Desktop desktop;
+    const auto composite = desktop.capture_window(sim.window().id, client);
     ASSERT_TRUE(composite) << composite.error();
 
     platform::x11::X11Desktop drawable(platform::x11::CaptureOptions{.composite = false});
@@ -138,11 +137,7 @@ TEST_F(WestonEndToEnd, WindowReadsWorkTheRootShowsNothingAndNoXWindowIsActive) {
         }
     }
 
-    Display* display = XOpenDisplay(weston_->display().c_str());
-    ASSERT_NE(display, nullptr);
-    EXPECT_FALSE(
-        platform::x11::is_active_window(display, DefaultRootWindow(display), sim.window().id));
-    XCloseDisplay(display);
+    EXPECT_FALSE(desktop.is_window_active(sim.window().id));
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "core/automation/repository_filter.h"
-#include "platform/x11/x11_windows.h"
+#include "core/automation/game_window_capture.h"
+#include "support/test_run.h"
 #include "x_server.h"
 
 namespace tessera::platform::x11 {
@@ -111,14 +111,13 @@ TEST_F(X11DesktopTest, ListsTopmostFirstAndTheGameBeatsADecoyMappedBeforeIt) {
     X11Desktop desktop;
     EXPECT_EQ(handles_of(desktop), (std::vector<WindowHandle>{decoy.id(), game.id(), other.id()}));
     EXPECT_EQ(desktop.find_window("ELDEN RING NIGHTREIGN"), game.id()) << "the topmost of equals";
-    platform::set_desktop(std::make_unique<X11Desktop>());
     {
-        RepositoryFilter filter;
-        ASSERT_TRUE(filter.game_window());
-        EXPECT_EQ(filter.game_window()->handle, game.id());
-        EXPECT_DOUBLE_EQ(filter.scale_x(), 640.0 / 1920);
+        test::TestRun run(desktop);
+        GameWindowCapture capture(run.context());
+        ASSERT_TRUE(capture.game_window());
+        EXPECT_EQ(capture.game_window()->handle, game.id());
+        EXPECT_DOUBLE_EQ(capture.scale_x(), 640.0 / 1920);
     }
-    platform::set_desktop(nullptr);
 
     // Without a stacking list the client list's order is all there is.
     set_root_windows("_NET_CLIENT_LIST_STACKING", {});
@@ -177,34 +176,35 @@ TEST_F(X11DesktopTest, TellsWhetherTheGameIsTheActiveWindow) {
     other.map();
     Display* d = game.display();
     const Window root = DefaultRootWindow(d);
+    X11Desktop desktop;
     const auto focus = [&](Window w) {
         XSetInputFocus(d, w, RevertToNone, CurrentTime);
         XSync(d, False);
     };
 
     focus(game.id());
-    EXPECT_TRUE(is_active_window(d, root, game.id()));
-    EXPECT_TRUE(is_active_window(d, root, frame.id())) << "a frame stands for its client";
-    EXPECT_FALSE(is_active_window(d, root, other.id()));
+    EXPECT_TRUE(desktop.is_window_active(game.id()));
+    EXPECT_TRUE(desktop.is_window_active(frame.id())) << "a frame stands for its client";
+    EXPECT_FALSE(desktop.is_window_active(other.id()));
     focus(other.id());
-    EXPECT_FALSE(is_active_window(d, root, game.id()));
+    EXPECT_FALSE(desktop.is_window_active(game.id()));
     focus(None);
-    EXPECT_FALSE(is_active_window(d, root, game.id())) << "no focus at all";
+    EXPECT_FALSE(desktop.is_window_active(game.id())) << "no focus at all";
     focus(PointerRoot);
     XWarpPointer(d, None, root, 0, 0, 0, 0, 200, 150);
     XSync(d, False);
-    EXPECT_TRUE(is_active_window(d, root, game.id())) << "keys go to the window under the pointer";
+    EXPECT_TRUE(desktop.is_window_active(game.id())) << "keys go to the window under the pointer";
 
     // A published active window outranks the input focus; None there means
     // that a window of another kind (a Wayland one) has the keyboard.
     focus(game.id());
     set_root_windows("_NET_ACTIVE_WINDOW", {other.id()});
-    EXPECT_FALSE(is_active_window(d, root, game.id()));
+    EXPECT_FALSE(desktop.is_window_active(game.id()));
     set_root_windows("_NET_ACTIVE_WINDOW", {game.id()});
-    EXPECT_TRUE(is_active_window(d, root, game.id()));
+    EXPECT_TRUE(desktop.is_window_active(game.id()));
     set_root_windows("_NET_ACTIVE_WINDOW", {None});
-    EXPECT_FALSE(is_active_window(d, root, game.id()));
-    EXPECT_FALSE(is_active_window(d, root, 0));
+    EXPECT_FALSE(desktop.is_window_active(game.id()));
+    EXPECT_FALSE(desktop.is_window_active(0));
 }
 
 TEST_F(X11DesktopTest, ClientRectangleAndOriginFollowTheWindow) {

@@ -171,9 +171,9 @@ TEST_F(PresetManagerTest, DamagedFileIsKeptUntilTheNextChange) {
     store.update_general_preset("normal", {"a"});
     write_text(presets_path(), "{not json");
 
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     store.load_presets();
-    const std::string console = testing::internal::GetCapturedStderr();
+    const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_NE(console.find("[错误] 加载预设失败: "), std::string::npos) << console;
     EXPECT_EQ(read_text(presets_path()), "{not json");
     EXPECT_TRUE(store.get_general_preset("normal")->affixes.empty()) << "fixed presets reset";
@@ -228,9 +228,9 @@ TEST_F(PresetManagerTest, BadFilesLoadWhatIsReadableAndAreNotRewritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         write_text(presets_path(), c.content);
-        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
         PresetManager store;
-        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
         EXPECT_EQ(bool(store.get_general_preset("normal")), c.normal_general);
         EXPECT_EQ(bool(store.get_general_preset("deepnight")), c.deepnight_general);
         EXPECT_EQ(names(store.get_dedicated_presets("normal")), c.names);
@@ -245,9 +245,9 @@ TEST_F(PresetManagerTest, BrokenRecordFieldsFallBackSensibly) {
     write_text(presets_path(), R"({"deepnight_whitelist_dedicated": {
         "key": {"id": "other", "name": "n", "affixes": ["y", 3, "z"], "is_active": "no"}},
         "deepnight_blacklist": "garbage"})");
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     PresetManager store;
-    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
     const Preset preset = store.get_dedicated_presets("deepnight").at(0);
     EXPECT_EQ(preset.id, "key") << "the key decides the id";
     EXPECT_EQ(preset.affixes, (std::vector<std::string>{"y", "z"}));
@@ -271,10 +271,10 @@ TEST_F(PresetManagerTest, AbsentFixedPresetsStayAbsentThroughChanges) {
 
 TEST_F(PresetManagerTest, UnwritableDataFolderKeepsTheStoreWorking) {
     write_text(app_root() / "data", "a file where the folder should be");
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     PresetManager store;
     const std::string id = store.create_dedicated_preset("normal", "只在内存", {"a"});
-    const std::string console = testing::internal::GetCapturedStderr();
+    const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_NE(console.find("[错误] 保存预设失败"), std::string::npos) << console;
     EXPECT_EQ(store.get_dedicated_presets("normal").at(0).id, id);
     EXPECT_TRUE(store.get_general_preset("normal"));

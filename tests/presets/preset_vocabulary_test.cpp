@@ -63,9 +63,9 @@ TEST_F(StoreVocabularyTest, EachTypeReadsItsOwnFile) {
 TEST_F(StoreVocabularyTest, EachFileIsReadOnceEvenWhenMissing) {
     write_text(vocabulary("normal.txt"), "a\nb\n");
     PresetManager store;
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     EXPECT_EQ(store.load_vocabulary("deepnight_whitelist"), Entries{});
-    const std::string console = testing::internal::GetCapturedStderr();
+    const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_NE(console.find("[警告] 词条库文件不存在: " + vocabulary("deepnight_pos.txt").string()),
               std::string::npos)
         << console;
@@ -80,9 +80,9 @@ TEST_F(StoreVocabularyTest, EachFileIsReadOnceEvenWhenMissing) {
 TEST_F(StoreVocabularyTest, InvalidUtf8LinesAreSkippedAndReported) {
     write_text(vocabulary("deepnight_neg.txt"), "好\n\xff\xfe坏\n也好\n");
     PresetManager store;
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     EXPECT_EQ(store.load_vocabulary("deepnight_blacklist"), (Entries{"好", "也好"}));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("[警告]"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("[警告]"), std::string::npos);
 }
 
 }  // namespace

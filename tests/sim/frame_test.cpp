@@ -52,22 +52,29 @@ TEST(SimFrame, DetectorFindsTheCursorAndTellsTheStateAtEverySize) {
     }
 }
 
-TEST(SimFrame, SaleMarksAboveDoNotTakeTheCursorsPlace) {
+// Marks above the cursor, and a mark right beside it on its row (the cursor's
+// frame must not run into the mark's).
+TEST(SimFrame, SaleMarksDoNotTakeTheCursorsPlace) {
     for (QSize size : SIZES) {
-        SCOPED_TRACE(size_name(size));
-        std::string relics;
-        for (int i = 0; i < 20; ++i)
-            relics += std::string(i ? "," : "") + R"({"state": "Light"})";
-        Game game = make_game(scenario_from(R"({"relics": [)" + relics + "]}"));
-        for (int i = 0; i < 11; ++i)
-            game.key("f");  // marks 0..10, cursor on 11
-        ASSERT_EQ(game.marked_count(), 11);
-        const auto cursor = find_cursor(render(game, size));
-        ASSERT_TRUE(cursor);
-        const QPoint centre = Scaler(size).point(
-            {FIRST_RELIC_POS.x() + 3 * GRID_PITCH, FIRST_RELIC_POS.y() + GRID_PITCH});
-        EXPECT_NEAR(cursor->x + cursor->width / 2.0, centre.x(), 3);
-        EXPECT_NEAR(cursor->y + cursor->height / 2.0, centre.y(), 3);
+        for (const int marks : {3, 11}) {
+            SCOPED_TRACE(size_name(size) + ", " + std::to_string(marks) + " marks");
+            std::string relics;
+            for (int i = 0; i < 20; ++i)
+                relics += std::string(i ? "," : "") + (i == marks ? R"({"state": "F"})" : R"({"state": "Light"})");
+            Game game = make_game(scenario_from(R"({"relics": [)" + relics + "]}"));
+            for (int i = 0; i < marks; ++i)
+                game.key("f");  // marks 0..marks-1, the cursor on the next
+            ASSERT_EQ(game.marked_count(), marks);
+            const cv::Mat frame = render(game, size);
+            const auto cursor = find_cursor(frame);
+            ASSERT_TRUE(cursor);
+            const QPoint centre =
+                Scaler(size).point({FIRST_RELIC_POS.x() + (marks % 8) * GRID_PITCH,
+                                    FIRST_RELIC_POS.y() + (marks / 8) * GRID_PITCH});
+            EXPECT_NEAR(cursor->x + cursor->width / 2.0, centre.x(), 3);
+            EXPECT_NEAR(cursor->y + cursor->height / 2.0, centre.y(), 3);
+            EXPECT_EQ(relic_state(frame), "F");
+        }
     }
 }
 

@@ -1,6 +1,5 @@
 #include "support/weston_session.h"
 
-#include <sys/prctl.h>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -8,14 +7,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <atomic>
-#include <csignal>
 
 namespace tessera::test {
 namespace {
-
-void die_with_parent() {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-}
 
 std::atomic<int> session_count{0};
 
@@ -71,13 +65,7 @@ WestonSession::WestonSession(int width, int height) {
 }
 
 WestonSession::~WestonSession() {
-    if (weston_.state() == QProcess::NotRunning)
-        return;
-    weston_.terminate();
-    if (!weston_.waitForFinished(3000)) {
-        weston_.kill();
-        weston_.waitForFinished(3000);
-    }
+    stop_process(weston_);
 }
 
 QProcessEnvironment WestonSession::environment() const {

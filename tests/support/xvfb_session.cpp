@@ -17,12 +17,21 @@
 
 namespace tessera::test {
 
-namespace {
-
-// Children must not outlive a test binary that crashed or was killed.
 void die_with_parent() {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
+
+void stop_process(QProcess& process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}
+
+namespace {
 
 struct DisplayCloser {
     void operator()(Display* d) const {
@@ -149,13 +158,7 @@ bool XSession::wait_until_open(const std::string& name, int timeout_ms) {
 }
 
 XvfbSession::~XvfbSession() {
-    if (server_.state() == QProcess::NotRunning)
-        return;
-    server_.terminate();
-    if (!server_.waitForFinished(3000)) {
-        server_.kill();
-        server_.waitForFinished(3000);
-    }
+    stop_process(server_);
 }
 
 QProcessEnvironment XSession::environment() const {
@@ -266,11 +269,7 @@ bool XChildProcess::focus(const XWindowInfo& window) const {
 void XChildProcess::stop() {
     if (process_.state() == QProcess::NotRunning)
         return;
-    process_.terminate();
-    if (!process_.waitForFinished(3000)) {
-        process_.kill();
-        process_.waitForFinished(3000);
-    }
+    stop_process(process_);
     output_ += process_.readAll().toStdString();
 }
 

@@ -9,6 +9,12 @@
 
 namespace tessera::test {
 
+// For QProcess::setChildProcessModifier: a child that must not outlive a
+// test binary that crashed or was killed.
+void die_with_parent();
+// Terminates `process`, then kills it after a grace period.
+void stop_process(QProcess& process);
+
 // A throwaway X display for tests, on a server the session started itself.
 // The server dies with the session, and with the test process even when that
 // one crashes.

@@ -68,7 +68,7 @@ class SettingsPageTest : public tessera::test::TempRootsTest {
     }
 };
 
-TEST_F(SettingsPageTest, FirstStartWritesExactlyTheNineKeysInOrder) {
+TEST_F(SettingsPageTest, FirstStartWritesExactlyTheKeysInOrder) {
     ScriptedSettingsPage page;
     EXPECT_EQ(read_text(settings_file()),
               "{\n"
@@ -80,7 +80,8 @@ TEST_F(SettingsPageTest, FirstStartWritesExactlyTheNineKeysInOrder) {
               "  \"template_threshold\": 0.7,\n"
               "  \"brightness_threshold\": 45,\n"
               "  \"sl_mode_enabled\": false,\n"
-              "  \"developer_mode\": false\n"
+              "  \"developer_mode\": false,\n"
+              "  \"stop_key\": \"F12\"\n"
               "}\n");
     EXPECT_FALSE(page.is_developer_card_revealed());
 }
@@ -96,7 +97,7 @@ TEST_F(SettingsPageTest, BadFilesFallBackToDefaultsAndAreReplacedAtTheNextChange
         EXPECT_EQ(read_text(settings_file()), content) << "nothing written before a change";
         switch_at(page, OCR_DEBUG)->click();
         const Json json = saved();
-        EXPECT_EQ(json.size(), 9u) << content;
+        EXPECT_EQ(json.size(), 10u) << content;
         EXPECT_EQ(json["ocr_debug"], true);
         EXPECT_EQ(json["allow_operate_favorited"], false);
     }
@@ -166,8 +167,8 @@ TEST_F(SettingsPageTest, WelcomeFlagIsCarriedAndUnknownKeysDropped) {
     const Json json = saved();
     EXPECT_EQ(json["welcome_shown"], true);
     EXPECT_FALSE(json.contains("legacy"));
-    EXPECT_EQ(json.size(), 10u);
-    EXPECT_EQ(json.back(), true) << "welcome_shown comes after the nine keys";
+    EXPECT_EQ(json.size(), 11u);
+    EXPECT_EQ(json.back(), true) << "welcome_shown comes after the settings";
 }
 
 TEST_F(SettingsPageTest, SteamPathSignalOnlyOnARealChange) {
@@ -283,9 +284,28 @@ TEST_F(SettingsPageTest, ImportChecksThenBacksUpWritesAndAnnounces) {
     button(page, "导入预设")->click();
     EXPECT_EQ(last_bar(page)->title(), "导入成功");
     EXPECT_EQ(read_text(data_file("presets.json.backup")), original);
-    EXPECT_EQ(Json::parse(read_text(data_file("presets.json")))["deepnight_blacklist"]["id"],
-              "深夜");
+    // Written in the store's own form: the slot names the id, text stays as is.
+    const std::string written = read_text(data_file("presets.json"));
+    EXPECT_EQ(Json::parse(written)["deepnight_blacklist"]["id"], "deepnight_blacklist");
+    EXPECT_NE(written.find("\"黑\""), std::string::npos);
     EXPECT_EQ(imported.count(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Values the user did not touch are written back exactly as they were read.
+TEST_F(SettingsPageTest, UntouchedValuesAreWrittenBackAsRead) {
+    const std::string long_path = "D:/" + std::string(40000, 's');
+    write_text(settings_file(), "{\"template_threshold\": 0.123456789, \"steam_path\": \"" +
+                                    long_path + "\"}");
+    ScriptedSettingsPage page;
+    QSignalSpy steam_changed(&page, &SettingsPage::steam_path_changed);
+    switch_at(page, OCR_DEBUG)->click();
+    EXPECT_EQ(saved()["template_threshold"].get<double>(), 0.123456789);
+    EXPECT_EQ(saved()["steam_path"], long_path);
+    EXPECT_EQ(steam_changed.count(), 0);
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <windows.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/stop_key.h"
 
 namespace {
 
@@ -145,7 +147,8 @@ int main() {
     window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     RegisterClassW(&window_class);
 
-    auto& desktop = tessera::platform::desktop();
+    const auto native = tessera::platform::create_native_desktop();
+    auto& desktop = *native;
     // The decoy opens first, away from the game, as a browser tab would.
     HWND decoy = open_window(L"Nightreign relics guide \u9057\u7269 - Browser", 600, 400, 150, 80);
     HWND game = open_window(L"ELDEN RING NIGHTREIGN", 100, 80, CLIENT_WIDTH, CLIENT_HEIGHT);
@@ -261,6 +264,36 @@ int main() {
     check(!desktop.press_key("enter"), "a key outside the table is refused");
     pump_until([] { return false; });
     check(received.keys.empty(), "and nothing is sent for it");
+
+    // The active-window check follows the foreground window.
+    check(desktop.is_window_active(handle), "the game in the foreground is active");
+    SetForegroundWindow(decoy);
+    pump_until([] { return false; });
+    check(!desktop.is_window_active(handle) &&
+              desktop.is_window_active(reinterpret_cast<WindowHandle>(decoy)),
+          "another window in the foreground: the game is not active");
+    check(!desktop.is_window_active(0), "no window is never active");
+
+    // The stop key is a hot key: it fires whichever window has the keyboard.
+    std::atomic<int> stops{0};
+    const auto stop_key = tessera::platform::create_native_stop_key();
+    const std::string grab_error = stop_key->start("F12", [&stops] { ++stops; });
+    check(grab_error.empty(),
+          "the stop key F12 is grabbed" + (grab_error.empty() ? "" : ": " + grab_error));
+    INPUT f12[2]{};
+    for (INPUT& input : f12) {
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = VK_F12;
+        input.ki.wScan = 0x58;
+    }
+    f12[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, f12, sizeof(INPUT));
+    check(pump_until([&stops] { return stops.load() > 0; }) && stops.load() == 1,
+          "a press of F12 calls the stop key once");
+    stop_key->stop();
+    SendInput(2, f12, sizeof(INPUT));
+    pump_until([] { return false; });
+    check(stops.load() == 1, "after stop() it calls nothing");
 
     DestroyWindow(decoy);
     DestroyWindow(game);

@@ -40,7 +40,8 @@ inline constexpr int TILE_SIZE = 84;
 inline constexpr int CURSOR_SIZE = 92;
 inline constexpr int CURSOR_LINE = 3;
 inline constexpr int AFFIX_WRAP_WIDTH = 460;  // of the game's text box, in the line spans
-inline constexpr int MARK_SIZE = 96;          // frame of a relic marked for sale
+inline constexpr int MARK_SIZE = 92;          // frame of a relic marked for sale
+inline constexpr int MARK_RAISE = 3;          // above the cursor's place, in reference pixels
 
 // Merchant.
 inline constexpr RefRegion MERCHANT_NAME_REGION{135, 40, 330, 80};

@@ -170,9 +170,11 @@ void FramePainter::ritual_grid(const Game& game) {
                                                      Qt::SmoothTransformation));
             }
             if (relic.marked) {
-                // A touch larger than the cursor: on one row the detector prefers
-                // the higher box, so the cursor to the right still wins.
-                const QRect frame = r(around(centre, MARK_SIZE, MARK_SIZE));
+                // The cursor's size, a touch higher: on one row the detector
+                // prefers the lower box, so the cursor wins on either side, and
+                // the gap to a neighbour's cursor stays as wide as between tiles.
+                const QRect frame =
+                    r(around(centre - QPoint(0, MARK_RAISE), MARK_SIZE, MARK_SIZE));
                 const int lx = std::max(1, int(std::lround(2 * s_.sx())));
                 const int ly = std::max(1, int(std::lround(2 * s_.sy())));
                 p_.fillRect(QRect(frame.left(), frame.top(), frame.width(), ly), MARK_FRAME);

@@ -1,18 +1,18 @@
 #include "core/automation/automation_controller.h"
 
-#include "core/automation/console.h"
 #include "core/automation/frame.h"
-#include "platform/desktop.h"
+#include "core/run/run_context.h"
+#include "core/utils/console.h"
 
 namespace tessera {
 
 void AutomationController::press_key(const std::string& key, double duration) {
-    platform::desktop().press_key(key);
+    run_.press_key(key);
     sleep(duration);
 }
 
 void AutomationController::move_mouse(int x, int y) {
-    platform::desktop().move_pointer(x, y);
+    run_.move_pointer(x, y);
 }
 
 void AutomationController::click(int x, int y, const std::string& button) {
@@ -22,11 +22,11 @@ void AutomationController::click(int x, int y, const std::string& button) {
     }
     move_mouse(x, y);
     sleep(0.1);
-    platform::desktop().left_click();
+    run_.left_click();
 }
 
 std::optional<cv::Mat> AutomationController::screenshot() {
-    auto image = platform::desktop().capture_screen();
+    auto image = run_.desktop().capture_screen();
     if (!image) {
         console_line("[错误] 截图失败: " + image.error());
         return std::nullopt;
@@ -35,7 +35,7 @@ std::optional<cv::Mat> AutomationController::screenshot() {
 }
 
 void AutomationController::sleep(double seconds) {
-    platform::desktop().wait(seconds);
+    run_.wait(seconds);
 }
 
 }  // namespace tessera

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <opencv2/imgcodecs.hpp>
 
-#include "core/automation/console.h"
+#include "core/utils/console.h"
 
 namespace fs = std::filesystem;
 

@@ -2,9 +2,9 @@
 // relic filter dialog and the relic count.
 #include <QString>
 
-#include "core/automation/automation_controller.h"
+#include "core/run/run_context.h"
 #include "core/automation/checkbox_reader.h"
-#include "core/automation/console.h"
+#include "core/utils/console.h"
 #include "core/automation/relic_count.h"
 #include "core/automation/repository_filter.h"
 
@@ -37,19 +37,19 @@ bool RepositoryFilter::verify_sell_interface() {
 }
 
 bool RepositoryFilter::navigate_to_sell_interface(int max_attempts) {
-    for (int attempt = 0; attempt < max_attempts; ++attempt) {
+    for (int attempt = 0; attempt < max_attempts && run_.is_running(); ++attempt) {
         if (verify_sell_interface())
             return true;
-        AutomationController::press_key("f2", 0.5);
+        controller_.press_key("f2", 0.5);
         // The tab slides in; reading it at once would see the old one.
-        AutomationController::sleep(0.3);
+        controller_.sleep(0.3);
     }
     return false;
 }
 
 bool RepositoryFilter::enter_filter_interface() {
-    AutomationController::press_key("4", 0.3);
-    AutomationController::sleep(0.5);
+    controller_.press_key("4", 0.3);
+    controller_.sleep(0.5);
     return true;
 }
 
@@ -70,20 +70,19 @@ bool RepositoryFilter::verify_filter_interface(int max_retry) {
         // "4" may have opened the sort dialog; "f1" switches to the filter.
         console_line("[警告] 未检测到筛选界面，按F1切换 (尝试 " + std::to_string(attempt) + "/" +
                      std::to_string(max_retry) + ")");
-        AutomationController::press_key("f1", 0.3);
-        AutomationController::sleep(0.5);
+        controller_.press_key("f1", 0.3);
+        controller_.sleep(0.5);
     }
     console_line("[错误] 无法进入筛选界面");
     return false;
 }
 
 bool RepositoryFilter::reset_filter() {
-    AutomationController::press_key("1", 0.3);
+    controller_.press_key("1", 0.3);
     return true;
 }
 
-bool RepositoryFilter::_read_checkbox(const Region& region, const std::string& debug_name) {
-    const cv::Mat image = _capture_single_region(_scale_region(region));
+bool RepositoryFilter::_read_checkbox(const cv::Mat& image, const std::string& debug_name) {
     _save_debug_image(image, debug_name);
     const CheckboxReading reading = read_checkbox(image);
     if (reading.inner_empty) {
@@ -100,44 +99,28 @@ bool RepositoryFilter::_read_checkbox(const Region& region, const std::string& d
 }
 
 std::pair<bool, bool> RepositoryFilter::detect_checkbox_state() {
-    const bool normal = _read_checkbox(NORMAL_CHECKBOX, "normal_checkbox");
-    const bool deep = _read_checkbox(DEEPNIGHT_CHECKBOX, "deepnight_checkbox");
+    // Both boxes from one frame: they are drawn together.
+    const auto frame = _capture_game_window();
+    const bool normal = _read_checkbox(region_of(frame, NORMAL_CHECKBOX), "normal_checkbox");
+    const bool deep = _read_checkbox(region_of(frame, DEEPNIGHT_CHECKBOX), "deepnight_checkbox");
     const auto word = [](bool checked) { return checked ? "True" : "False"; };
     console_line(std::string("[调试] 勾选框状态: 遗物=") + word(normal) +
                  ", 深层的遗物=" + word(deep));
     return {normal, deep};
 }
 
-std::optional<Point> RepositoryFilter::_screen_offset(bool log_offset) {
-    if (!game_window_)
-        return std::nullopt;
-    if (const auto rect = _get_client_rect_screen_coords()) {
-        if (log_offset) {
-            console_line("[调试] 客户区偏移: left=" + std::to_string(rect->left) +
-                         ", top=" + std::to_string(rect->top));
-        }
-        return Point{rect->left, rect->top};
-    }
-    if (log_offset) {
-        console_line("[调试] 窗口偏移: left=" + std::to_string(game_window_->rect.left) +
-                     ", top=" + std::to_string(game_window_->rect.top));
-    }
-    return Point{game_window_->rect.left, game_window_->rect.top};
-}
-
 void RepositoryFilter::click_checkbox(bool is_normal) {
     const Region r = _scale_region(is_normal ? NORMAL_CHECKBOX : DEEPNIGHT_CHECKBOX);
     Point point{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2};
-    if (const auto offset = _screen_offset(true)) {
-        point.x += offset->x;
-        point.y += offset->y;
+    if (const auto screen = client_to_screen(point, true)) {
+        point = {screen->x, screen->y};
     }
     console_line(std::string("[调试] 点击 ") + (is_normal ? "遗物" : "深层的遗物") +
                  " 勾选框: 屏幕坐标=(" + std::to_string(point.x) + ", " + std::to_string(point.y) +
                  ")");
-    AutomationController::click(point.x, point.y);
+    controller_.click(point.x, point.y);
     // The box redraws after the click; the next read must see the new state.
-    AutomationController::sleep(0.5);
+    controller_.sleep(0.5);
 }
 
 bool RepositoryFilter::adjust_filter_mode(const std::string& mode) {
@@ -166,42 +149,50 @@ bool RepositoryFilter::adjust_filter_mode(const std::string& mode) {
 }
 
 void RepositoryFilter::exit_filter_interface() {
-    AutomationController::press_key("q", 0.3);
-    AutomationController::sleep(0.3);
+    controller_.press_key("q", 0.3);
+    controller_.sleep(0.3);
 }
 
 void RepositoryFilter::move_to_first_relic() {
-    const auto offset = _screen_offset(false);
-    if (!offset) {
+    const auto screen = to_screen(FIRST_RELIC_POS);
+    if (!screen) {
         console_line("[错误] 无法获取游戏窗口位置");
         return;
     }
-    const Point p = _scale_point(FIRST_RELIC_POS);
-    const int x = p.x + offset->x;
-    const int y = p.y + offset->y;
+    const int x = screen->x;
+    const int y = screen->y;
     console_line("[信息] 移动光标到第一个遗物位置: 屏幕坐标=(" + std::to_string(x) + ", " +
                  std::to_string(y) + ")");
-    AutomationController::move_mouse(x, y);
-    AutomationController::sleep(0.3);
+    controller_.move_mouse(x, y);
+    controller_.sleep(0.3);
 }
 
 bool RepositoryFilter::apply_filter(const std::string& mode) {
+    // A stop ends the pass between steps: its waits are cut short, and keys
+    // sent without them would reach screens the game has not shown yet.
+    const auto going = [this] { return run_.is_running(); };
     refresh_window_info();
     if (!verify_ritual_interface())
         return false;
     if (!verify_sell_interface() && !navigate_to_sell_interface())
         return false;
+    if (!going())
+        return false;
     enter_filter_interface();
-    if (!verify_filter_interface())
+    if (!going() || !verify_filter_interface())
         return false;
     reset_filter();
+    if (!going())
+        return false;
     if (!adjust_filter_mode(mode)) {
         exit_filter_interface();
         return false;
     }
     exit_filter_interface();
+    if (!going())
+        return false;
     move_to_first_relic();
-    return true;
+    return going();
 }
 
 int RepositoryFilter::detect_relic_count() {

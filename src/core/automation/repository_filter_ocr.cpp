@@ -1,5 +1,6 @@
 // The one place where the capturer meets the OCR engine.
 #include "core/automation/repository_filter.h"
+#include "core/automation/debug_images.h"
 #include "core/ocr_engine/ocr_engine.h"
 
 namespace tessera {
@@ -21,7 +22,16 @@ ScreenTextReader raw_reader(OCREngine* engine) {
 
 }  // namespace
 
-RepositoryFilter::RepositoryFilter(OCREngine* ocr_engine)
-    : RepositoryFilter(raw_reader(ocr_engine)) {}
+RepositoryFilter::RepositoryFilter(RunContext& run, OCREngine* ocr_engine)
+    : RepositoryFilter(run, raw_reader(ocr_engine)) {}
+
+RepositoryFilter::RepositoryFilter(RunContext& run, ScreenTextReader reader)
+    : GameWindowCapture(run), reader_(std::move(reader)), controller_(run) {
+    prepare_debug_dir(DEBUG_DIR);
+}
+
+void RepositoryFilter::_save_debug_image(const cv::Mat& image, const std::string& name) {
+    save_debug_image(DEBUG_DIR, image, name);
+}
 
 }  // namespace tessera

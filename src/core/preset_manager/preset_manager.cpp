@@ -3,9 +3,10 @@
 #include <QUuid>
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
+
 
 #include "core/preset_manager/preset_vocabulary.h"
+#include "core/utils/console.h"
 #include "core/utils/json_file.h"
 #include "core/utils/paths.h"
 
@@ -66,7 +67,7 @@ void PresetManager::_load_locked() {
         error = "顶层不是JSON对象";
     }
     if (!error.empty()) {
-        std::cerr << "[错误] 加载预设失败: " << error << '\n';
+        console_line("[错误] 加载预设失败: " + error);
         // The dedicated presets in memory are kept: they are all the user has
         // left until the damaged file is replaced.
         _reset_fixed_presets();
@@ -75,7 +76,7 @@ void PresetManager::_load_locked() {
     std::vector<std::string> problems;
     state_ = presets_from_json(read.value, &problems);
     for (const std::string& problem : problems) {
-        std::cerr << "[警告] 预设文件: " << problem << '\n';
+        console_line("[警告] 预设文件: " + problem);
     }
 }
 
@@ -85,15 +86,14 @@ void PresetManager::save_presets() {
 }
 
 void PresetManager::_save_locked() {
-    try {
-        ensure_dir(fs::path(presets_file_).parent_path().string());
-    } catch (const fs::filesystem_error& error) {
-        std::cerr << "[错误] 保存预设失败: " << error.what() << '\n';
+    if (const std::string error = try_ensure_dir(fs::path(presets_file_).parent_path().string());
+        !error.empty()) {
+        console_line("[错误] 保存预设失败: " + error);
         return;
     }
     const std::string error = write_json_file(presets_file_, presets_to_json(state_));
     if (!error.empty()) {
-        std::cerr << "[错误] 保存预设失败: " << error << '\n';
+        console_line("[错误] 保存预设失败: " + error);
     }
 }
 
@@ -246,7 +246,7 @@ std::vector<std::string> PresetManager::load_vocabulary(const std::string& prese
     }
     VocabularyReadResult read = read_vocabulary_file(get_resource_path(data_dir_ + "/" + file));
     if (!read.problem.empty()) {
-        std::cerr << read.problem << '\n';
+        console_line(read.problem);
     }
     vocabulary_cache_[preset_type] = read.entries;
     return read.entries;

@@ -56,7 +56,7 @@ std::string export_presets(const std::string& presets_path, const std::string& d
 PresetImport import_presets(const std::string& source, const std::string& presets_path) {
     JsonReadResult read = read_json_file(source);
     if (!read.ok()) {
-        const bool parse_failure = std::filesystem::exists(source);
+        const bool parse_failure = read.failure == JsonReadResult::Failure::NOT_JSON;
         return {parse_failure ? PresetImport::Outcome::NOT_JSON : PresetImport::Outcome::FAILED,
                 read.error};
     }
@@ -77,7 +77,8 @@ PresetImport import_presets(const std::string& source, const std::string& preset
         return {PresetImport::Outcome::WRONG_TYPES, join(wrong)};
     }
 
-    if (std::filesystem::exists(presets_path)) {
+    std::error_code exists_error;
+    if (std::filesystem::exists(presets_path, exists_error) || exists_error) {
         QByteArray previous;
         std::string error = read_bytes(presets_path, previous);
         if (error.empty()) {
@@ -87,7 +88,10 @@ PresetImport import_presets(const std::string& source, const std::string& preset
             return {PresetImport::Outcome::FAILED, error};
         }
     }
-    if (std::string error = write_json_file(presets_path, read.value); !error.empty()) {
+    // What the store itself would write: keys the format does not know, and
+    // whatever they hold, stay out of the user's presets.
+    const Json imported = presets_to_json(presets_from_json(read.value, nullptr));
+    if (std::string error = write_json_file(presets_path, imported); !error.empty()) {
         return {PresetImport::Outcome::FAILED, error};
     }
     return {PresetImport::Outcome::IMPORTED, ""};

@@ -19,7 +19,8 @@ struct PresetImport {
 
 // Reads `source` as a presets file and, when it has the six keys of one with
 // values of the right kinds, backs up `presets_path` to "<name>.backup" and
-// writes the content over it. Nothing is written unless every check passed.
+// writes the presets it holds over it, in the store's own form (other keys are
+// dropped). Nothing is written unless every check passed.
 PresetImport import_presets(const std::string& source, const std::string& presets_path);
 
 }  // namespace tessera

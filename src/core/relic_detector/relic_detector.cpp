@@ -5,7 +5,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "core/automation/console.h"
+#include "core/utils/console.h"
 #include "core/relic_detector/relic_states.h"
 #include "core/utils/paths.h"
 
@@ -14,7 +14,8 @@ namespace {
 
 cv::Mat load_template(const std::string& relative) {
     const std::string path = get_resource_path(relative);
-    if (!std::filesystem::exists(path)) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
         console_line("[警告] 模板不存在: " + path);
         return {};
     }

@@ -1,103 +1,142 @@
 #include "core/settings/settings.h"
 
+#include <cmath>
 #include <filesystem>
+#include <type_traits>
+
+#include "core/utils/paths.h"
 
 namespace tessera {
 namespace {
 
+// A number is taken only when it lies in its key's range, checked before any
+// conversion; an integer written as 45.0 by hand still reads as 45.
 template <typename T>
-void take(const Json& json, const char* key, T& target) {
-    const auto it = json.find(key);
+void take_number(const Json& value, const SettingKey& spec, T& target) {
+    if (!value.is_number()) {
+        return;
+    }
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || number < spec.min || number > spec.max) {
+        return;
+    }
+    if constexpr (std::is_same_v<T, int>) {
+        if (number != std::trunc(number)) {
+            return;
+        }
+        target = int(number);
+    } else {
+        target = number;
+    }
+}
+
+void take(const Json& json, const SettingKey& spec, Settings& settings) {
+    const auto it = json.find(spec.key);
     if (it == json.end()) {
         return;
     }
-    if constexpr (std::is_same_v<T, bool>) {
-        if (it->is_boolean())
-            target = it->template get<bool>();
-    } else if constexpr (std::is_same_v<T, std::string>) {
-        if (it->is_string())
-            target = it->template get<std::string>();
-    } else if constexpr (std::is_same_v<T, int>) {
-        // An integer written as 45.0 by hand still reads as 45.
-        if (it->is_number_integer())
-            target = it->template get<int>();
-        else if (it->is_number_float() &&
-                 it->template get<double>() == int(it->template get<double>()))
-            target = int(it->template get<double>());
-    } else if constexpr (std::is_same_v<T, double>) {
-        if (it->is_number())
-            target = it->template get<double>();
-    }
+    std::visit(
+        [&](auto member) {
+            auto& target = settings.*member;
+            using T = std::decay_t<decltype(target)>;
+            if constexpr (std::is_same_v<T, bool>) {
+                if (it->is_boolean())
+                    target = it->template get<bool>();
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                // The stop key is one of a fixed list; any other text keeps the default.
+                if (it->is_string() && (member != &Settings::stop_key ||
+                                        platform::is_stop_key_name(it->template get<std::string>())))
+                    target = it->template get<std::string>();
+            } else {
+                take_number(*it, spec, target);
+            }
+        },
+        spec.member);
+}
+
+// A file whose status cannot be read (a looping link, a folder we may not
+// enter) is there for all we know: it must not be taken for a first start.
+bool file_exists(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    return (!error && std::filesystem::exists(status)) ||
+           (error && error != std::errc::no_such_file_or_directory);
 }
 
 }  // namespace
 
-Json settings_to_json(const Settings& s) {
+Json settings_to_json(const Settings& settings) {
     Json json = Json::object();
-    json["allow_operate_favorited"] = s.allow_operate_favorited;
-    json["require_double_valid"] = s.require_double_valid;
-    json["shop_require_double_valid"] = s.shop_require_double_valid;
-    json["steam_path"] = s.steam_path;
-    json["ocr_debug"] = s.ocr_debug;
-    json["template_threshold"] = s.template_threshold;
-    json["brightness_threshold"] = s.brightness_threshold;
-    json["sl_mode_enabled"] = s.sl_mode_enabled;
-    json["developer_mode"] = s.developer_mode;
+    for (const SettingKey& spec : SETTING_KEYS) {
+        std::visit([&](auto member) { json[spec.key] = settings.*member; }, spec.member);
+    }
     return json;
 }
 
 Settings settings_from_json(const Json& json) {
-    Settings s;
+    Settings settings;
     if (!json.is_object()) {
-        return s;
+        return settings;
     }
-    take(json, "allow_operate_favorited", s.allow_operate_favorited);
-    take(json, "require_double_valid", s.require_double_valid);
-    take(json, "shop_require_double_valid", s.shop_require_double_valid);
-    take(json, "steam_path", s.steam_path);
-    take(json, "ocr_debug", s.ocr_debug);
-    take(json, "template_threshold", s.template_threshold);
-    take(json, "brightness_threshold", s.brightness_threshold);
-    take(json, "sl_mode_enabled", s.sl_mode_enabled);
-    take(json, "developer_mode", s.developer_mode);
-    return s;
+    for (const SettingKey& spec : SETTING_KEYS) {
+        take(json, spec, settings);
+    }
+    return settings;
 }
 
-SettingsFile read_settings_file(const std::string& path) {
-    JsonReadResult read = read_json_file(path);
+SettingsStore SettingsStore::user() {
+    return SettingsStore(get_user_data_path_or_report(SETTINGS_FILE));
+}
+
+SettingsStore::Loaded SettingsStore::load() const {
+    Loaded loaded;
+    loaded.exists = file_exists(path_);
+    JsonReadResult read = read_json_file(path_);
     if (!read.ok()) {
-        return {Settings(), Json(), read.error};
+        loaded.error = read.error;
+        return loaded;
     }
     if (!read.value.is_object()) {
-        return {Settings(), Json(), "设置文件的顶层不是对象"};
+        loaded.error = "设置文件的顶层不是对象";
+        return loaded;
     }
-    Settings settings = settings_from_json(read.value);
-    return {settings, std::move(read.value), ""};
+    loaded.settings = settings_from_json(read.value);
+    const auto welcome = read.value.find(WELCOME_SHOWN_KEY);
+    loaded.welcome_shown =
+        welcome != read.value.end() && welcome->is_boolean() && welcome->get<bool>();
+    return loaded;
 }
 
-bool read_welcome_shown(const std::string& path) {
-    const JsonReadResult read = read_json_file(path);
-    if (!read.ok() || !read.value.is_object()) {
-        return false;
+std::string SettingsStore::save(const Settings& settings) const {
+    Json record = settings_to_json(settings);
+    const JsonReadResult current = read_json_file(path_);
+    if (current.ok() && current.value.is_object()) {
+        const auto welcome = current.value.find(WELCOME_SHOWN_KEY);
+        if (welcome != current.value.end() && welcome->is_boolean()) {
+            record[WELCOME_SHOWN_KEY] = welcome->get<bool>();
+        }
     }
-    const auto it = read.value.find("welcome_shown");
-    return it != read.value.end() && it->is_boolean() && it->get<bool>();
+    if (const std::string error =
+            try_ensure_dir(std::filesystem::path(path_).parent_path().string());
+        !error.empty()) {
+        return error;
+    }
+    return write_json_file(path_, record);
 }
 
-std::string store_welcome_shown(const std::string& path) {
+std::string SettingsStore::store_welcome_shown() const {
+    const Loaded loaded = load();
+    if (loaded.exists && !loaded.error.empty()) {
+        return loaded.error;
+    }
+    // A missing file gets the flag alone, as the settings page then still
+    // sees a first start to report.
     Json record = Json::object();
-    if (std::filesystem::exists(path)) {
-        JsonReadResult read = read_json_file(path);
-        if (!read.ok()) {
-            return read.error;
-        }
-        if (!read.value.is_object()) {
-            return "设置文件的顶层不是对象";
-        }
-        record = std::move(read.value);
+    if (loaded.exists) {
+        record = settings_to_json(loaded.settings);
     }
-    record["welcome_shown"] = true;
-    return write_json_file(path, record);
+    record[WELCOME_SHOWN_KEY] = true;
+    return write_json_file(path_, record);
 }
 
 }  // namespace tessera

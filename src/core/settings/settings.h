@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <variant>
 
 #include "core/utils/json_file.h"
+#include "platform/stop_key.h"
 
 namespace tessera {
 
@@ -23,33 +25,74 @@ struct Settings {
     int brightness_threshold = DEFAULT_BRIGHTNESS_THRESHOLD;
     bool sl_mode_enabled = false;
     bool developer_mode = false;
+    std::string stop_key = platform::DEFAULT_STOP_KEY;
 
     bool operator==(const Settings&) const = default;
 };
 
-// The nine keys, in the file's order.
-Json settings_to_json(const Settings& settings);
-
-// Takes each key that is present and of the right kind; every other key keeps
-// its default. Never throws.
-Settings settings_from_json(const Json& json);
-
-struct SettingsFile {
-    Settings settings;
-    Json raw;           // the parsed file, null when it could not be read
-    std::string error;  // empty when the file was read and holds an object
+// One key of the file: where it lives in the record and, for numbers, the
+// range a value must lie in to be taken. The default is the member's initial
+// value in Settings.
+struct SettingKey {
+    const char* key;
+    std::variant<bool Settings::*, int Settings::*, double Settings::*, std::string Settings::*>
+        member;
+    double min = 0.0;
+    double max = 0.0;
 };
 
-// Reads the settings file. A missing, unreadable or non-object file yields the
-// defaults and an error text.
-SettingsFile read_settings_file(const std::string& path);
+// The keys, in the file's order.
+inline const SettingKey SETTING_KEYS[] = {
+    {"allow_operate_favorited", &Settings::allow_operate_favorited},
+    {"require_double_valid", &Settings::require_double_valid},
+    {"shop_require_double_valid", &Settings::shop_require_double_valid},
+    {"steam_path", &Settings::steam_path},
+    {"ocr_debug", &Settings::ocr_debug},
+    {"template_threshold", &Settings::template_threshold, 0.0, 1.0},
+    {"brightness_threshold", &Settings::brightness_threshold, 0.0, 255.0},
+    {"sl_mode_enabled", &Settings::sl_mode_enabled},
+    {"developer_mode", &Settings::developer_mode},
+    {"stop_key", &Settings::stop_key},
+};
 
-// The first-start flag: true only when the file holds "welcome_shown": true.
-bool read_welcome_shown(const std::string& path);
+inline constexpr char WELCOME_SHOWN_KEY[] = "welcome_shown";
 
-// Sets "welcome_shown" to true, keeping every other key of the file. A file
-// that exists but cannot be read as an object is left alone. Returns an
-// error text, empty on success.
-std::string store_welcome_shown(const std::string& path);
+// The keys, in the file's order.
+Json settings_to_json(const Settings& settings);
+
+// Takes each key that is present, of the right kind and in range; every other
+// key keeps its default. Never throws.
+Settings settings_from_json(const Json& json);
+
+// The settings file: reading with per-key fallbacks, and writing only what
+// the format defines (the keys of SETTING_KEYS, and "welcome_shown" as a boolean).
+class SettingsStore {
+  public:
+    struct Loaded {
+        Settings settings;
+        bool exists = false;
+        bool welcome_shown = false;
+        std::string error;  // empty when the file was read and holds an object
+    };
+
+    explicit SettingsStore(std::string path) : path_(std::move(path)) {}
+    // The user's own "data/settings.json".
+    static SettingsStore user();
+
+    const std::string& path() const { return path_; }
+
+    // A missing, unreadable or non-object file yields the defaults and an
+    // error text (`exists` tells the first case apart).
+    Loaded load() const;
+    // The keys of `settings`, with "welcome_shown" carried over from the
+    // file when it holds it. Returns an error text, empty on success.
+    std::string save(const Settings& settings) const;
+    // Sets "welcome_shown", keeping the settings the file holds. A file that
+    // exists but cannot be read as an object is left alone.
+    std::string store_welcome_shown() const;
+
+  private:
+    std::string path_;
+};
 
 }  // namespace tessera

@@ -3,23 +3,151 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
+#include <filesystem>
+#include <unordered_map>
+#include <vector>
+
+#include "core/utils/console.h"
+#include "platform/utf8.h"
 
 namespace tessera {
+namespace {
+
+// Builds the ordered tree directly: the library's own ordered parse looks
+// every key up linearly, which makes an object of n keys cost n squared.
+class OrderedTreeBuilder {
+  public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    bool null() { return _add(Json(nullptr)); }
+    bool boolean(bool value) { return _add(Json(value)); }
+    bool number_integer(number_integer_t value) { return _add(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) { return _add(Json(value)); }
+    bool number_float(number_float_t value, const string_t&) { return _add(Json(value)); }
+    bool string(string_t& value) { return _add(Json(std::move(value))); }
+    bool binary(binary_t& value) { return _add(Json::binary(std::move(value))); }
+
+    bool start_object(std::size_t) { return _open(Json::object()); }
+    bool key(string_t& value) {
+        pending_key_ = std::move(value);
+        return true;
+    }
+    bool end_object() { return _close(); }
+    bool start_array(std::size_t) { return _open(Json::array()); }
+    bool end_array() { return _close(); }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+        error_ = error.what();
+        return false;
+    }
+
+    Json& root() { return root_; }
+    bool too_deep() const { return too_deep_; }
+    const std::string& error() const { return error_; }
+
+  private:
+    struct Open {
+        Json* value;
+        std::unordered_map<std::string, std::size_t> key_index;  // objects only
+    };
+
+    bool _open(Json value) {
+        if (open_.size() >= std::size_t(MAX_JSON_DEPTH)) {
+            too_deep_ = true;
+            return false;
+        }
+        Json* placed = _place(std::move(value));
+        open_.push_back({placed, {}});
+        return true;
+    }
+
+    bool _close() {
+        open_.pop_back();
+        return true;
+    }
+
+    bool _add(Json value) {
+        _place(std::move(value));
+        return true;
+    }
+
+    // Puts `value` where the parser stands. Pointers on the stack stay valid:
+    // a container only grows while it is the innermost open one.
+    Json* _place(Json value) {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Open& parent = open_.back();
+        if (parent.value->is_array()) {
+            auto& array = parent.value->get_ref<Json::array_t&>();
+            array.push_back(std::move(value));
+            return &array.back();
+        }
+        auto& object = parent.value->get_ref<Json::object_t&>();
+        auto& entries = static_cast<Json::object_t::Container&>(object);
+        const auto [it, inserted] = parent.key_index.try_emplace(pending_key_, entries.size());
+        if (!inserted) {
+            entries[it->second].second = std::move(value);
+            return &entries[it->second].second;
+        }
+        entries.emplace_back(std::move(pending_key_), std::move(value));
+        return &entries.back().second;
+    }
+
+    Json root_;
+    std::vector<Open> open_;
+    std::string pending_key_;
+    bool too_deep_ = false;
+    std::string error_;
+};
+
+JsonReadResult failed(JsonReadResult::Failure failure, const std::string& error) {
+    return {Json(), platform::sanitize_utf8(error), failure};
+}
+
+}  // namespace
+
+JsonReadResult parse_json_text(std::string_view text) {
+    OrderedTreeBuilder builder;
+    bool parsed = false;
+    try {
+        parsed = Json::sax_parse(text.begin(), text.end(), &builder);
+    } catch (const Json::exception& error) {
+        return failed(JsonReadResult::Failure::NOT_JSON, error.what());
+    }
+    if (builder.too_deep()) {
+        return failed(JsonReadResult::Failure::NOT_JSON,
+                      "嵌套层数超过 " + std::to_string(MAX_JSON_DEPTH));
+    }
+    if (!parsed) {
+        return failed(JsonReadResult::Failure::NOT_JSON, builder.error());
+    }
+    return {std::move(builder.root()), "", JsonReadResult::Failure::NONE};
+}
 
 JsonReadResult read_json_file(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (!file.exists()) {
-        return {Json(), "文件不存在: " + path};
+        return failed(JsonReadResult::Failure::UNREADABLE, "文件不存在: " + path);
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        return {Json(), file.errorString().toStdString()};
+        return failed(JsonReadResult::Failure::UNREADABLE, file.errorString().toStdString());
     }
-    const QByteArray bytes = file.readAll();
-    try {
-        return {Json::parse(bytes.constData(), bytes.constData() + bytes.size()), ""};
-    } catch (const Json::exception& error) {
-        return {Json(), error.what()};
+    // A directory opens on some systems; it reads as nothing, not as a file.
+    if (file.isSequential() || file.size() > qint64(MAX_JSON_FILE_BYTES)) {
+        return failed(JsonReadResult::Failure::UNREADABLE,
+                      "文件过大或不是普通文件: " + path);
     }
+    const QByteArray bytes = file.read(qint64(MAX_JSON_FILE_BYTES) + 1);
+    if (bytes.size() > qint64(MAX_JSON_FILE_BYTES)) {
+        return failed(JsonReadResult::Failure::UNREADABLE, "文件过大: " + path);
+    }
+    return parse_json_text(std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
 std::string dump_json(const Json& value) {
@@ -47,9 +175,47 @@ std::string write_json_file(const std::string& path, const Json& value) {
     try {
         text = dump_json(value);
     } catch (const Json::exception& error) {
-        return error.what();
+        return platform::sanitize_utf8(error.what());
     }
     return write_file_atomically(path, text);
+}
+
+bool is_atomic_write_leftover(const std::string& name, const std::string& file_name) {
+    // QSaveFile's temporary file is "<name>.XXXXXX".
+    constexpr std::size_t SUFFIX = 6;
+    if (name.size() != file_name.size() + 1 + SUFFIX || name.compare(0, file_name.size(), file_name) != 0 ||
+        name[file_name.size()] != '.') {
+        return false;
+    }
+    const std::string suffix = name.substr(file_name.size() + 1);
+    // The import keeps its copy of the old presets as "presets.json.backup".
+    if (suffix == "backup") {
+        return false;
+    }
+    for (const char c : suffix) {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void remove_atomic_write_leftovers(const std::string& directory,
+                                   const std::vector<std::string>& file_names) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::directory_iterator it(directory, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        for (const std::string& file_name : file_names) {
+            std::error_code remove_error;
+            if (is_atomic_write_leftover(name, file_name) && fs::remove(it->path(), remove_error)) {
+                console_line("[信息] 已删除上次中断写入留下的临时文件: " +
+                             platform::sanitize_utf8(it->path().string()));
+            }
+        }
+    }
 }
 
 }  // namespace tessera

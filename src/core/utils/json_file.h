@@ -1,20 +1,36 @@
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tessera {
 
 using Json = nlohmann::ordered_json;
 
+// Every user file is read whole; these bound what a damaged or crafted one
+// can make us take in.
+inline constexpr int MAX_JSON_DEPTH = 64;
+inline constexpr std::uintmax_t MAX_JSON_FILE_BYTES = 64u * 1024u * 1024u;
+
 struct JsonReadResult {
+    enum class Failure { NONE, UNREADABLE, NOT_JSON };
     Json value;
-    std::string error;  // empty on success
-    bool ok() const { return error.empty(); }
+    std::string error;  // empty on success; always valid UTF-8
+    Failure failure = Failure::NONE;
+    bool ok() const { return failure == Failure::NONE; }
 };
 
-// Reads and parses a whole UTF-8 JSON file. A missing or unreadable file, or
-// text that is not JSON, comes back as an error text, never as an exception.
+// Parses JSON text in time linear in its size, keeping object keys in file
+// order (a repeated key keeps its first place and its last value). Text
+// nested deeper than MAX_JSON_DEPTH is refused as NOT_JSON before any tree of
+// it is built.
+JsonReadResult parse_json_text(std::string_view text);
+
+// Reads and parses a whole UTF-8 JSON file. A missing, unreadable or too large
+// file is UNREADABLE, text that is not JSON is NOT_JSON; never throws.
 JsonReadResult read_json_file(const std::string& path);
 
 // The house format: two-space indentation, non-ASCII written as is.
@@ -27,5 +43,14 @@ std::string write_json_file(const std::string& path, const Json& value);
 
 // Same, for bytes already serialised.
 std::string write_file_atomically(const std::string& path, const std::string& bytes);
+
+// True for a file name that an atomic write of `file_name` leaves behind when
+// the process dies before the rename: the name, a dot and six letters or digits.
+bool is_atomic_write_leftover(const std::string& name, const std::string& file_name);
+
+// Removes from `directory` what atomic writes of `file_names` left behind;
+// prints one console line per file removed. Never throws.
+void remove_atomic_write_leftovers(const std::string& directory,
+                                   const std::vector<std::string>& file_names);
 
 }  // namespace tessera

@@ -1,9 +1,9 @@
 #include "core/utils/paths.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <mutex>
 
+#include "core/utils/console.h"
 #include "core/utils/executable_dir.h"
 
 namespace fs = std::filesystem;
@@ -15,6 +15,18 @@ std::mutex override_mutex;
 fs::path app_root_override;
 fs::path resource_root_override;
 
+// Absolute, with links resolved as far as the file system lets us look; a
+// folder we may not enter or a looping link leaves the rest as written.
+fs::path resolved(const fs::path& path) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(path, error);
+    if (error) {
+        absolute = path;
+    }
+    fs::path canonical = fs::weakly_canonical(absolute, error);
+    return (error ? absolute : canonical).lexically_normal();
+}
+
 bool is_inside(const fs::path& path, const fs::path& directory) {
     const auto relative = path.lexically_relative(directory);
     return !relative.empty() && *relative.begin() != "..";
@@ -24,10 +36,10 @@ bool is_inside(const fs::path& path, const fs::path& directory) {
 // those of the checkout. Anywhere else it is an installed build and keeps its
 // files beside itself.
 fs::path default_root() {
-    const fs::path exe_dir = fs::weakly_canonical(executable_dir());
-    const fs::path build_dir = fs::weakly_canonical(fs::path(TESSERA_BUILD_DIR));
+    const fs::path exe_dir = resolved(executable_dir());
+    const fs::path build_dir = resolved(fs::path(TESSERA_BUILD_DIR));
     if (is_inside(exe_dir, build_dir) || exe_dir == build_dir) {
-        return fs::weakly_canonical(fs::path(TESSERA_SOURCE_DIR));
+        return resolved(fs::path(TESSERA_SOURCE_DIR));
     }
     return exe_dir;
 }
@@ -43,7 +55,17 @@ fs::path resource_root_path() {
 }
 
 std::string normalised(const fs::path& path) {
-    return fs::weakly_canonical(fs::absolute(path)).lexically_normal().string();
+    return resolved(path).string();
+}
+
+// create_directories tolerates a directory that appears meanwhile; it fails
+// only when the directory still is not there.
+std::error_code create_directory_chain(const std::string& directory) {
+    std::error_code error;
+    if (!directory.empty()) {
+        fs::create_directories(fs::path(directory), error);
+    }
+    return error;
 }
 
 }  // namespace
@@ -67,29 +89,28 @@ std::string get_user_data_path(const std::string& relative) {
 }
 
 std::string get_user_data_path_or_report(const std::string& relative) {
-    try {
-        return get_user_data_path(relative);
-    } catch (const fs::filesystem_error& error) {
-        std::fprintf(stderr, "[错误] 无法创建数据目录 %s: %s\n", error.path1().string().c_str(),
-                     error.code().message().c_str());
-        return normalised(app_root_path() / fs::path(relative));
+    const fs::path joined = app_root_path() / fs::path(relative);
+    if (const std::string error = try_ensure_dir(joined.parent_path().string()); !error.empty()) {
+        console_line("[错误] 无法创建数据目录 " + joined.parent_path().string() + ": " + error);
     }
+    return normalised(joined);
+}
+
+std::string try_ensure_dir(const std::string& directory) {
+    const std::error_code error = create_directory_chain(directory);
+    return error ? error.message() : "";
 }
 
 void ensure_dir(const std::string& directory) {
-    if (directory.empty()) {
-        return;
+    if (const std::error_code error = create_directory_chain(directory)) {
+        throw fs::filesystem_error("cannot create directory", fs::path(directory), error);
     }
-    // create_directories tolerates a directory that appears meanwhile; it
-    // throws only when the directory still is not there.
-    fs::create_directories(fs::path(directory));
 }
 
 void override_roots(const std::string& app_root, const std::string& resource_root) {
     std::lock_guard lock(override_mutex);
-    app_root_override = app_root.empty() ? fs::path() : fs::weakly_canonical(app_root);
-    resource_root_override =
-        resource_root.empty() ? fs::path() : fs::weakly_canonical(resource_root);
+    app_root_override = app_root.empty() ? fs::path() : resolved(app_root);
+    resource_root_override = resource_root.empty() ? fs::path() : resolved(resource_root);
 }
 
 }  // namespace tessera

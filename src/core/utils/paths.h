@@ -24,14 +24,18 @@ std::string get_resource_path(const std::string& relative);
 // std::filesystem::filesystem_error when it cannot.
 std::string get_user_data_path(const std::string& relative);
 
-// Like get_user_data_path, but a parent directory that cannot be created is
-// reported on the console instead of thrown: the caller gets the path anyway
-// and meets the error again, as a failed read or write, when it uses it.
+// Like get_user_data_path, but never throws: a parent directory that cannot be
+// created (or a root we may not enter) is reported on the console, and the
+// caller gets the path anyway and meets the error again, as a failed read or
+// write, when it uses it.
 std::string get_user_data_path_or_report(const std::string& relative);
 
 // Creates `directory` with every missing ancestor; an existing directory is no
 // error. Throws std::filesystem::filesystem_error when it cannot.
 void ensure_dir(const std::string& directory);
+
+// The same without throwing: the error text, empty on success.
+std::string try_ensure_dir(const std::string& directory);
 
 // Points both roots elsewhere, for tests that must not touch the real ones.
 // Empty strings restore the normal rule.

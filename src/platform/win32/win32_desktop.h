@@ -19,6 +19,7 @@ class Win32Desktop : public Desktop {
     Result<ScreenPoint> client_to_screen(WindowHandle window, ScreenPoint point) override;
     Result<ScreenImage> capture(const ScreenRect& rect) override;
     Result<ScreenImage> capture_screen() override;
+    bool is_window_active(WindowHandle window) override;
     bool press_key(const std::string& name) override;
     void move_pointer(int x, int y) override;
     void left_click() override;

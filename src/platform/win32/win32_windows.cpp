@@ -93,4 +93,13 @@ Result<ScreenPoint> Win32Desktop::client_to_screen(WindowHandle window, ScreenPo
     return Result<ScreenPoint>::ok({p.x, p.y});
 }
 
+// The foreground window and the game's share their top-level window.
+bool Win32Desktop::is_window_active(WindowHandle window) {
+    HWND target = reinterpret_cast<HWND>(window);
+    HWND foreground = GetForegroundWindow();
+    if (!target || !foreground || !IsWindow(target))
+        return false;
+    return GetAncestor(foreground, GA_ROOT) == GetAncestor(target, GA_ROOT);
+}
+
 }  // namespace tessera::platform::win32

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/x11/x11_focus.h"
 #include "platform/x11/x11_windows.h"
 
 namespace tessera::platform {
@@ -119,6 +120,15 @@ Result<ScreenImage> X11Desktop::capture_screen() {
         return Result<ScreenImage>::fail(connection_.error());
     const Screen* screen = DefaultScreenOfDisplay(connection_.display());
     return _checked(capture_->capture({0, 0, WidthOfScreen(screen), HeightOfScreen(screen)}));
+}
+
+bool X11Desktop::is_window_active(WindowHandle window) {
+    std::lock_guard lock(mutex_);
+    if (!_connect())
+        return false;
+    const bool active =
+        is_active_window(connection_.display(), connection_.root(), static_cast<Window>(window));
+    return active && !connection_.lost();
 }
 
 bool X11Desktop::press_key(const std::string& name) {

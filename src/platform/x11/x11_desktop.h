@@ -25,6 +25,7 @@ class X11Desktop : public Desktop {
     Result<ScreenImage> capture(const ScreenRect& rect) override;
     Result<ScreenImage> capture_screen() override;
     Result<ScreenImage> capture_window(WindowHandle window, const ScreenRect& rect) override;
+    bool is_window_active(WindowHandle window) override;
     bool press_key(const std::string& name) override;
     void move_pointer(int x, int y) override;
     void left_click() override;

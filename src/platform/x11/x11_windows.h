@@ -28,14 +28,4 @@ Result<ScreenPoint> translate_to_root(Display* display, Window root, Window wind
 // itself); 0 when the window is gone.
 Window top_level_ancestor(Display* display, Window root, Window window);
 
-// The child of the root (a frame, or the window itself) that holds the window
-// with the keyboard focus; 0 when no X window has it. _NET_ACTIVE_WINDOW when
-// the window manager publishes it (None there means a window of another kind,
-// such as a Wayland-native one, has the focus), the input focus otherwise.
-Window active_top_level(Display* display, Window root);
-
-// Whether `window` (a client or its frame) is the active window. False when no
-// X window is active at all: the game then does not receive our keys.
-bool is_active_window(Display* display, Window root, Window window);
-
 }  // namespace tessera::platform::x11

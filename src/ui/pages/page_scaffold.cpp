@@ -27,6 +27,19 @@ QVBoxLayout* make_scroll_page(QWidget* page, const QString& title) {
     return layout;
 }
 
+QScrollArea* make_scroll_list(QVBoxLayout*& layout, int spacing) {
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 6, 0);
+    layout->setSpacing(spacing);
+    scroll->setWidget(content);
+    return scroll;
+}
+
 CardWidget* make_card(QVBoxLayout*& layout, int horizontal_margin, int vertical_margin,
                       int spacing) {
     auto* card = new CardWidget;

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -14,6 +15,11 @@ class CardWidget;
 // has 32-pixel margins and 16-pixel spacing, headed by the page title.
 // Returns the content layout; the caller adds its cards and a stretch.
 QVBoxLayout* make_scroll_page(QWidget* page, const QString& title);
+
+// A frameless scroll area whose content resizes with it and holds a vertical
+// list with the given spacing, kept clear of the scroll bar. Returns the area;
+// `layout` is the list.
+QScrollArea* make_scroll_list(QVBoxLayout*& layout, int spacing);
 
 // A card with the given inner margins and 8- or 12-pixel spacing.
 CardWidget* make_card(QVBoxLayout*& layout, int horizontal_margin, int vertical_margin,

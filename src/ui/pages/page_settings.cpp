@@ -7,14 +7,17 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
+#include <limits>
 #include <filesystem>
 
 #include "core/preset_transfer/preset_transfer.h"
+#include "core/utils/console.h"
 #include "core/utils/paths.h"
 #include "ui/pages/page_scaffold.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/card_widget.h"
+#include "ui/widgets/combo_box.h"
 #include "ui/widgets/info_bar.h"
 #include "ui/widgets/line_edit.h"
 #include "ui/widgets/switch_button.h"
@@ -78,8 +81,15 @@ CardWidget* start_card(QVBoxLayout*& layout, const QString& title) {
 }
 
 void print_error(const char* what, const std::string& error) {
-    std::printf("[错误] %s: %s\n", what, error.c_str());
-    std::fflush(stdout);
+    console_line(std::string("[错误] ") + what + ": " + error);
+}
+
+// The shortest text that reads back as the same double, so an untouched
+// value is saved exactly as it was read.
+QString round_trip_text(double value) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return QString::fromLatin1(buffer, int(end - buffer));
 }
 
 const InfoBarOptions BAR_OPTIONS{Qt::Horizontal, true, InfoBarPosition::TOP, 3000};
@@ -110,30 +120,27 @@ int parse_brightness_threshold(const QString& text) {
     return DEFAULT_BRIGHTNESS_THRESHOLD;
 }
 
-SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
+SettingsPage::SettingsPage(QWidget* parent)
+    : QWidget(parent), store_(SettingsStore::user()) {
     setObjectName("SettingsPage");
-    settings_path_ = get_user_data_path_or_report(SETTINGS_FILE);
     _load_settings();
     _build_ui();
     _connect_controls();
 }
 
 void SettingsPage::_load_settings() {
-    if (!std::filesystem::exists(settings_path_)) {
-        settings_ = Settings();
-        std::printf("[信息] 首次启动，创建默认设置\n");
-        std::fflush(stdout);
-        if (const std::string error = write_json_file(settings_path_, settings_to_json(settings_));
-            !error.empty()) {
+    const SettingsStore::Loaded loaded = store_.load();
+    settings_ = loaded.settings;
+    if (!loaded.exists) {
+        console_line("[信息] 首次启动，创建默认设置");
+        if (const std::string error = store_.save(settings_); !error.empty()) {
             print_error("保存默认设置失败", error);
         }
         return;
     }
-    SettingsFile file = read_settings_file(settings_path_);
-    if (!file.error.empty()) {
-        print_error("加载设置失败", file.error);
+    if (!loaded.error.empty()) {
+        print_error("加载设置失败", loaded.error);
     }
-    settings_ = file.settings;
 }
 
 void SettingsPage::_build_ui() {
@@ -166,6 +173,8 @@ QWidget* SettingsPage::_build_general_card() {
 
     QHBoxLayout* steam_row = make_row(layout, QStringLiteral("Steam安装目录:"));
     steam_path_edit_ = new LineEdit;
+    // The default limit of 32767 characters would cut a long path at the next save.
+    steam_path_edit_->setMaxLength(std::numeric_limits<int>::max());
     steam_path_edit_->setPlaceholderText(QStringLiteral("留空自动检测（默认路径）"));
     steam_path_edit_->setText(QString::fromStdString(settings_.steam_path));
     auto* browse_button = new PushButton(QStringLiteral("浏览"));
@@ -175,6 +184,17 @@ QWidget* SettingsPage::_build_general_card() {
     layout->addWidget(
         make_description(QStringLiteral("用于读取Steam用户信息，留空则自动检测默认安装路径")));
     connect(browse_button, &QPushButton::clicked, this, &SettingsPage::_browse_steam_path);
+
+    QHBoxLayout* stop_row = make_row(layout, QStringLiteral("停止快捷键:"));
+    stop_key_combo_ = new ComboBox;
+    for (const std::string_view name : platform::STOP_KEY_NAMES)
+        stop_key_combo_->addItem(QString::fromLatin1(name.data(), int(name.size())));
+    stop_key_combo_->setCurrentText(QString::fromStdString(settings_.stop_key));
+    stop_key_combo_->setFixedWidth(100);
+    stop_row->addWidget(stop_key_combo_);
+    stop_row->addStretch(1);
+    layout->addWidget(make_description(
+        QStringLiteral("自动化运行时按下即可停止，游戏窗口在前台时同样有效")));
     return card;
 }
 
@@ -210,7 +230,7 @@ QWidget* SettingsPage::_build_developer_card() {
     layout->addWidget(make_description(QStringLiteral("开启后保存OCR识别的截图和结果到debug目录")));
 
     template_threshold_edit_ = add_number_row(layout, QStringLiteral("模板匹配阈值:"),
-                                              QString::number(settings_.template_threshold));
+                                              round_trip_text(settings_.template_threshold));
     layout->addWidget(
         make_description(QStringLiteral("商店模板匹配的置信度阈值（0.0-1.0），默认0.7")));
 
@@ -238,6 +258,7 @@ void SettingsPage::_connect_controls() {
          {steam_path_edit_, template_threshold_edit_, brightness_threshold_edit_}) {
         connect(edit, &QLineEdit::textChanged, this, &SettingsPage::_auto_save);
     }
+    connect(stop_key_combo_, &QComboBox::currentTextChanged, this, &SettingsPage::_auto_save);
 }
 
 Settings SettingsPage::_collect_settings() const {
@@ -251,20 +272,14 @@ Settings SettingsPage::_collect_settings() const {
     s.brightness_threshold = parse_brightness_threshold(brightness_threshold_edit_->text());
     s.sl_mode_enabled = sl_mode_switch_->isChecked();
     s.developer_mode = developer_revealed_;
+    s.stop_key = stop_key_combo_->currentText().toStdString();
     return s;
 }
 
 void SettingsPage::_auto_save() {
     const std::string previous_steam_path = settings_.steam_path;
     const Settings collected = _collect_settings();
-    Json record = settings_to_json(collected);
-    const JsonReadResult current = read_json_file(settings_path_);
-    if (current.ok() && current.value.is_object()) {
-        if (const auto it = current.value.find("welcome_shown"); it != current.value.end()) {
-            record["welcome_shown"] = *it;
-        }
-    }
-    if (const std::string error = write_json_file(settings_path_, record); !error.empty()) {
+    if (const std::string error = store_.save(collected); !error.empty()) {
         print_error("自动保存设置失败", error);
         return;
     }
@@ -297,7 +312,8 @@ void SettingsPage::_browse_steam_path() {
 
 void SettingsPage::_export_presets() {
     const std::string presets_path = get_user_data_path_or_report("data/presets.json");
-    if (!std::filesystem::exists(presets_path)) {
+    std::error_code exists_error;
+    if (!std::filesystem::exists(presets_path, exists_error) && !exists_error) {
         _show_error(QStringLiteral("导出失败"), QStringLiteral("预设配置文件不存在"));
         return;
     }

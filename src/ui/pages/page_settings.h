@@ -9,6 +9,7 @@ class QLabel;
 namespace tessera {
 
 class CardWidget;
+class ComboBox;
 class LineEdit;
 class SwitchButton;
 
@@ -54,7 +55,7 @@ class SettingsPage : public QWidget {
     void _show_success(const QString& title, const QString& content);
     void _show_error(const QString& title, const QString& content);
 
-    std::string settings_path_;
+    SettingsStore store_;
     Settings settings_;
     bool developer_revealed_ = false;
 
@@ -66,6 +67,7 @@ class SettingsPage : public QWidget {
     LineEdit* template_threshold_edit_ = nullptr;
     LineEdit* brightness_threshold_edit_ = nullptr;
     SwitchButton* sl_mode_switch_ = nullptr;
+    ComboBox* stop_key_combo_ = nullptr;
     CardWidget* developer_card_ = nullptr;
 };
 

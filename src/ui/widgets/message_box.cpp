@@ -53,4 +53,9 @@ MessageBox::MessageBox(const QString& title, const QString& content, QWidget* pa
     connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+bool confirm(const QString& title, const QString& content, QWidget* parent) {
+    MessageBox box(title, content, parent);
+    return box.exec() == QDialog::Accepted;
+}
+
 }  // namespace tessera

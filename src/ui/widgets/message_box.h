@@ -24,4 +24,7 @@ class MessageBox : public QDialog {
     PushButton* cancel_button_;
 };
 
+// Runs a MessageBox; true when the user confirms.
+bool confirm(const QString& title, const QString& content, QWidget* parent);
+
 }  // namespace tessera

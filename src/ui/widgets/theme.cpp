@@ -66,6 +66,38 @@ QPushButton#PrimaryPushButton:pressed { background: #0055aa; }
 QPushButton#PrimaryPushButton:disabled { background: #c5d6e8; border-color: #c5d6e8; color: #f5f5f5; }
 
 QCheckBox { spacing: 8px; }
+QCheckBox::indicator {
+    width: 16px;
+    height: 16px;
+    border: 1px solid #8a8a8a;
+    border-radius: 4px;
+    background: #ffffff;
+}
+QCheckBox::indicator:hover { border-color: #0066cc; background: #f0f6fc; }
+QCheckBox::indicator:checked {
+    border-color: #0066cc;
+    background: #0066cc;
+    image: url(:/tessera/check_white.png);
+}
+QCheckBox::indicator:checked:hover { border-color: #1a7adb; background: #1a7adb; }
+QCheckBox::indicator:disabled { border-color: #c8c8c8; background: #f5f5f5; }
+QCheckBox::indicator:checked:disabled { border-color: #c5d6e8; background: #c5d6e8; }
+
+QGroupBox {
+    background: transparent;
+    border: 1px solid #e0e0e0;
+    border-radius: 8px;
+    margin-top: 22px;
+    color: #1f1f1f;
+    font-weight: bold;
+}
+QGroupBox::title {
+    subcontrol-origin: margin;
+    subcontrol-position: top left;
+    left: 8px;
+    padding: 0 4px;
+    top: 2px;
+}
 
 QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px 4px 0; }
 QScrollBar::handle:vertical { background: rgba(0, 0, 0, 0.28); border-radius: 3px; min-height: 32px; }

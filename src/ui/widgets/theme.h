@@ -19,6 +19,9 @@ inline const QColor SUCCESS{0x27, 0xae, 0x60};
 inline const QColor WARNING{0xf3, 0x9c, 0x12};
 inline const QColor ERROR{0xe7, 0x4c, 0x3c};
 
+// The white check mark drawn in a ticked box (1x and 2x images).
+inline const QString CHECK_MARK_WHITE = QStringLiteral(":/tessera/check_white.png");
+
 inline constexpr int RADIUS = 8;
 inline constexpr int CONTROL_HEIGHT = 32;
 

@@ -1,11 +1,14 @@
-#include "core/automation/console.h"
+#include "core/utils/console.h"
 
 #include <cstdio>
+
+#include "platform/utf8.h"
 
 namespace tessera {
 
 void console_line(const std::string& line) {
-    std::string text = line + "\n";
+    // Lines often quote file contents or window titles; they must stay UTF-8.
+    std::string text = platform::sanitize_utf8(line) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }

@@ -1,20 +1,22 @@
-// The game window capturer: window search, scale factors, frames and regions.
+#include "core/automation/game_window_capture.h"
+
 #include <QString>
 #include <exception>
 
-#include "core/automation/console.h"
-#include "core/automation/debug_images.h"
 #include "core/automation/frame.h"
-#include "core/automation/repository_filter.h"
+#include "core/run/run_context.h"
+#include "core/utils/console.h"
 
 namespace tessera {
 namespace {
 
-// 2 for the game's own title, 1 for a title that only names it (a browser tab,
-// a guide, a launcher), 0 otherwise.
-int game_title_rank(const std::string& title) {
+constexpr char GAME_TITLE[] = "ELDEN RING NIGHTREIGN";
+
+// 2: the game's own title; 1: a title that only mentions the game (a browser
+// tab, a guide); 0: anything else.
+int title_rank(const std::string& title) {
     const QString upper = QString::fromStdString(title).trimmed().toUpper();
-    if (upper == QStringLiteral("ELDEN RING NIGHTREIGN"))
+    if (upper == QLatin1String(GAME_TITLE))
         return 2;
     return upper.contains(QStringLiteral("NIGHTREIGN")) ? 1 : 0;
 }
@@ -25,43 +27,38 @@ std::string size_text(int width, int height) {
 
 }  // namespace
 
-RepositoryFilter::RepositoryFilter(ScreenTextReader reader) : reader_(std::move(reader)) {
-    game_window_ = _find_game_window();
-    const auto [sx, sy] = _calculate_scale_factors();
-    scale_x_ = sx;
-    scale_y_ = sy;
-    prepare_debug_dir(DEBUG_DIR);
+GameWindowCapture::GameWindowCapture(RunContext& run) : run_(run) {
+    refresh_window_info();
 }
 
-void RepositoryFilter::refresh_window_info() {
+void GameWindowCapture::refresh_window_info() {
     game_window_ = _find_game_window();
+    run_.set_game_window(game_window_ ? game_window_->title : std::string());
     const auto [sx, sy] = _calculate_scale_factors();
     scale_x_ = sx;
     scale_y_ = sy;
 }
 
-std::optional<platform::WindowInfo> RepositoryFilter::_find_game_window() {
-    const auto windows = platform::desktop().list_windows();
+// The list comes topmost first: of two equally good titles the upper window wins.
+std::optional<platform::WindowInfo> GameWindowCapture::_find_game_window() {
+    const auto windows = run_.desktop().list_windows();
     if (!windows) {
         console_line("[警告] 查找游戏窗口失败: " + windows.error());
         return std::nullopt;
     }
-    // The list runs topmost first, so among equal titles the topmost wins.
     const platform::WindowInfo* best = nullptr;
     int best_rank = 0;
     for (const auto& window : *windows) {
-        const int rank = game_title_rank(window.title);
+        const int rank = title_rank(window.title);
         if (rank > best_rank) {
             best = &window;
             best_rank = rank;
         }
     }
-    if (!best)
-        return std::nullopt;
-    return *best;
+    return best ? std::optional(*best) : std::nullopt;
 }
 
-std::optional<platform::ScreenRect> RepositoryFilter::_get_client_rect_screen_coords() {
+std::optional<platform::ScreenRect> GameWindowCapture::_get_client_rect_screen_coords() {
     const auto area = _locate_client_area();
     if (!area)
         return std::nullopt;
@@ -69,10 +66,10 @@ std::optional<platform::ScreenRect> RepositoryFilter::_get_client_rect_screen_co
 }
 
 std::optional<std::pair<platform::WindowHandle, platform::ScreenRect>>
-RepositoryFilter::_locate_client_area() {
+GameWindowCapture::_locate_client_area() {
     if (!game_window_)
         return std::nullopt;
-    auto& desktop = platform::desktop();
+    auto& desktop = run_.desktop();
     // Looked up again by title each time: the handle of a restarted game changes.
     const platform::WindowHandle handle = desktop.find_window(game_window_->title);
     if (handle == 0) {
@@ -104,7 +101,7 @@ RepositoryFilter::_locate_client_area() {
     return std::pair{handle, platform::ScreenRect{origin->x, origin->y, width, height}};
 }
 
-std::pair<double, double> RepositoryFilter::_calculate_scale_factors() {
+std::pair<double, double> GameWindowCapture::_calculate_scale_factors() {
     int width = BASE_WIDTH;
     int height = BASE_HEIGHT;
     if (const auto rect = _get_client_rect_screen_coords()) {
@@ -128,17 +125,17 @@ std::pair<double, double> RepositoryFilter::_calculate_scale_factors() {
     return {sx, sy};
 }
 
-Region RepositoryFilter::_scale_region(const Region& region) const {
+Region GameWindowCapture::_scale_region(const Region& region) const {
     return scale_region(region, scale_x_, scale_y_);
 }
 
-Point RepositoryFilter::_scale_point(const Point& point) const {
+Point GameWindowCapture::_scale_point(const Point& point) const {
     return scale_point(point, scale_x_, scale_y_);
 }
 
-std::optional<cv::Mat> RepositoryFilter::_capture_game_window() {
+std::optional<cv::Mat> GameWindowCapture::_capture_game_window() {
     try {
-        auto& desktop = platform::desktop();
+        auto& desktop = run_.desktop();
         platform::Result<platform::ScreenImage> image =
             platform::Result<platform::ScreenImage>::fail("");
         if (game_window_) {
@@ -169,34 +166,64 @@ std::optional<cv::Mat> RepositoryFilter::_capture_game_window() {
     }
 }
 
-cv::Mat RepositoryFilter::_capture_region(const Region& region) {
+cv::Mat GameWindowCapture::_capture_region(const Region& region) {
     return _capture_single_region(_scale_region(region));
 }
 
-cv::Mat RepositoryFilter::_capture_single_region(const Region& client_region) {
+cv::Mat GameWindowCapture::_capture_single_region(const Region& client_region) {
     const auto frame = _capture_game_window();
     if (!frame)
         return black_image();
     return crop(*frame, client_region);
 }
 
-std::vector<cv::Mat> RepositoryFilter::capture_line_rois() {
+std::vector<cv::Mat> GameWindowCapture::capture_line_rois() {
+    return line_rois_of(_capture_game_window());
+}
+
+std::vector<cv::Mat> GameWindowCapture::line_rois_of(const std::optional<cv::Mat>& frame) const {
     std::vector<cv::Mat> lines;
     lines.reserve(LINE_ROI_COORDS.size());
-    const auto frame = _capture_game_window();
     for (const LineSpan& span : LINE_ROI_COORDS) {
-        if (!frame) {
-            lines.push_back(black_image());
-            continue;
-        }
-        const Region line{LINE_ROI_X_START, span.y_start, LINE_ROI_X_END, span.y_end};
-        lines.push_back(crop(*frame, _scale_region(line)));
+        lines.push_back(
+            region_of(frame, {LINE_ROI_X_START, span.y_start, LINE_ROI_X_END, span.y_end}));
     }
     return lines;
 }
 
-void RepositoryFilter::_save_debug_image(const cv::Mat& image, const std::string& name) {
-    save_debug_image(DEBUG_DIR, image, name);
+cv::Mat GameWindowCapture::region_of(const std::optional<cv::Mat>& frame,
+                                     const Region& region) const {
+    return frame ? crop(*frame, _scale_region(region)) : black_image();
+}
+
+std::optional<Point> GameWindowCapture::_screen_offset(bool log_offset) {
+    if (!game_window_)
+        return std::nullopt;
+    if (const auto rect = _get_client_rect_screen_coords()) {
+        if (log_offset) {
+            console_line("[调试] 客户区偏移: left=" + std::to_string(rect->left) +
+                         ", top=" + std::to_string(rect->top));
+        }
+        return Point{rect->left, rect->top};
+    }
+    if (log_offset) {
+        console_line("[调试] 窗口偏移: left=" + std::to_string(game_window_->rect.left) +
+                     ", top=" + std::to_string(game_window_->rect.top));
+    }
+    return Point{game_window_->rect.left, game_window_->rect.top};
+}
+
+std::optional<platform::ScreenPoint> GameWindowCapture::to_screen(const Point& reference,
+                                                                  bool log_offset) {
+    return client_to_screen(_scale_point(reference), log_offset);
+}
+
+std::optional<platform::ScreenPoint> GameWindowCapture::client_to_screen(const Point& client,
+                                                                         bool log_offset) {
+    const auto offset = _screen_offset(log_offset);
+    if (!offset)
+        return std::nullopt;
+    return platform::ScreenPoint{client.x + offset->x, client.y + offset->y};
 }
 
 }  // namespace tessera

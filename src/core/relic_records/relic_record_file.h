@@ -1,0 +1,62 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/relic_records/relic_record.h"
+#include "core/utils/json_file.h"
+
+// The relic record files: one JSON array of relic records, oldest first. The
+// repository page keeps its sold and favourited relics in them, the shop page
+// its qualified relics.
+namespace tessera {
+
+inline constexpr const char* REPO_SOLD_RELICS_FILE = "data/repo_sold_relics.json";
+inline constexpr const char* REPO_FAVORITED_RELICS_FILE = "data/repo_favorited_relics.json";
+inline constexpr const char* SHOP_QUALIFIED_RELICS_FILE = "data/shop_qualified_relics.json";
+
+// Local time in the records' form: 2025-01-31T08:05:09.000123, with the dot
+// and the microseconds left out at a whole second.
+std::string format_record_timestamp(std::chrono::system_clock::time_point time);
+std::string current_record_timestamp();
+
+// Keys "timestamp", "index", "affixes", in that order.
+Json relic_record_to_json(const RelicRecord& record);
+// Absent unless `value` is an object with an integer "index" and an array
+// "affixes" of objects that each carry a string "cleaned_text" and a boolean
+// "is_positive". A missing or non-string "timestamp" reads as empty.
+std::optional<RelicRecord> relic_record_from_json(const Json& value);
+
+struct RelicRecordsRead {
+    std::vector<RelicRecord> records;  // every readable record, in file order
+    std::string error;                 // what was refused or skipped; empty when nothing was
+};
+
+// A missing file is an empty list without error. A file that read_json_file
+// refuses (too large, nested too deep, not JSON) or that is not an array gives
+// no records; records of the wrong form are skipped and counted in `error`.
+RelicRecordsRead read_relic_records(const std::string& path);
+// Atomic write of the whole list. Returns an error text, empty on success.
+std::string write_relic_records(const std::string& path, const std::vector<RelicRecord>& records);
+
+// One record file below the user-data folder, named for the console lines
+// "加载{label}失败: {error}" and "保存{label}失败: {error}".
+class RelicRecordFile {
+  public:
+    RelicRecordFile(std::string relative_path, std::string label);
+
+    // The readable records; problems go to the console.
+    std::vector<RelicRecord> load() const;
+    // Replaces the file's content; false (with a console line) when that failed.
+    bool save(const std::vector<RelicRecord>& records) const;
+
+    std::string path() const;
+
+  private:
+    std::string relative_path_;
+    std::string label_;
+};
+
+}  // namespace tessera

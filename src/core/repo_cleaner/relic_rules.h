@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/ocr_engine/affix_classification.h"
+#include "core/preset_manager/preset.h"
+
+// Whether a relic is handled at all, and whether a handled one is worth
+// keeping, as pure rules over data.
+namespace tessera {
+
+struct MatchDetail {
+    std::string affix;
+    std::string matched_vocab;
+    double similarity = 1.0;
+};
+
+struct MatchResult {
+    bool qualified = false;
+    std::string reason;  // "single_positive", "blacklist_match", "insufficient_matches", or "{label}_match"
+    int positive_matches = 0;
+    int negative_matches = 0;
+    std::vector<MatchDetail> details;
+};
+
+// True: pass the relic over. Any cleaning mode but "sell" and "favorite" skips all.
+bool should_skip_relic(const std::string& state, const std::string& cleaning_mode,
+                       bool allow_favorited);
+
+// One point and one detail per positive affix whose text is in `vocabulary`.
+std::pair<int, std::vector<MatchDetail>> count_positive_matches(
+    const std::vector<AffixRecord>& positive_affixes, const std::set<std::string>& vocabulary);
+
+// Judges a classified relic against the general preset, the active dedicated
+// presets (each tried united with the general one) and the blacklist.
+MatchResult match_affixes(const ClassificationResult& result, const std::optional<Preset>& general,
+                          const PresetList& dedicated, const std::optional<Preset>& blacklist,
+                          bool require_double);
+
+}  // namespace tessera

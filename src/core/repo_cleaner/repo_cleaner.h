@@ -1,0 +1,122 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <opencv2/core.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/automation/repository_filter.h"
+#include "core/relic_records/relic_record.h"
+#include "core/repo_cleaner/relic_rules.h"
+#include "core/run/run_context.h"
+#include "core/settings/settings.h"
+
+namespace tessera {
+
+class OCREngine;
+class PresetManager;
+class RelicDetector;
+
+// Counters of one cleaning run, all 0 at its start.
+struct CleaningStats {
+    int total_detected = 0;
+    int qualified = 0;
+    int unqualified = 0;
+    int skipped = 0;
+    int sold = 0;
+    int favorited = 0;
+    int unfavorited = 0;
+};
+
+// Display names of the relic state codes.
+extern const std::map<std::string, std::string> RELIC_STATE_NAMES;
+
+// Walks the game's filtered relic list one relic at a time: reads the state,
+// skips the relic or reads its affixes, judges it against the presets, marks
+// it for sale, favourites or unfavourites it, and moves on. Selling ends with
+// one confirmation for all marked relics. Runs on the thread that calls
+// start_cleaning; stop_cleaning may be called from any thread.
+class RepoCleaner {
+  public:
+    RepoCleaner(PresetManager& preset_manager, OCREngine* ocr_engine, RelicDetector& relic_detector,
+                Settings settings, platform::Desktop& desktop);
+
+    // mode "normal" or "deepnight"; cleaning_mode "sell" or "favorite";
+    // max_relics 0 reads the limit from the screen, a negative one means no
+    // limit. Returns when the run is over; never throws.
+    void start_cleaning(const std::string& mode, const std::string& cleaning_mode, int max_relics,
+                        bool allow_operate_favorited, bool require_double,
+                        LogCallback log_callback = {});
+    void stop_cleaning() { is_running.store(false); }
+    void pause_cleaning() { is_paused.store(true); }
+    void resume_cleaning() { is_paused.store(false); }
+
+    // The page gives the engine once it is built; the filter keeps its own.
+    void set_ocr_engine(OCREngine* engine);
+
+    static bool _should_skip_relic(const std::string& state, const std::string& cleaning_mode,
+                                   bool allow_favorited) {
+        return should_skip_relic(state, cleaning_mode, allow_favorited);
+    }
+    static MatchResult _match_affixes(const ClassificationResult& result,
+                                      const std::optional<Preset>& general,
+                                      const PresetList& dedicated,
+                                      const std::optional<Preset>& blacklist, bool require_double) {
+        return match_affixes(result, general, dedicated, blacklist, require_double);
+    }
+
+    // How long, at most, a capture waits for the screen to show the next
+    // relic after a key press, and how often it looks.
+    static constexpr double SETTLE_LIMIT = 1.0;
+    static constexpr double SETTLE_STEP = 0.02;
+
+    std::atomic<bool> is_running{false};
+    std::atomic<bool> is_paused{false};
+    Settings settings;
+    std::optional<platform::WindowInfo> game_window;
+    int pending_sell_count = 0;
+    bool normal_stop = false;
+    CleaningStats stats;
+    std::vector<RelicRecord> qualified_relics;
+    std::vector<RelicRecord> pending_sell_relics;
+
+  private:
+    struct RunOptions;
+
+    // Both return false for an early end (stopped, or the filter failed).
+    bool _prepare(RunOptions& options, int& limit);
+    void _relic_loop(const RunOptions& options, int limit);
+    // One relic; false leaves the loop.
+    bool _pass(const RunOptions& options, int limit);
+    // The selected relic looks like the one before; true when the loop goes on.
+    bool _handle_duplicate(const RunOptions& options);
+    bool _act(const RunOptions& options, bool qualified, const std::string& state);
+    ClassificationResult _classify(const std::vector<cv::Mat>& lines, const std::string& mode);
+    void _finish_loop(const RunOptions& options);
+    void _close();
+    void _log_stats();
+    // A frame that shows what the last key press changed, within a short
+    // bound; `stopped` when a stop came while waiting for it.
+    std::optional<cv::Mat> _capture_settled(bool& stopped);
+    struct SettleView {
+        cv::Mat affixes;
+        cv::Mat grid;
+    };
+    SettleView _settle_view(const cv::Mat& frame) const;
+    void _press(const std::string& key);
+
+    PresetManager& preset_manager_;
+    OCREngine* ocr_engine_;
+    RelicDetector& relic_detector_;
+    RunContext run_;
+    RepositoryFilter repository_filter_;
+
+    std::optional<std::vector<std::string>> previous_fingerprint_;
+    cv::Mat before_key_;  // affix area of the frame the last key acted on
+    bool key_pending_ = false;
+    bool early_end_ = false;
+};
+
+}  // namespace tessera

@@ -1,0 +1,24 @@
+#include "core/utils/user_files.h"
+
+#include <filesystem>
+
+#include "core/utils/json_file.h"
+#include "core/utils/paths.h"
+
+namespace tessera {
+
+void remove_user_file_leftovers() {
+    // Every JSON file the program writes below "data".
+    static const std::vector<std::string> USER_JSON_FILES = {
+        "settings.json",          "presets.json",
+        "presets.json.backup",    "repo_sold_relics.json",
+        "repo_favorited_relics.json", "shop_qualified_relics.json",
+    };
+    const std::string folder =
+        std::filesystem::path(get_user_data_path_or_report("data/settings.json"))
+            .parent_path()
+            .string();
+    remove_atomic_write_leftovers(folder, USER_JSON_FILES);
+}
+
+}  // namespace tessera

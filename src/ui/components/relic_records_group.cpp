@@ -1,0 +1,121 @@
+#include "ui/components/relic_records_group.h"
+
+#include <QBoxLayout>
+#include <QScrollArea>
+
+#include "ui/components/relic_card.h"
+#include "ui/pages/page_scaffold.h"
+#include "ui/widgets/buttons.h"
+
+namespace tessera {
+namespace {
+
+const std::string SELL = "sell";
+const std::string FAVORITE = "favorite";
+
+QString title_for(const std::string& cleaning_mode) {
+    return cleaning_mode == FAVORITE ? QStringLiteral("已收藏遗物词条")
+                                     : QStringLiteral("已售出遗物词条");
+}
+
+}  // namespace
+
+RelicRecordsGroup::RelicRecordsGroup(QWidget* parent)
+    : QGroupBox(title_for(SELL), parent),
+      sold_file_(REPO_SOLD_RELICS_FILE, "售出遗物"),
+      favorited_file_(REPO_FAVORITED_RELICS_FILE, "收藏遗物") {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(4);
+
+    auto* clear_button = new PushButton(QStringLiteral("清空记录"));
+    connect(clear_button, &QPushButton::clicked, this, &RelicRecordsGroup::clear_records);
+    layout->addWidget(clear_button, 0, Qt::AlignLeft);
+
+    layout->addWidget(make_scroll_list(card_layout_, 6), 1);
+    card_layout_->addStretch(1);
+
+    sold_ = sold_file_.load();
+    favorited_ = favorited_file_.load();
+    _show_list();
+}
+
+std::vector<RelicRecord>* RelicRecordsGroup::_list_for(const std::string& cleaning_mode) {
+    if (cleaning_mode == SELL) {
+        return &sold_;
+    }
+    if (cleaning_mode == FAVORITE) {
+        return &favorited_;
+    }
+    return nullptr;
+}
+
+const std::vector<RelicRecord>& RelicRecordsGroup::records(
+    const std::string& cleaning_mode) const {
+    static const std::vector<RelicRecord> none;
+    if (cleaning_mode == SELL) {
+        return sold_;
+    }
+    return cleaning_mode == FAVORITE ? favorited_ : none;
+}
+
+void RelicRecordsGroup::set_cleaning_mode(const std::string& cleaning_mode) {
+    if (!_list_for(cleaning_mode)) {
+        return;
+    }
+    cleaning_mode_ = cleaning_mode;
+    _clear_cards();
+    setTitle(title_for(cleaning_mode_));
+    _show_list();
+}
+
+void RelicRecordsGroup::clear_records() {
+    _clear_cards();
+    sold_.clear();
+    favorited_.clear();
+}
+
+void RelicRecordsGroup::add_relic(const std::string& cleaning_mode, const RelicRecord& relic) {
+    std::vector<RelicRecord>* list = _list_for(cleaning_mode);
+    if (!list) {
+        return;
+    }
+    if (cleaning_mode == cleaning_mode_) {
+        _add_card(relic);
+    }
+    RelicRecord record = relic;
+    record.timestamp = current_record_timestamp();
+    list->push_back(std::move(record));
+}
+
+bool RelicRecordsGroup::save_records(const std::string& cleaning_mode) {
+    const std::vector<RelicRecord>* list = _list_for(cleaning_mode);
+    if (!list) {
+        return false;
+    }
+    return (cleaning_mode == SELL ? sold_file_ : favorited_file_).save(*list);
+}
+
+int RelicRecordsGroup::card_count() const {
+    return card_layout_->count() - 1;  // the closing stretch is no card
+}
+
+void RelicRecordsGroup::_clear_cards() {
+    while (card_layout_->count() > 1) {
+        QLayoutItem* item = card_layout_->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+}
+
+void RelicRecordsGroup::_show_list() {
+    for (const RelicRecord& record : *_list_for(cleaning_mode_)) {
+        _add_card(record);
+    }
+}
+
+void RelicRecordsGroup::_add_card(const RelicRecord& record) {
+    card_layout_->insertWidget(card_layout_->count() - 1, new RelicCard(record));
+}
+
+}  // namespace tessera

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/preset_manager/preset.h"
+
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+
+namespace tessera {
+
+class LineEdit;
+
+// Picks a preset's affixes from the editing vocabulary and, for a dedicated
+// preset, its name. Never touches the preset store: the outcome leaves only
+// through preset_saved, emitted while the dialog is still open, so the opener
+// updates the store before the dialog closes.
+//
+// With `preset` the dialog edits it (its affixes ticked and listed first);
+// without, it creates one. `is_general` (general presets and the blacklist)
+// drops the name field. "保存" and a close by the window frame save after
+// their checks; "取消" and Escape close without a word.
+class PresetEditDialog : public QDialog {
+    Q_OBJECT
+  public:
+    PresetEditDialog(const std::vector<std::string>& vocabulary,
+                     const std::optional<Preset>& preset, bool is_general,
+                     QWidget* parent = nullptr);
+
+    // Texts of all ticked items in list order, hidden ones included.
+    QStringList get_selected_affixes() const;
+
+    // Closes as "保存", "取消" and Escape do, without the frame-close checks.
+    void done(int result) override;
+
+    LineEdit* name_edit() const { return name_edit_; }  // null for a general preset
+    LineEdit* search_edit() const { return search_edit_; }
+    QListWidget* affix_list() const { return list_; }
+    QLabel* count_label() const { return count_label_; }
+
+  signals:
+    // id: the edited record's "id", empty when creating; name: "通用预设" for
+    // a general preset.
+    void preset_saved(const QString& id, const QString& name, const QStringList& affixes);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+    // The modal questions, apart so that tests can answer them. _confirm is
+    // true when the user accepts.
+    virtual bool _confirm(const QString& title, const QString& text);
+    virtual void _show_error(const QString& title, const QString& text);
+
+  private:
+    void _build_ui(int total);
+    void _fill_list(const std::vector<std::string>& vocabulary);
+    void _fill_preset(const Preset& preset);
+    void _sort_ticked_first();
+    void _apply_search(const QString& text);
+    void _set_visible_ticks(Qt::CheckState (*next)(Qt::CheckState));
+    void _update_count();
+    int _ticked_count() const;
+    QString _entered_name() const;
+    void _save();
+    void _emit_saved();
+
+    std::string preset_id_;
+    bool is_general_;
+    bool finishing_ = false;  // a close through done(), not by the window frame
+    LineEdit* name_edit_ = nullptr;
+    LineEdit* search_edit_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QLabel* count_label_ = nullptr;
+};
+
+}  // namespace tessera

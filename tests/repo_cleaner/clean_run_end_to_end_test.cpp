@@ -1,0 +1,269 @@
+// Cleaning runs end to end: tessera-run from a throwaway installed layout,
+// the real X11 back end and OCR engine, the game simulator on a throwaway
+// Xvfb. Presets make the right answer known; the simulator's journal shows
+// what the run really did to the inventory.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <fstream>
+#include <set>
+
+#include "core/utils/json_file.h"
+#include "support/game_sim_session.h"
+#include "support/installed_layout.h"
+#include "support/xvfb_session.h"
+
+// Xlib last: its macros clash with Qt's headers.
+#include <X11/Xlib.h>
+
+namespace tessera {
+namespace {
+
+using test::GameSimSession;
+using test::XvfbSession;
+
+Json relic(const std::string& state, Json affixes, const std::string& mode = "normal") {
+    return {{"mode", mode}, {"state", state}, {"affixes", std::move(affixes)}};
+}
+
+Json presets(const std::vector<std::string>& normal, const std::vector<std::string>& deep,
+             const std::vector<std::string>& blacklist) {
+    const auto fixed = [](const char* id, const char* name, const char* type,
+                          const std::vector<std::string>& affixes) {
+        return Json{{"id", id},         {"name", name},          {"type", type},
+                    {"affixes", affixes}, {"is_general", true}, {"is_active", true}};
+    };
+    return {{"version", "1.0"},
+            {"normal_general", fixed("normal_general", "普通通用预设", "normal_whitelist", normal)},
+            {"deepnight_general",
+             fixed("deepnight_general", "深夜通用预设", "deepnight_whitelist", deep)},
+            {"normal_dedicated", Json::object()},
+            {"deepnight_whitelist_dedicated", Json::object()},
+            {"deepnight_blacklist",
+             fixed("deepnight_blacklist", "深夜黑名单", "deepnight_blacklist", blacklist)}};
+}
+
+struct RunOutput {
+    int exit_code = -1;
+    std::string text;
+    Json result;  // the last line
+    bool contains(const std::string& line) const { return text.find(line) != std::string::npos; }
+};
+
+// One simulator and one installed tessera-run beside it.
+class CleanRun {
+  public:
+    CleanRun(int width, int height, Json scenario, const Json& preset_file)
+        : x_(width + 160, height + 80), sim_(x_) {
+        const std::filesystem::path root = root_.path().toStdString();
+        run_ = test::make_installed_layout(root, TESSERA_RUN_EXECUTABLE);
+        std::ofstream(root / "data" / "presets.json") << preset_file.dump(2);
+        scenario["client_size"] = {width, height};
+        scenario["input_latency_ms"] = 30;
+        if (!sim_.start(scenario.dump()))
+            error_ = sim_.error();
+    }
+
+    const std::string& error() const { return error_; }
+    GameSimSession& sim() { return sim_; }
+    const std::string& display() const { return x_.display(); }
+
+    void start(const QStringList& args) {
+        process_.setProcessEnvironment(x_.environment());
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.setWorkingDirectory(root_.path());
+        process_.start(QString::fromStdString(run_.string()), QStringList{"clean"} << args);
+        process_.waitForStarted();
+    }
+
+    // Waits for `line` in the output; false after the timeout.
+    bool wait_for_output(const std::string& line, int timeout_ms = 60000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeout_ms) {
+            process_.waitForReadyRead(100);
+            output_ += process_.readAll().toStdString();
+            if (output_.find(line) != std::string::npos)
+                return true;
+            if (process_.state() == QProcess::NotRunning)
+                return false;
+        }
+        return false;
+    }
+
+    void signal(int number) { ::kill(pid_t(process_.processId()), number); }
+    // A key press on the X server, to whichever window has the keyboard.
+    bool press(const QString& key) { return x_.run("xdotool", {"key", key}); }
+
+    RunOutput finish(int timeout_ms = 120000) {
+        process_.waitForFinished(timeout_ms);
+        output_ += process_.readAll().toStdString();
+        RunOutput out;
+        out.exit_code = process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+        out.text = output_;
+        const auto last = output_.find_last_of('\n', output_.size() - 2);
+        const JsonReadResult parsed =
+            parse_json_text(output_.substr(last == std::string::npos ? 0 : last + 1));
+        out.result = parsed.ok() ? parsed.value : Json();
+        return out;
+    }
+
+    RunOutput run(const QStringList& args) {
+        start(args);
+        return finish();
+    }
+
+  private:
+    XvfbSession x_;
+    GameSimSession sim_;
+    QTemporaryDir root_;
+    std::filesystem::path run_;
+    QProcess process_;
+    std::string output_;
+    std::string error_;
+};
+
+std::set<int> ids_of(const Json& journal, const std::string& type) {
+    std::set<int> ids;
+    for (const Json& event : journal["events"]) {
+        if (event["type"] == type)
+            ids.insert(event["relic"].get<int>());
+    }
+    return ids;
+}
+
+// The inventory's relic ids start at 1, in scenario order.
+Json repository() {
+    return {{"start_screen", "ritual"},
+            {"sell_tab_presses", 1},
+            {"sort_dialog_first", true},
+            {"filter", {{"normal", false}, {"deepnight", false}}},
+            {"relics",
+             {
+                 relic("Light", {"提升物理攻击力+2", "生命力+3"}),                  // 1 qualified
+                 relic("Light", {"灵巧+1", "信仰+1"}),                              // 2
+                 relic("F", {"智力+2", "信仰+2"}),                                  // 3
+                 relic("E", {"力气+1", "耐力+1"}),                                  // 4
+                 relic("Light", {"提升物理攻击力+2", "耐力+2"}),                    // 5 single match
+                 relic("FE", {"感应+2", "精神+1"}),                                 // 6
+                 relic("O", {"提升物理攻击力+2", "生命力+3"}),                      // 7
+                 relic("Light", {"生命力+3", "提升物理攻击力+2", "感应+3"}),        // 8 qualified
+                 relic("F", {"生命力+3", "提升物理攻击力+2"}),                      // 9 qualified
+                 relic("Light", {"力气+3", "智力+3"}),                              // 10
+                 relic("Light", {{"提升物理攻击力+1", "降低最大血量"}, "耐力+2"}, "deepnight"),  // 11
+                 relic("Light", {{"提升圣属性攻击力", "减少圣杯瓶的恢复量"}, "感应+2", "灵巧+2"},
+                       "deepnight"),                                               // 12
+                 relic("F", {"感应+2", "灵巧+2"}, "deepnight"),                     // 13
+             }}};
+}
+
+const Json PRESETS = presets({"提升物理攻击力+2", "生命力+3"}, {"感应+2", "灵巧+2"}, {"降低最大血量"});
+
+TEST(CleanRunEndToEnd, SellNormalSellsExactlyTheUnqualifiedFreeRelics) {
+    CleanRun run(1920, 1080, repository(), PRESETS);
+    ASSERT_EQ(run.error(), "");
+    const RunOutput out = run.run({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
+    ASSERT_EQ(out.exit_code, 0) << out.text;
+    const Json journal = run.sim().journal();
+    EXPECT_EQ(ids_of(journal, "sold"), (std::set<int>{2, 5, 10})) << out.text;
+    EXPECT_TRUE(ids_of(journal, "unfavorited").empty());
+    EXPECT_EQ(out.result["stats"],
+              Json({{"total_detected", 10}, {"qualified", 2}, {"unqualified", 3}, {"skipped", 5},
+                    {"sold", 3}, {"favorited", 0}, {"unfavorited", 0}}));
+    std::vector<int> recorded;
+    for (const Json& r : out.result["qualified_relics"])
+        recorded.push_back(r["index"].get<int>());
+    EXPECT_EQ(recorded, (std::vector<int>{2, 5, 10})) << "the sold relics, by their run numbers";
+    EXPECT_TRUE(out.contains("[INFO] 执行售出操作 (3个遗物)..."));
+    EXPECT_TRUE(out.contains("[SUCCESS] 已达到最大检测数量: 10"));
+}
+
+TEST(CleanRunEndToEnd, SellDeepnightWithFavouritedAndBlacklistAtAnotherSize) {
+    CleanRun run(1280, 720, repository(), PRESETS);
+    ASSERT_EQ(run.error(), "");
+    const RunOutput out = run.run(
+        {"--mode", "deepnight", "--cleaning", "sell", "--max", "0", "--allow-favorited"});
+    ASSERT_EQ(out.exit_code, 0) << out.text;
+    const Json journal = run.sim().journal();
+    // 11: blacklisted; 12: two wanted affixes; 13: favourited and qualified.
+    EXPECT_EQ(ids_of(journal, "sold"), (std::set<int>{11})) << out.text;
+    EXPECT_TRUE(ids_of(journal, "unfavorited").empty());
+    EXPECT_TRUE(out.contains("不合格遗物 (blacklist_match)"));
+    EXPECT_EQ(out.result["stats"]["qualified"], 2);
+}
+
+TEST(CleanRunEndToEnd, FavouriteRunFavouritesQualifiedAndUnfavouritesTheRest) {
+    CleanRun run(1920, 1080, repository(), PRESETS);
+    ASSERT_EQ(run.error(), "");
+    const RunOutput out = run.run(
+        {"--mode", "normal", "--cleaning", "favorite", "--max", "10", "--allow-favorited"});
+    ASSERT_EQ(out.exit_code, 0) << out.text;
+    const Json journal = run.sim().journal();
+    EXPECT_EQ(ids_of(journal, "favorited"), (std::set<int>{1, 8})) << out.text;
+    EXPECT_EQ(ids_of(journal, "unfavorited"), (std::set<int>{3}));
+    EXPECT_TRUE(ids_of(journal, "sold").empty());
+    EXPECT_EQ(out.result["stats"]["favorited"], 2);
+    EXPECT_EQ(out.result["stats"]["unfavorited"], 1);
+    EXPECT_EQ(out.result["qualified_relics"].size(), 2u);
+}
+
+// A stop by SIGINT, and one by the stop key while the game has the keyboard.
+TEST(CleanRunEndToEnd, StopEndsTheRunAfterThePassUnderWayWithTheManualStopBlock) {
+  for (const bool by_key : {false, true}) {
+    SCOPED_TRACE(by_key ? "stop key" : "SIGINT");
+    CleanRun run(1920, 1080, repository(), PRESETS);
+    ASSERT_EQ(run.error(), "");
+    run.start({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
+    ASSERT_TRUE(run.wait_for_output("[INFO] 标记售出"));
+    QElapsedTimer timer;
+    timer.start();
+    if (by_key)
+        ASSERT_TRUE(run.press("F12"));
+    else
+        run.signal(SIGINT);
+    const RunOutput out = run.finish(10000);
+    EXPECT_LT(timer.elapsed(), 1500) << "the run must end soon after the pass under way";
+    EXPECT_EQ(out.exit_code, 0) << out.text;
+    EXPECT_TRUE(out.contains("[INFO] 清理已停止")) << out.text;
+    EXPECT_TRUE(out.contains("[WARNING] 检测到手动停止"));
+    EXPECT_FALSE(out.contains("执行售出操作"));
+    EXPECT_EQ(GameSimSession::count(run.sim().journal(), "sale"), 0);
+    EXPECT_TRUE(out.result["qualified_relics"].empty());
+    EXPECT_TRUE(out.contains("[INFO] 按 F12 可随时停止"));
+    for (const Json& event : run.sim().journal()["events"])
+        EXPECT_NE(QString::fromStdString(event.value("key", "")).toLower(), "f12")
+            << "the stop key never reaches the game";
+  }
+}
+
+// Takes the keyboard from every window, as a chat or browser window would.
+void focus_root(const std::string& display_name) {
+    Display* display = XOpenDisplay(display_name.c_str());
+    ASSERT_NE(display, nullptr);
+    XSetInputFocus(display, DefaultRootWindow(display), RevertToNone, CurrentTime);
+    XCloseDisplay(display);
+}
+
+TEST(CleanRunEndToEnd, NoKeyIsSentWhileTheGameHasLostTheKeyboard) {
+    CleanRun run(1920, 1080, repository(), PRESETS);
+    ASSERT_EQ(run.error(), "");
+    run.start({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
+    ASSERT_TRUE(run.wait_for_output("[INFO] 标记售出"));
+    focus_root(run.display());
+    ASSERT_TRUE(run.wait_for_output("[WARNING] 游戏窗口不在前台，已暂停发送按键", 10000));
+    const int keys_when_paused = GameSimSession::count(run.sim().journal(), "key");
+    QThread::msleep(1500);
+    EXPECT_EQ(GameSimSession::count(run.sim().journal(), "key"), keys_when_paused);
+    run.sim().process().focus(run.sim().window());
+    ASSERT_TRUE(run.wait_for_output("[INFO] 游戏窗口已回到前台，继续发送按键", 10000));
+    const RunOutput out = run.finish();
+    EXPECT_EQ(out.exit_code, 0);
+    EXPECT_EQ(ids_of(run.sim().journal(), "sold"), (std::set<int>{2, 5, 10})) << out.text;
+}
+
+}  // namespace
+}  // namespace tessera

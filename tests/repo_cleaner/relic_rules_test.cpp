@@ -1,0 +1,90 @@
+#include "core/repo_cleaner/relic_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace tessera {
+namespace {
+
+TEST(SkipRule, FollowsTheStateTable) {
+    struct Case {
+        const char* state;
+        bool sell_skip, sell_skip_allowed, favorite_skip, favorite_skip_allowed;
+    };
+    const Case cases[] = {
+        {"Light", false, false, false, false}, {"F", true, false, true, false},
+        {"E", true, true, false, false},       {"FE", true, true, true, false},
+        {"O", true, true, false, false},       {"Dark", true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(should_skip_relic(c.state, "sell", false), c.sell_skip) << c.state;
+        EXPECT_EQ(should_skip_relic(c.state, "sell", true), c.sell_skip_allowed) << c.state;
+        EXPECT_EQ(should_skip_relic(c.state, "favorite", false), c.favorite_skip) << c.state;
+        EXPECT_EQ(should_skip_relic(c.state, "favorite", true), c.favorite_skip_allowed) << c.state;
+        EXPECT_TRUE(should_skip_relic(c.state, "keep", true)) << c.state;
+    }
+}
+
+AffixRecord affix(const std::string& text, bool positive = true) {
+    return {text, text, positive, false, 1.0};
+}
+
+Preset preset(const std::string& name, std::vector<std::string> affixes) {
+    return {name, name, "", std::move(affixes), false, true};
+}
+
+TEST(MatchRule, FollowsTheMatchTable) {
+    const Preset general = preset("G", {"P"});
+    const Preset empty_general = preset("G", {});
+    struct Case {
+        const char* name;
+        std::vector<AffixRecord> affixes;
+        std::optional<Preset> general;
+        PresetList dedicated;
+        std::optional<Preset> blacklist;
+        bool require_double;
+        bool qualified;
+        std::string reason;
+        int positive_matches;
+        int negative_matches;
+    };
+    const Case cases[] = {
+        {"best dedicated wins", {affix("P"), affix("Q"), affix("R")}, general,
+         {preset("X", {"Q"}), preset("Y", {"Q", "R"})}, std::nullopt, true, true, "G+Y_match", 3, 0},
+        {"tie keeps the earlier", {affix("P"), affix("Q"), affix("R")}, general,
+         {preset("X", {"Q", "R"}), preset("Y", {"Q", "R"})}, std::nullopt, true, true, "G+X_match", 3, 0},
+        {"general alone, two", {affix("P"), affix("P2")}, preset("G", {"P", "P2"}), {}, std::nullopt,
+         true, true, "G_match", 2, 0},
+        {"three needed", {affix("P"), affix("P2")}, preset("G", {"P", "P2"}), {}, std::nullopt,
+         false, false, "insufficient_matches", 2, 0},
+        {"single positive beats the blacklist", {affix("P"), affix("N1", false), affix("N2", false)},
+         general, {}, preset("B", {"N1"}), true, false, "single_positive", 0, 0},
+        {"blacklisted negative", {affix("P"), affix("P2"), affix("N1", false)},
+         preset("G", {"P", "P2"}), {}, preset("B", {"N1"}), true, false, "blacklist_match", 0, 1},
+        {"no positive, clean", {affix("N1", false)}, general, {}, preset("B", {"Z"}), true, false,
+         "insufficient_matches", 0, 0},
+        {"no positive, blacklisted", {affix("N1", false)}, general, {}, preset("B", {"N1"}), true,
+         false, "blacklist_match", 0, 1},
+        {"positives never meet the blacklist", {affix("P"), affix("P2")}, preset("G", {"P", "P2"}), {},
+         preset("B", {"P"}), true, true, "G_match", 2, 0},
+        {"dedicated needs a general preset", {affix("P"), affix("Q"), affix("R")}, std::nullopt,
+         {preset("X", {"P", "Q", "R"})}, std::nullopt, true, false, "insufficient_matches", 0, 0},
+        {"empty general: the dedicated set alone", {affix("P"), affix("Q"), affix("R")},
+         empty_general, {preset("X", {"P", "Q", "R"})}, std::nullopt, false, true, "G+X_match", 3, 0},
+        {"same text twice counts twice", {affix("P"), affix("P")}, general, {}, std::nullopt, true,
+         true, "G_match", 2, 0},
+    };
+    for (const Case& c : cases) {
+        ClassificationResult result;
+        result.affixes = c.affixes;
+        const MatchResult match =
+            match_affixes(result, c.general, c.dedicated, c.blacklist, c.require_double);
+        EXPECT_EQ(match.qualified, c.qualified) << c.name;
+        EXPECT_EQ(match.reason, c.reason) << c.name;
+        EXPECT_EQ(match.positive_matches, c.positive_matches) << c.name;
+        EXPECT_EQ(match.negative_matches, c.negative_matches) << c.name;
+        EXPECT_EQ(match.details.size(), std::size_t(c.positive_matches)) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace tessera

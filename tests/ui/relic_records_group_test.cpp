@@ -1,0 +1,127 @@
+#include "ui/components/relic_records_group.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <filesystem>
+
+#include "core/relic_records/relic_record_file.h"
+#include "support/temp_roots.h"
+#include "ui/components/relic_card.h"
+
+using tessera::RelicCard;
+using tessera::RelicRecord;
+using tessera::RelicRecordsGroup;
+
+namespace {
+
+RelicRecord relic(int index, const std::string& timestamp = "") {
+    return {timestamp,
+            index,
+            {{"体力+3", "体力+3", true, false, 0.9},
+             {"降低最大血量", "降低最大血量", false, false, 0.85}}};
+}
+
+class RelicRecordsGroupTest : public tessera::test::TempRootsTest {
+  protected:
+    void store(const char* file, const std::vector<RelicRecord>& records) {
+        std::filesystem::create_directories(data_file(file).parent_path());
+        ASSERT_EQ(tessera::write_relic_records(data_file(file).string(), records), "");
+    }
+    std::vector<RelicRecord> stored(const char* file) {
+        return tessera::read_relic_records(data_file(file).string()).records;
+    }
+
+    // Each card's lines, top card first.
+    static std::vector<QStringList> cards(RelicRecordsGroup& group) {
+        std::vector<QStringList> result;
+        for (RelicCard* card : group.findChildren<RelicCard*>()) {
+            QStringList lines;
+            for (const QLabel* label : card->findChildren<QLabel*>()) {
+                lines << label->text();
+            }
+            result.push_back(lines);
+        }
+        return result;
+    }
+
+    static constexpr const char* SOLD = "repo_sold_relics.json";
+    static constexpr const char* FAVORITED = "repo_favorited_relics.json";
+};
+
+TEST_F(RelicRecordsGroupTest, ShowsTheStoredListOfTheSelectedCleaningMode) {
+    store(SOLD, {relic(1, "2025-01-31T08:05:09"), relic(2, "2025-01-31T08:05:10.5")});
+    store(FAVORITED, {relic(9, "2025-02-01T00:00:00")});
+    RelicRecordsGroup group;
+    EXPECT_EQ(group.title(), "已售出遗物词条");
+    ASSERT_EQ(group.card_count(), 2);
+    EXPECT_EQ(cards(group)[0], (QStringList{"#1", "2025-01-31T08:05:09", "[正面] 体力+3",
+                                            "[负面] 降低最大血量"}));
+    EXPECT_EQ(cards(group)[1][0], "#2");
+
+    group.set_cleaning_mode("favorite");
+    EXPECT_EQ(group.title(), "已收藏遗物词条");
+    ASSERT_EQ(group.card_count(), 1);
+    EXPECT_EQ(cards(group)[0][0], "#9");
+
+    group.set_cleaning_mode("sell");
+    EXPECT_EQ(group.title(), "已售出遗物词条");
+    EXPECT_EQ(group.card_count(), 2);
+}
+
+TEST_F(RelicRecordsGroupTest, RunFilesItsRelicsAndSavesOnlyItsModesFile) {
+    store(SOLD, {relic(1, "old")});
+    store(FAVORITED, {relic(5, "old")});
+    const std::string favorited_before = read_text(data_file(FAVORITED));
+    RelicRecordsGroup group;
+
+    group.clear_records();
+    EXPECT_EQ(group.card_count(), 0);
+    for (int index : {3, 7, 8}) {
+        group.add_relic("sell", relic(index));
+    }
+    const auto shown = cards(group);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], (QStringList{"#3", "[正面] 体力+3", "[负面] 降低最大血量"}))
+        << "a card of a relic just arrived has no time line";
+    EXPECT_EQ(shown[2][0], "#8");
+
+    EXPECT_TRUE(group.save_records("sell"));
+    const std::vector<RelicRecord> saved = stored(SOLD);
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[0].index, 3);
+    EXPECT_EQ(saved[2].index, 8);
+    EXPECT_FALSE(saved[0].timestamp.empty());
+    EXPECT_EQ(read_text(data_file(FAVORITED)), favorited_before);
+
+    // The stored record shows its time once its card is built again.
+    group.set_cleaning_mode("favorite");
+    EXPECT_EQ(group.card_count(), 0) << "the start of the run emptied both lists";
+    group.set_cleaning_mode("sell");
+    EXPECT_EQ(cards(group)[0][1], QString::fromStdString(saved[0].timestamp));
+
+    // A run that reports nothing still rewrites its file.
+    group.clear_records();
+    EXPECT_TRUE(group.save_records("favorite"));
+    EXPECT_EQ(read_text(data_file(FAVORITED)), "[]\n");
+}
+
+TEST_F(RelicRecordsGroupTest, ClearButtonEmptiesTheViewButNotTheFiles) {
+    store(SOLD, {relic(1, "t1"), relic(2, "t2")});
+    {
+        RelicRecordsGroup group;
+        for (QPushButton* button : group.findChildren<QPushButton*>()) {
+            if (button->text() == "清空记录") {
+                button->click();
+            }
+        }
+        EXPECT_EQ(group.card_count(), 0);
+        EXPECT_TRUE(group.records("sell").empty());
+        EXPECT_EQ(stored(SOLD).size(), 2u);
+    }
+    RelicRecordsGroup restarted;
+    EXPECT_EQ(restarted.card_count(), 2);
+}
+
+}  // namespace
