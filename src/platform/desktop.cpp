@@ -22,6 +22,13 @@ Result<ScreenImage> Desktop::capture_window(WindowHandle window, const ScreenRec
     return capture({origin->x, origin->y, rect.width, rect.height});
 }
 
+std::string StopKey::start(const std::string& key, std::function<void()> on_press) {
+    stop();
+    if (!is_stop_key_name(key))
+        return "不支持的停止快捷键: " + key;
+    return _grab(key, std::move(on_press));
+}
+
 bool is_stop_key_name(std::string_view name) {
     return std::find(STOP_KEY_NAMES.begin(), STOP_KEY_NAMES.end(), name) != STOP_KEY_NAMES.end();
 }

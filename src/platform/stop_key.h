@@ -21,12 +21,17 @@ class StopKey {
   public:
     virtual ~StopKey() = default;
 
-    // Grabs `key` (one of STOP_KEY_NAMES) and calls `on_press` on a thread of
-    // its own at each press. Returns an error text, empty once grabbed (for
-    // instance when another program holds the key).
-    virtual std::string start(const std::string& key, std::function<void()> on_press) = 0;
+    // Grabs `key` (one of STOP_KEY_NAMES), letting go of any key held before,
+    // and calls `on_press` on a thread of its own at each press. Returns an
+    // error text, empty once grabbed (for instance when another program
+    // holds the key).
+    std::string start(const std::string& key, std::function<void()> on_press);
     // Lets the key go; no call of `on_press` follows. Safe to call twice.
     virtual void stop() = 0;
+
+  protected:
+    // The back end's grab of a key already known to be a stop key.
+    virtual std::string _grab(const std::string& key, std::function<void()> on_press) = 0;
 };
 
 // The back end this build was made for.

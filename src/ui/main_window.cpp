@@ -6,6 +6,8 @@
 #include "ui/components/log_manager.h"
 #include "ui/config.h"
 #include "ui/pages/page_about.h"
+#include "ui/pages/page_repo.h"
+#include "ui/pages/page_save.h"
 #include "ui/pages/page_settings.h"
 
 namespace tessera {
@@ -13,7 +15,8 @@ namespace tessera {
 MainWindow::MainWindow(QWidget* parent)
     : NavigationWindow(parent),
       log_manager_(std::make_unique<LogManager>()),
-      preset_manager_(std::make_unique<PresetManager>()) {
+      preset_manager_(std::make_unique<PresetManager>()),
+      desktop_(platform::create_native_desktop()) {
     setWindowTitle(QString::fromUtf8(config::WINDOW_TITLE));
     resize(config::INITIAL_SIZE);
     setMinimumSize(config::MINIMUM_SIZE);
@@ -25,6 +28,10 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::_add_pages() {
+    repo_page_ = new RepoPage(log_manager_.get(), preset_manager_.get(), desktop_.get(), this);
+    add_sub_interface(repo_page_, FluentIcon::FOLDER, QStringLiteral("仓库清理"));
+    save_page_ = new SavePage(this);
+    add_sub_interface(save_page_, FluentIcon::SAVE, QStringLiteral("存档管理"));
     settings_page_ = new SettingsPage(this);
     add_sub_interface(settings_page_, FluentIcon::SETTING, QStringLiteral("设置"),
                       NavigationItemPosition::BOTTOM);
@@ -34,18 +41,23 @@ void MainWindow::_add_pages() {
 }
 
 void MainWindow::_connect_pages() {
+    connect(settings_page_, &SettingsPage::steam_path_changed, save_page_,
+            &SavePage::update_steam_path);
     connect(about_page_, &AboutPage::developer_mode_activated, settings_page_,
             &SettingsPage::show_developer_settings);
     connect(settings_page_, &SettingsPage::presets_imported, this,
             &MainWindow::_on_presets_changed);
+    connect(repo_page_, &RepoPage::presets_modified, this, &MainWindow::_on_presets_changed);
 }
 
-void MainWindow::init_ocr_dependencies(OCREngine&) {
+void MainWindow::init_ocr_dependencies(OCREngine& engine) {
+    repo_page_->set_ocr_engine(&engine);
     console_line("[信息] OCR引擎已就绪");
 }
 
 void MainWindow::_on_presets_changed() {
     preset_manager_->load_presets();
+    repo_page_->refresh_presets_ui();
 }
 
 }  // namespace tessera

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/desktop.h"
 #include "ui/widgets/navigation_window.h"
 
 namespace tessera {
@@ -10,6 +11,8 @@ class AboutPage;
 class LogManager;
 class OCREngine;
 class PresetManager;
+class RepoPage;
+class SavePage;
 class SettingsPage;
 
 // The main window: the navigation with its pages, the shared log hub and the
@@ -25,7 +28,9 @@ class MainWindow : public NavigationWindow {
 
     LogManager& log_manager() const { return *log_manager_; }
     PresetManager& preset_manager() const { return *preset_manager_; }
+    SavePage* save_page() const { return save_page_; }
     SettingsPage* settings_page() const { return settings_page_; }
+    RepoPage* repo_page() const { return repo_page_; }
     AboutPage* about_page() const { return about_page_; }
 
   private:
@@ -36,6 +41,10 @@ class MainWindow : public NavigationWindow {
 
     std::unique_ptr<LogManager> log_manager_;
     std::unique_ptr<PresetManager> preset_manager_;
+    // The one desktop every run drives the game through.
+    std::unique_ptr<platform::Desktop> desktop_;
+    RepoPage* repo_page_ = nullptr;
+    SavePage* save_page_ = nullptr;
     SettingsPage* settings_page_ = nullptr;
     AboutPage* about_page_ = nullptr;
 };

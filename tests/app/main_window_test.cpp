@@ -8,6 +8,8 @@
 #include "core/preset_manager/preset_manager.h"
 #include "support/temp_roots.h"
 #include "ui/pages/page_about.h"
+#include "ui/pages/page_repo.h"
+#include "ui/pages/page_save.h"
 #include "ui/pages/page_settings.h"
 
 namespace {
@@ -20,9 +22,11 @@ TEST_F(MainWindowTest, BuildsItsPagesAndCreatesTheUserFiles) {
     EXPECT_EQ(window.size(), QSize(1200, 750));
     EXPECT_EQ(window.minimumSize(), QSize(1000, 600));
     EXPECT_TRUE(window.is_acrylic_enabled());
+    EXPECT_EQ(window.page("SavePage"), window.save_page());
     EXPECT_EQ(window.page("SettingsPage"), window.settings_page());
     EXPECT_EQ(window.page("AboutPage"), window.about_page());
-    EXPECT_EQ(window.current_page(), window.settings_page()) << "the first page is shown at start";
+    EXPECT_EQ(window.page("RepoPage"), window.repo_page());
+    EXPECT_EQ(window.current_page(), window.repo_page()) << "the first page is shown at start";
     EXPECT_TRUE(std::filesystem::exists(data_file("settings.json")));
     EXPECT_TRUE(std::filesystem::exists(data_file("presets.json")));
 }
@@ -33,6 +37,16 @@ TEST_F(MainWindowTest, AboutUnlockRevealsTheDeveloperCard) {
         QTest::mousePress(window.about_page()->version_card(), Qt::LeftButton);
     }
     EXPECT_TRUE(window.settings_page()->is_developer_card_revealed());
+}
+
+TEST_F(MainWindowTest, AChangedSteamFolderReachesTheSavePage) {
+    tessera::MainWindow window;
+    const std::string steam = (app_root() / "Steam").string();
+    write_text(app_root() / "Steam" / "config" / "loginusers.vdf",
+               "\"users\"\n{\n\t\"76561198000000001\"\n\t{\n\t\t\"PersonaName\"\t\t\"Alice\"\n\t}\n}\n");
+    emit window.settings_page()->steam_path_changed(QString::fromStdString(steam));
+    EXPECT_EQ(window.save_page()->save_manager().steam_path(), steam);
+    EXPECT_EQ(window.save_page()->selected_user(), "76561198000000001");
 }
 
 TEST_F(MainWindowTest, PresetImportReloadsTheSharedStore) {

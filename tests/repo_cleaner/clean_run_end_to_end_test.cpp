@@ -265,5 +265,17 @@ TEST(CleanRunEndToEnd, NoKeyIsSentWhileTheGameHasLostTheKeyboard) {
     EXPECT_EQ(ids_of(run.sim().journal(), "sold"), (std::set<int>{2, 5, 10})) << out.text;
 }
 
+TEST(CleanRunEndToEnd, AGameThatClosesMidRunEndsTheRunWithALine) {
+    CleanRun run(1920, 1080, repository(), PRESETS);
+    ASSERT_EQ(run.error(), "");
+    run.start({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
+    ASSERT_TRUE(run.wait_for_output("[INFO] 标记售出"));
+    run.sim().stop();
+    const RunOutput out = run.finish(20000);
+    EXPECT_EQ(out.exit_code, 0) << out.text;
+    EXPECT_TRUE(out.contains("[ERROR] 游戏窗口已关闭，停止")) << out.text;
+    EXPECT_TRUE(out.contains("[WARNING] 检测到手动停止")) << "the marks are left for the player";
+}
+
 }  // namespace
 }  // namespace tessera

@@ -72,6 +72,7 @@ GameWindowCapture::_locate_client_area() {
     auto& desktop = run_.desktop();
     // Looked up again by title each time: the handle of a restarted game changes.
     const platform::WindowHandle handle = desktop.find_window(game_window_->title);
+    window_lost_ = handle == 0;
     if (handle == 0) {
         console_line("[警告] 无法获取窗口句柄");
         return std::nullopt;

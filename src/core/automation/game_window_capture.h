@@ -62,6 +62,10 @@ class GameWindowCapture {
     std::optional<platform::ScreenPoint> client_to_screen(const Point& client,
                                                           bool log_offset = false);
 
+    // True while the window found before can no longer be looked up by its
+    // title: the game was closed (or renamed its window) since.
+    bool window_lost() const { return window_lost_; }
+
     double scale_x() const { return scale_x_; }
     double scale_y() const { return scale_y_; }
     const std::optional<platform::WindowInfo>& game_window() const { return game_window_; }
@@ -78,6 +82,7 @@ class GameWindowCapture {
     std::optional<platform::WindowInfo> game_window_;
     double scale_x_ = 1.0;
     double scale_y_ = 1.0;
+    bool window_lost_ = false;
 };
 
 }  // namespace tessera

@@ -184,6 +184,11 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
     if (stopped) {
         return false;  // the screen may not show the next relic yet: nothing is judged
     }
+    if (repository_filter_.window_lost()) {
+        run_.log("游戏窗口已关闭，停止清理", "ERROR");
+        is_running.store(false);
+        return false;
+    }
     if (!frame) {
         run_.log("截图失败，跳过", "ERROR");
         _press("right");
@@ -400,14 +405,19 @@ constexpr Region GRID_AREA{883, 205, 1843, 734};
 
 cv::Mat shrunk(const cv::Mat& image) {
     cv::Mat small;
-    cv::resize(image, small, cv::Size(), 0.25, 0.25, cv::INTER_AREA);
+    cv::resize(image, small, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
     return small;
 }
 
+// A changed digit is enough: a few pixels that moved by more than noise would.
 bool differs(const cv::Mat& a, const cv::Mat& b) {
     if (a.size() != b.size() || a.type() != b.type())
         return true;
-    return cv::norm(a, b, cv::NORM_L1) / double(a.total() * a.channels()) > 0.5;
+    cv::Mat difference;
+    cv::absdiff(a, b, difference);
+    cv::Mat grey;
+    cv::cvtColor(difference, grey, cv::COLOR_BGR2GRAY);
+    return cv::countNonZero(grey > 40) > 4;
 }
 
 }  // namespace

@@ -16,10 +16,8 @@ class Win32StopKey : public StopKey {
   public:
     ~Win32StopKey() override { stop(); }
 
-    std::string start(const std::string& key, std::function<void()> on_press) override {
-        stop();
-        if (!is_stop_key_name(key))
-            return "不支持的停止快捷键: " + key;
+  protected:
+    std::string _grab(const std::string& key, std::function<void()> on_press) override {
         const UINT vk = VK_F1 + UINT(std::stoi(key.substr(1)) - 1);
         std::promise<std::string> grabbed;
         auto result = grabbed.get_future();
@@ -46,6 +44,7 @@ class Win32StopKey : public StopKey {
         return error;
     }
 
+  public:
     void stop() override {
         if (!thread_.joinable())
             return;

@@ -19,10 +19,8 @@ class X11StopKey : public StopKey {
   public:
     ~X11StopKey() override { stop(); }
 
-    std::string start(const std::string& key, std::function<void()> on_press) override {
-        stop();
-        if (!is_stop_key_name(key))
-            return "不支持的停止快捷键: " + key;
+  protected:
+    std::string _grab(const std::string& key, std::function<void()> on_press) override {
         display_ = XOpenDisplay(nullptr);
         if (!display_)
             return "无法连接 X 服务器";
@@ -52,6 +50,7 @@ class X11StopKey : public StopKey {
         return "";
     }
 
+  public:
     void stop() override {
         if (thread_.joinable()) {
             const char byte = 0;

@@ -50,6 +50,12 @@ CardWidget* make_card(QVBoxLayout*& layout, int horizontal_margin, int vertical_
     return card;
 }
 
+CardWidget* make_titled_card(QVBoxLayout*& layout, const QString& title) {
+    CardWidget* card = make_card(layout, 20, 20, 12);
+    layout->addWidget(make_label(title, 16, true));
+    return card;
+}
+
 QLabel* make_label(const QString& text, int point_size, bool bold, const QString& family) {
     auto* label = new QLabel(text);
     QFont font = label->font();

@@ -25,6 +25,9 @@ QScrollArea* make_scroll_list(QVBoxLayout*& layout, int spacing);
 CardWidget* make_card(QVBoxLayout*& layout, int horizontal_margin, int vertical_margin,
                       int spacing);
 
+// A card with 20-pixel margins, 12-pixel spacing and a 16 pt bold title.
+CardWidget* make_titled_card(QVBoxLayout*& layout, const QString& title);
+
 // A label in the given point size, bold when asked.
 QLabel* make_label(const QString& text, int point_size, bool bold = false,
                    const QString& family = {});

@@ -1,0 +1,157 @@
+// One relic pass of the cleaning run, stage by stage, against the game
+// simulator on a throwaway Xvfb at 1080p (a free relic with four filled affix
+// lines under the cursor), and a whole run per relic with its pacing.
+// clang-format off
+#include "support/game_sim_session.h"
+// clang-format on
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+#include <chrono>
+#include <filesystem>
+#include <cstdlib>
+#include <memory>
+
+#include "core/automation/repository_filter.h"
+#include "core/ocr_engine/ocr_engine.h"
+#include "core/preset_manager/preset_manager.h"
+#include "core/relic_detector/relic_detector.h"
+#include "core/repo_cleaner/relic_rules.h"
+#include "core/repo_cleaner/repo_cleaner.h"
+#include "core/utils/paths.h"
+#include "support/test_run.h"
+
+namespace tessera {
+namespace {
+
+Json four_line_relic(int i) {
+    return {{"state", "Light"},
+            {"affixes",
+             {"提升物理攻击力+" + std::to_string(1 + i % 3), "生命力+" + std::to_string(1 + i % 3),
+              Json::array({"提升圣属性攻击力", "※该效果无法与同名效果叠加"})}}};
+}
+
+// The simulator with `count` relics, and a desktop pointed at it.
+struct Sim {
+    test::XvfbSession x{2000, 1150};
+    test::GameSimSession sim{x};
+    std::unique_ptr<platform::Desktop> desktop;
+    std::string error;
+
+    explicit Sim(int count) {
+        Json relics = Json::array();
+        for (int i = 0; i < count; ++i)
+            relics.push_back(four_line_relic(i));
+        const Json scenario = {{"client_size", {1920, 1080}},
+                               {"start_screen", "ritual"},
+                               {"filter", {{"normal", true}, {"deepnight", false}}},
+                               {"relics", relics}};
+        if (!sim.start(scenario.dump()))
+            error = sim.error();
+        setenv("DISPLAY", x.display().c_str(), 1);
+        desktop = platform::create_native_desktop();
+    }
+};
+
+Sim& one_relic_screen() {
+    static Sim sim(3);
+    return sim;
+}
+
+// Stage by stage on one frame of the selected relic; keys last, on their own.
+struct Pass {
+    test::TestRun run{*one_relic_screen().desktop};
+    GameWindowCapture capture{run.context()};
+    RelicDetector detector;
+    cv::Mat frame = capture._capture_game_window().value_or(cv::Mat());
+    std::vector<cv::Mat> lines = capture.line_rois_of(frame);
+};
+
+Pass& pass() {
+    static Pass instance;
+    return instance;
+}
+
+void BM_PassCapture(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pass().capture._capture_game_window());
+}
+BENCHMARK(BM_PassCapture)->Unit(benchmark::kMillisecond);
+
+void BM_PassDetection(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pass().detector.detect_state(pass().frame));
+}
+BENCHMARK(BM_PassDetection)->Unit(benchmark::kMillisecond);
+
+void BM_PassLineCrops(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pass().capture.line_rois_of(pass().frame));
+}
+BENCHMARK(BM_PassLineCrops)->Unit(benchmark::kMicrosecond);
+
+void BM_PassOcr(benchmark::State& state) {
+    OCREngine& engine = OCREngine::instance();
+    engine.recognize_with_classification_from_lines(pass().lines, "normal");  // warm
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.recognize_with_classification_from_lines(pass().lines, "normal"));
+}
+BENCHMARK(BM_PassOcr)->Unit(benchmark::kMillisecond);
+
+void BM_PassMatching(benchmark::State& state) {
+    const ClassificationResult result =
+        OCREngine::instance().recognize_with_classification_from_lines(pass().lines, "normal");
+    const std::optional<Preset> general = Preset{"g", "通用", "", {"提升物理攻击力+2", "生命力+2"}, true, true};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(match_affixes(result, general, {}, std::nullopt, true));
+}
+BENCHMARK(BM_PassMatching)->Unit(benchmark::kMicrosecond);
+
+// The focus check and one key: what a run pays to press "right".
+void BM_PassKey(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pass().run.context().press_key("left"));
+}
+BENCHMARK(BM_PassKey)->Unit(benchmark::kMillisecond);
+
+// A whole sell run over 30 relics: time from the first relic to the limit,
+// per relic, pacing included (the simulator answers after 30 ms).
+void BM_RunPerRelic(benchmark::State& state) {
+    constexpr int RELICS = 30;
+    for (auto _ : state) {
+        Sim sim(RELICS);
+        if (!sim.error.empty()) {
+            state.SkipWithError(sim.error.c_str());
+            return;
+        }
+        // The run's presets and debug images go to a throwaway folder.
+        QTemporaryDir data;
+        override_roots(data.path().toStdString(), "");
+        const std::filesystem::path previous_dir = std::filesystem::current_path();
+        std::filesystem::current_path(data.path().toStdString());
+        PresetManager presets;
+        RelicDetector detector;
+        RepoCleaner cleaner(presets, &OCREngine::instance(), detector, Settings(), *sim.desktop);
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point first, last;
+        cleaner.start_cleaning("normal", "favorite", RELICS, false, true,
+                               [&](const std::string& message, const std::string&) {
+                                   if (message.rfind("[1] ", 0) == 0)
+                                       first = Clock::now();
+                                   if (message.rfind("已达到最大检测数量", 0) == 0)
+                                       last = Clock::now();
+                               });
+        const double per_relic =
+            std::chrono::duration<double>(last - first).count() / (RELICS - 1);
+        state.SetIterationTime(per_relic);
+        state.counters["relics"] = cleaner.stats.total_detected;
+        std::filesystem::current_path(previous_dir);
+        override_roots("", "");
+    }
+}
+BENCHMARK(BM_RunPerRelic)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tessera
+
+BENCHMARK_MAIN();

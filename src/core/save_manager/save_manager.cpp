@@ -1,0 +1,342 @@
+#include "core/save_manager/save_manager.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <charconv>
+#include <system_error>
+
+#include "core/save_manager/path_text.h"
+#include "core/save_manager/save_file_copy.h"
+#include "core/save_manager/steam_locations.h"
+#include "core/save_manager/vdf_reader.h"
+#include "core/utils/console.h"
+#include "core/utils/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace tessera {
+namespace {
+
+constexpr char BACKUP_DIR_RELATIVE[] = "data/save_backups";
+constexpr char TIME_FORMAT[] = "yyyy-MM-dd HH:mm:ss";
+constexpr char INVALID_STEAM_ID[] = "无效的Steam ID";
+constexpr qint64 MAX_LOGIN_FILE_BYTES = 16 << 20;
+
+QString qt_path(const fs::path& path) {
+    return QString::fromStdString(utf8_from_path(path));
+}
+
+bool file_exists(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+// A dangling link counts as taken too, so a copy is never written through it.
+bool name_taken(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+SaveResult ok(std::string message) {
+    return {true, std::move(message)};
+}
+
+SaveResult fail(std::string message) {
+    return {false, std::move(message)};
+}
+
+std::uint64_t parse_timestamp(const std::string& text) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return (error == std::errc() && end == text.data() + text.size()) ? value : 0;
+}
+
+const std::string* text_of(const VdfBlock& block, std::string_view key) {
+    const VdfBlock::Entry* entry = block.find(key);
+    return (entry != nullptr && !entry->block) ? &entry->text : nullptr;
+}
+
+}  // namespace
+
+bool is_steam_id(const std::string& text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string clean_backup_name(const std::string& name) {
+    std::string cleaned = name;
+    // The nine characters are ASCII, and UTF-8 never uses ASCII bytes inside
+    // a longer sequence, so a byte-wise replacement is safe.
+    for (char& c : cleaned) {
+        if (std::string_view("<>:/\\|?*\"").find(c) != std::string_view::npos) {
+            c = '_';
+        }
+    }
+    return cleaned;
+}
+
+SaveManager::SaveManager(const std::string& steam_path)
+    : steam_path_(steam_path.empty() ? utf8_from_path(_detect_steam_path()) : steam_path),
+      save_dir_base_(save_dir_base(path_from_utf8(steam_path_))),
+      backup_dir_(path_from_utf8(backup_dir())) {
+    _load_steam_users();
+    std::error_code error;
+    fs::create_directories(backup_dir_, error);
+    if (error) {
+        console_line("[错误] 无法创建备份目录 " + utf8_from_path(backup_dir_) + ": " +
+                     error.message());
+    }
+}
+
+std::string SaveManager::backup_dir() {
+    // The path functions give native text; the store's paths are UTF-8.
+    return utf8_from_path(fs::path(get_user_data_path_or_report(BACKUP_DIR_RELATIVE)));
+}
+
+SaveLocations SaveManager::find_locations(const std::string& steam_path_setting) {
+    const fs::path steam =
+        steam_path_setting.empty() ? _detect_steam_path() : path_from_utf8(steam_path_setting);
+    return _locations(steam, save_dir_base(steam));
+}
+
+SaveLocations SaveManager::locations() const {
+    return _locations(path_from_utf8(steam_path_), save_dir_base_);
+}
+
+SaveLocations SaveManager::_locations(const fs::path& steam_path, const fs::path& save_dir_base) {
+    LocationNotes notes = describe_save_locations(steam_path, save_dir_base);
+    return {utf8_from_path(steam_path), utf8_from_path(save_dir_base),
+            !steam_path.empty() && file_exists(login_file_of(steam_path)), std::move(notes.steam),
+            std::move(notes.save)};
+}
+
+fs::path SaveManager::_detect_steam_path() {
+    for (const fs::path& folder : default_steam_paths()) {
+        if (file_exists(login_file_of(folder))) {
+            return folder;
+        }
+    }
+    return {};
+}
+
+VdfBlock SaveManager::_parse_vdf(const fs::path& login_file, std::string& error) {
+    QFile file(qt_path(login_file));
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString().toStdString();
+        return {};
+    }
+    // Steam's file is a few kilobytes; a file of gigabytes is read no further
+    // than the bound, instead of taking all memory.
+    if (file.size() > MAX_LOGIN_FILE_BYTES) {
+        error = "文件过大 (" + std::to_string(file.size()) + " 字节)";
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString().toStdString();
+        return {};
+    }
+    return parse_vdf(drop_invalid_utf8(std::string_view(bytes.constData(), bytes.size())));
+}
+
+void SaveManager::_load_steam_users() {
+    users_.clear();
+    if (steam_path_.empty()) {
+        return;
+    }
+    const fs::path login_file = login_file_of(path_from_utf8(steam_path_));
+    if (!file_exists(login_file)) {
+        return;
+    }
+    std::string error;
+    const VdfBlock root = _parse_vdf(login_file, error);
+    const VdfBlock::Entry* users = error.empty() ? root.find("users") : nullptr;
+    if (users != nullptr && !users->block) {
+        error = "\"users\" 不是一个块";
+    }
+    if (!error.empty()) {
+        console_line("[错误] 解析Steam用户信息失败: " + error);
+        return;
+    }
+    if (users == nullptr) {
+        return;
+    }
+    for (const VdfBlock::Entry& entry : users->block->entries()) {
+        if (!entry.block) {
+            continue;
+        }
+        // The ID becomes a folder name below two folders; "..\..\x" must not.
+        if (!is_steam_id(entry.key)) {
+            console_line("[警告] 跳过不是数字的Steam ID: " + entry.key);
+            continue;
+        }
+        const VdfBlock& block = *entry.block;
+        SteamUser user;
+        const std::string* persona = text_of(block, "PersonaName");
+        const std::string* account = text_of(block, "AccountName");
+        user.name = persona ? *persona : account ? *account : entry.key;
+        user.account_name = account ? *account : "";
+        const std::string* most_recent = text_of(block, "MostRecent");
+        user.most_recent = most_recent != nullptr && *most_recent == "1";
+        const std::string* timestamp = text_of(block, "Timestamp");
+        user.timestamp = timestamp ? parse_timestamp(*timestamp) : 0;
+        users_.emplace_back(entry.key, std::move(user));
+    }
+}
+
+std::string SaveManager::get_most_recent_user() const {
+    for (const auto& [steam_id, user] : users_) {
+        if (user.most_recent) {
+            return steam_id;
+        }
+    }
+    // Newer Steam clients mark no account; their login time stamps still tell.
+    const auto latest = std::max_element(users_.begin(), users_.end(), [](auto& a, auto& b) {
+        return a.second.timestamp < b.second.timestamp;
+    });
+    if (latest != users_.end() && latest->second.timestamp > 0) {
+        return latest->first;
+    }
+    return users_.empty() ? "" : users_.front().first;
+}
+
+std::string SaveManager::get_save_path(const std::string& steam_id) const {
+    return utf8_from_path(save_dir_base_ / path_from_utf8(steam_id) / SAVE_FILENAME);
+}
+
+SaveInfo SaveManager::get_save_info(const std::string& steam_id) const {
+    if (!is_steam_id(steam_id)) {
+        return {};
+    }
+    const QFileInfo info(QString::fromStdString(get_save_path(steam_id)));
+    if (!info.exists()) {
+        return {};
+    }
+    return {true, info.lastModified().toString(TIME_FORMAT).toStdString(),
+            std::uintmax_t(info.size())};
+}
+
+fs::path SaveManager::_account_backup_dir(const std::string& steam_id) const {
+    return backup_dir_ / path_from_utf8(steam_id);
+}
+
+std::vector<BackupEntry> SaveManager::get_backups(const std::string& steam_id) const {
+    std::vector<BackupEntry> backups;
+    if (!is_steam_id(steam_id)) {
+        return backups;
+    }
+    std::error_code error;
+    fs::directory_iterator it(_account_backup_dir(steam_id), error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        const std::string filename = utf8_from_path(it->path().filename());
+        std::error_code type_error;
+        if (!filename.ends_with(BACKUP_EXTENSION) || !it->is_regular_file(type_error)) {
+            continue;
+        }
+        const QFileInfo info(qt_path(it->path()));
+        backups.push_back(
+            {filename,
+             filename.substr(0, filename.size() - std::string_view(BACKUP_EXTENSION).size()),
+             utf8_from_path(it->path()), info.lastModified().toString(TIME_FORMAT).toStdString(),
+             std::uintmax_t(info.size())});
+    }
+    std::stable_sort(backups.begin(), backups.end(), [](const auto& a, const auto& b) {
+        return a.modified_time > b.modified_time;
+    });
+    return backups;
+}
+
+SaveResult SaveManager::backup_save(const std::string& steam_id, const std::string& backup_name) {
+    if (!is_steam_id(steam_id)) {
+        return fail(std::string("备份失败: ") + INVALID_STEAM_ID);
+    }
+    const fs::path save = path_from_utf8(get_save_path(steam_id));
+    if (!file_exists(save)) {
+        return fail("存档文件不存在");
+    }
+    const std::string name = clean_backup_name(
+        backup_name.empty() ? QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss").toStdString()
+                            : backup_name);
+    const fs::path folder = _account_backup_dir(steam_id);
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        return fail("备份失败: " + error.message());
+    }
+    const fs::path target = folder / path_from_utf8(name + BACKUP_EXTENSION);
+    if (name_taken(target)) {
+        return fail("已存在同名备份: " + name);
+    }
+    if (const std::string copy_error = copy_file_whole(save, target); !copy_error.empty()) {
+        return fail("备份失败: " + copy_error);
+    }
+    return ok("备份成功: " + name);
+}
+
+SaveResult SaveManager::restore_save(const std::string& steam_id, const std::string& backup_path) {
+    const fs::path backup = path_from_utf8(backup_path);
+    if (!file_exists(backup)) {
+        return fail("备份文件不存在");
+    }
+    if (!is_steam_id(steam_id)) {
+        return fail(std::string("恢复失败: ") + INVALID_STEAM_ID);
+    }
+    const fs::path save = path_from_utf8(get_save_path(steam_id));
+    std::error_code error;
+    fs::create_directories(save.parent_path(), error);
+    if (error) {
+        return fail("恢复失败: " + error.message());
+    }
+    if (file_exists(save)) {
+        fs::path previous = save;
+        previous += ".bak";
+        if (const std::string copy_error = copy_file_whole(save, previous); !copy_error.empty()) {
+            return fail("恢复失败: " + copy_error);
+        }
+    }
+    if (const std::string copy_error = copy_file_whole(backup, save); !copy_error.empty()) {
+        return fail("恢复失败: " + copy_error);
+    }
+    return ok("存档恢复成功");
+}
+
+SaveResult SaveManager::rename_backup(const std::string& backup_path, const std::string& new_name) {
+    const fs::path backup = path_from_utf8(backup_path);
+    if (!file_exists(backup)) {
+        return fail("备份文件不存在");
+    }
+    const std::string name = clean_backup_name(new_name);
+    const fs::path target = backup.parent_path() / path_from_utf8(name + BACKUP_EXTENSION);
+    if (name_taken(target)) {
+        return fail("已存在同名备份: " + name);
+    }
+    std::error_code error;
+    fs::rename(backup, target, error);
+    if (error) {
+        return fail("重命名失败: " + error.message());
+    }
+    return ok("重命名成功: " + name);
+}
+
+SaveResult SaveManager::delete_backup(const std::string& backup_path) {
+    const fs::path backup = path_from_utf8(backup_path);
+    if (!file_exists(backup)) {
+        return fail("备份文件不存在");
+    }
+    std::error_code error;
+    fs::remove(backup, error);
+    if (error) {
+        return fail("删除失败: " + error.message());
+    }
+    return ok("删除成功");
+}
+
+void SaveManager::set_steam_path(const std::string& steam_path) {
+    steam_path_ = steam_path;
+    save_dir_base_ = save_dir_base(path_from_utf8(steam_path_));
+    _load_steam_users();
+}
+
+}  // namespace tessera

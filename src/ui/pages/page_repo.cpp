@@ -1,0 +1,325 @@
+#include "ui/pages/page_repo.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "core/ocr_engine/ocr_engine.h"
+#include "core/preset_manager/preset_manager.h"
+#include "core/relic_detector/relic_detector.h"
+#include "core/repo_cleaner/repo_cleaner.h"
+#include "core/run/stop_key_hold.h"
+#include "ui/components/log_manager.h"
+#include "ui/components/logger_widget.h"
+#include "ui/components/preset_panel.h"
+#include "ui/components/relic_records_group.h"
+#include "ui/pages/page_scaffold.h"
+#include "ui/pages/cleaning_thread.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/card_widget.h"
+#include "ui/widgets/combo_box.h"
+
+namespace tessera {
+namespace {
+
+struct StatCard {
+    const char* title;
+    const char* key;
+    const char* colour;
+};
+
+constexpr std::array<StatCard, 4> STAT_CARDS = {{
+    {"总检测", "total_detected", "#2196F3"},
+    {"合格", "qualified", "#4CAF50"},
+    {"不合格", "unqualified", "#FF9800"},
+    {"跳过", "skipped", "#9E9E9E"},
+}};
+
+int stat_of(const CleaningStats& stats, const std::string& key) {
+    if (key == "total_detected")
+        return stats.total_detected;
+    if (key == "qualified")
+        return stats.qualified;
+    if (key == "unqualified")
+        return stats.unqualified;
+    return stats.skipped;
+}
+
+QLabel* coloured_label(const QString& text, int point_size, bool bold, const char* colour) {
+    QLabel* label = make_label(text, point_size, bold);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    return label;
+}
+
+}  // namespace
+
+RepoPage::RepoPage(LogManager* log_manager, PresetManager* preset_manager,
+                   platform::Desktop* desktop, QWidget* parent)
+    : QWidget(parent),
+      log_manager_(log_manager),
+      own_presets_(preset_manager ? nullptr : std::make_unique<PresetManager>()),
+      presets_(preset_manager ? preset_manager : own_presets_.get()),
+      own_desktop_(desktop ? nullptr : platform::create_native_desktop()),
+      desktop_(desktop ? desktop : own_desktop_.get()),
+      stop_key_(platform::create_native_stop_key()),
+      settings_(SettingsStore::user().load().settings) {
+    setObjectName("RepoPage");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 8, 16, 16);
+    layout->setSpacing(6);
+    layout->addWidget(make_label(QStringLiteral("仓库清理"), 24, true));
+    layout->addWidget(_build_toolbar());
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    preset_panel_ = new PresetPanel(*presets_, _mode());
+    preset_panel_->set_info_bar_host(this);
+    preset_panel_->setMinimumWidth(400);
+    splitter->addWidget(preset_panel_);
+    splitter->addWidget(_build_right_panel());
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 3);
+    splitter->setSizes({400, 600});
+    layout->addWidget(splitter, 1);
+
+    connect(preset_panel_, &PresetPanel::presets_modified, this, &RepoPage::presets_modified);
+    connect(mode_combo_, &QComboBox::currentIndexChanged, this,
+            [this] { preset_panel_->set_mode(_mode()); });
+    connect(cleaning_combo_, &QComboBox::currentIndexChanged, this,
+            [this] { records_->set_cleaning_mode(_cleaning_mode()); });
+    _update_stop_key_hint();
+}
+
+RepoPage::~RepoPage() {
+    // A run still going when the window closes is stopped and waited for: it
+    // uses the cleaner, which goes with the page.
+    if (thread_) {
+        cleaner_->stop_cleaning();
+        thread_->wait();
+    }
+    stop_key_->stop();
+}
+
+QWidget* RepoPage::_build_toolbar() {
+    auto* bar = new CardWidget;
+    bar->setFixedHeight(60);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 6, 12, 6);
+    row->setSpacing(12);
+
+    row->addWidget(new QLabel(QStringLiteral("模式:")));
+    mode_combo_ = new ComboBox;
+    mode_combo_->addItems({QStringLiteral("普通"), QStringLiteral("深夜")});
+    mode_combo_->setFixedWidth(100);
+    row->addWidget(mode_combo_);
+
+    row->addSpacing(10);
+    row->addWidget(new QLabel(QStringLiteral("清理:")));
+    cleaning_combo_ = new ComboBox;
+    cleaning_combo_->addItems({QStringLiteral("售出"), QStringLiteral("收藏")});
+    cleaning_combo_->setFixedWidth(100);
+    row->addWidget(cleaning_combo_);
+
+    row->addSpacing(10);
+    row->addWidget(new QLabel(QStringLiteral("数量:")));
+    count_edit_ = new QLineEdit(QStringLiteral("100"));
+    count_edit_->setFixedSize(100, 33);
+    count_edit_->setValidator(new QIntValidator(1, 2000, count_edit_));
+    count_edit_->setPlaceholderText(QStringLiteral("1-2000"));
+    count_edit_->setVisible(false);
+    row->addWidget(count_edit_);
+    auto_detect_box_ = new QCheckBox(QStringLiteral("自动检测"));
+    auto_detect_box_->setChecked(true);
+    connect(auto_detect_box_, &QCheckBox::toggled, count_edit_,
+            [this](bool ticked) { count_edit_->setVisible(!ticked); });
+    row->addWidget(auto_detect_box_);
+    row->addStretch(1);
+
+    start_button_ = new PrimaryPushButton(QStringLiteral("初始化OCR..."));
+    start_button_->setFixedSize(120, 36);
+    start_button_->setEnabled(false);
+    stop_button_ = new PushButton(QStringLiteral("停止"));
+    stop_button_->setFixedSize(80, 36);
+    stop_button_->setEnabled(false);
+    connect(start_button_, &QPushButton::clicked, this, &RepoPage::start_cleaning);
+    connect(stop_button_, &QPushButton::clicked, this, &RepoPage::stop_cleaning);
+    row->addWidget(start_button_);
+    row->addWidget(stop_button_);
+    return bar;
+}
+
+QWidget* RepoPage::_build_right_panel() {
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto* tabs = new QTabWidget;
+    log_view_ = new LoggerWidget;
+    if (log_manager_)
+        log_manager_->subscribe(log_view_);
+    tabs->addTab(log_view_, QStringLiteral("日志"));
+    tabs->addTab(_build_dashboard(), QStringLiteral("仪表盘"));
+    layout->addWidget(tabs);
+    return panel;
+}
+
+QWidget* RepoPage::_build_dashboard() {
+    auto* dashboard = new QWidget;
+    auto* layout = new QVBoxLayout(dashboard);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(12);
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(12);
+    for (std::size_t i = 0; i < STAT_CARDS.size(); ++i) {
+        auto* card = new CardWidget;
+        auto* column = new QVBoxLayout(card);
+        column->setContentsMargins(12, 10, 12, 10);
+        column->setSpacing(4);
+        column->addWidget(coloured_label(QString::fromUtf8(STAT_CARDS[i].title), 11, false,
+                                         STAT_CARDS[i].colour));
+        stat_values_[i] = coloured_label(QStringLiteral("0"), 20, true, STAT_CARDS[i].colour);
+        column->addWidget(stat_values_[i]);
+        cards->addWidget(card);
+    }
+    layout->addLayout(cards);
+    records_ = new RelicRecordsGroup;
+    layout->addWidget(records_, 1);
+    return dashboard;
+}
+
+QLabel* RepoPage::stat_label(const std::string& key) const {
+    for (std::size_t i = 0; i < STAT_CARDS.size(); ++i) {
+        if (key == STAT_CARDS[i].key)
+            return stat_values_[i];
+    }
+    return nullptr;
+}
+
+bool RepoPage::is_running() const {
+    return thread_ != nullptr;
+}
+
+std::string RepoPage::_mode() const {
+    return mode_combo_->currentIndex() == 1 ? RELIC_MODE_DEEPNIGHT : RELIC_MODE_NORMAL;
+}
+
+std::string RepoPage::_cleaning_mode() const {
+    return cleaning_combo_->currentIndex() == 1 ? "favorite" : "sell";
+}
+
+// A field the validator lets stand but that is no plain number (an
+// intermediate text) counts as empty: the run gets 100.
+int RepoPage::_max_relics() const {
+    if (auto_detect_box_->isChecked())
+        return 0;
+    bool ok = false;
+    const int value = count_edit_->text().trimmed().toInt(&ok, 10);
+    return ok && value >= 0 ? value : 100;
+}
+
+void RepoPage::set_ocr_engine(OCREngine* engine) {
+    ocr_engine_ = engine;
+    if (!detector_)
+        detector_ = std::make_unique<RelicDetector>();
+    if (!cleaner_) {
+        cleaner_ = std::make_unique<RepoCleaner>(*presets_, engine, *detector_, settings_, *desktop_);
+    } else {
+        cleaner_->set_ocr_engine(engine);
+    }
+    start_button_->setEnabled(!thread_);
+    start_button_->setText(QStringLiteral("开始清理"));
+    _log(QStringLiteral("OCR 引擎异步加载完成"), QStringLiteral("SUCCESS"));
+}
+
+void RepoPage::refresh_presets_ui() {
+    preset_panel_->refresh();
+}
+
+void RepoPage::_update_stop_key_hint() {
+    start_button_->setToolTip(QStringLiteral("运行中按 %1 可随时停止（游戏窗口在前台时同样有效）")
+                                  .arg(QString::fromStdString(settings_.stop_key)));
+}
+
+void RepoPage::start_cleaning() {
+    if (!cleaner_ || thread_)
+        return;
+    const std::string mode = _mode();
+    run_cleaning_mode_ = _cleaning_mode();
+    const int max_relics = _max_relics();
+    settings_ = SettingsStore::user().load().settings;
+    cleaner_->settings = settings_;
+    detector_->set_brightness_threshold(settings_.brightness_threshold);
+    _update_stop_key_hint();
+
+    log_view_->clear_log();
+    if (log_manager_)
+        log_manager_->clear_all();
+    _log(QStringLiteral("开始清理..."), QStringLiteral("INFO"));
+    announce_stop_key(
+        *stop_key_, settings_.stop_key,
+        [this] { QMetaObject::invokeMethod(this, &RepoPage::stop_cleaning, Qt::QueuedConnection); },
+        [this](const std::string& message, const std::string& level) {
+            _log(QString::fromStdString(message), QString::fromStdString(level));
+        });
+    records_->clear_records();
+
+    manual_stop_ = false;
+    start_button_->setEnabled(false);
+    stop_button_->setEnabled(true);
+    thread_ = new CleaningThread(*cleaner_, mode, run_cleaning_mode_, max_relics,
+                                 settings_.allow_operate_favorited, settings_.require_double_valid,
+                                 this);
+    connect(thread_, &CleaningThread::log_signal, this, &RepoPage::_log);
+    connect(thread_, &CleaningThread::qualified_relic_signal, this, &RepoPage::_on_relic);
+    connect(thread_, &CleaningThread::finished_signal, this, &RepoPage::_on_finished);
+    thread_->start();
+}
+
+void RepoPage::stop_cleaning() {
+    if (!thread_ || manual_stop_)
+        return;
+    manual_stop_ = true;
+    cleaner_->stop_cleaning();
+    _log(QStringLiteral("正在停止清理..."), QStringLiteral("WARNING"));
+}
+
+void RepoPage::_log(const QString& message, const QString& level) {
+    if (log_manager_) {
+        log_manager_->log(message, level);
+    } else {
+        log_view_->log(message, level);
+    }
+}
+
+// Filed under the cleaning mode the run was started with: a selector changed
+// mid-run must not put sold relics into the favourites file.
+void RepoPage::_on_relic(const RelicRecord& relic) {
+    records_->add_relic(run_cleaning_mode_, relic);
+}
+
+void RepoPage::_on_finished() {
+    stop_key_->stop();
+    if (thread_) {
+        thread_->wait();
+        thread_->deleteLater();
+        thread_ = nullptr;
+    }
+    start_button_->setEnabled(true);
+    stop_button_->setEnabled(false);
+    if (manual_stop_) {
+        _log(QStringLiteral("清理已停止"), QStringLiteral("WARNING"));
+        manual_stop_ = false;
+    } else {
+        _log(QStringLiteral("清理已完成"), QStringLiteral("SUCCESS"));
+    }
+    for (std::size_t i = 0; i < STAT_CARDS.size(); ++i)
+        stat_values_[i]->setText(QString::number(stat_of(cleaner_->stats, STAT_CARDS[i].key)));
+    records_->save_records(run_cleaning_mode_);
+    emit run_finished();
+}
+
+}  // namespace tessera

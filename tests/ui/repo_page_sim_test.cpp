@@ -1,0 +1,85 @@
+// The repository page itself against the game simulator: the real X11 back
+// end and OCR engine drive the simulator on a throwaway Xvfb while the page
+// runs on Qt's offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <cstdlib>
+#include <fstream>
+
+#include "core/ocr_engine/ocr_engine.h"
+#include "core/preset_manager/preset_manager.h"
+#include "core/relic_records/relic_record_file.h"
+#include "support/game_sim_session.h"
+#include "support/temp_roots.h"
+#include "support/xvfb_session.h"
+#include "ui/components/log_manager.h"
+#include "ui/components/logger_widget.h"
+#include "ui/pages/page_repo.h"
+
+namespace tessera {
+namespace {
+
+class RepoPageSimTest : public test::TempRootsTest {};
+
+TEST_F(RepoPageSimTest, ARunFromTheWindowSellsLogsInBothViewsAndFillsTheDashboard) {
+    std::filesystem::create_directories(data_file("presets.json").parent_path());
+    std::ofstream(data_file("presets.json")) << R"({"version": "1.0",
+        "normal_general": {"id": "normal_general", "name": "普通通用预设", "type": "normal_whitelist",
+                           "affixes": ["提升物理攻击力+2", "生命力+3"], "is_general": true, "is_active": true},
+        "deepnight_general": null, "normal_dedicated": {}, "deepnight_whitelist_dedicated": {},
+        "deepnight_blacklist": null})";
+    test::XvfbSession x(1440, 900);
+    test::GameSimSession sim(x);
+    ASSERT_TRUE(sim.start(R"({"client_size": [1280, 720], "start_screen": "ritual",
+        "filter": {"normal": true, "deepnight": false}, "relics": [
+          {"state": "Light", "affixes": ["提升物理攻击力+2", "生命力+3"]},
+          {"state": "Light", "affixes": ["灵巧+1", "信仰+1"]},
+          {"state": "F", "affixes": ["智力+2", "信仰+2"]},
+          {"state": "E", "affixes": ["力气+1", "耐力+1"]}]})"))
+        << sim.error();
+    setenv("DISPLAY", x.display().c_str(), 1);
+
+    LogManager hub;
+    LoggerWidget shop_view;  // stands in for the shop page's view
+    hub.subscribe(&shop_view);
+    PresetManager presets;
+    const std::unique_ptr<platform::Desktop> desktop = platform::create_native_desktop();
+    RepoPage page(&hub, &presets, desktop.get());
+    EXPECT_EQ(page.start_button()->text(), "初始化OCR...");
+    EXPECT_FALSE(page.start_button()->isEnabled());
+    page.set_ocr_engine(&OCREngine::instance());
+    ASSERT_TRUE(page.start_button()->isEnabled());
+    EXPECT_EQ(page.start_button()->text(), "开始清理");
+
+    QSignalSpy finished(&page, &RepoPage::run_finished);
+    page.start_button()->click();
+    EXPECT_FALSE(page.start_button()->isEnabled());
+    EXPECT_TRUE(page.stop_button()->isEnabled());
+    ASSERT_TRUE(finished.wait(120000));
+
+    for (const LoggerWidget* view : {page.log_view(), &shop_view}) {
+        const QString text = view->toPlainText();
+        EXPECT_TRUE(text.contains("开始清理...")) << text.toStdString();
+        EXPECT_TRUE(text.contains("[SUCCESS] 清理已完成")) << text.toStdString();
+        EXPECT_FALSE(text.contains("OCR 引擎异步加载完成")) << "the start clears every view";
+    }
+    EXPECT_EQ(page.stat_label("total_detected")->text(), "4");
+    EXPECT_EQ(page.stat_label("qualified")->text(), "1");
+    EXPECT_EQ(page.stat_label("unqualified")->text(), "1");
+    EXPECT_EQ(page.stat_label("skipped")->text(), "2");
+    EXPECT_TRUE(page.start_button()->isEnabled());
+    EXPECT_FALSE(page.stop_button()->isEnabled());
+
+    const auto sold = read_relic_records(data_file("repo_sold_relics.json").string());
+    ASSERT_EQ(sold.records.size(), 1u) << sold.error;
+    EXPECT_EQ(sold.records[0].index, 2);
+    EXPECT_FALSE(sold.records[0].timestamp.empty());
+    EXPECT_EQ(test::GameSimSession::count(sim.journal(), "sold"), 1);
+}
+
+}  // namespace
+}  // namespace tessera
