@@ -1,16 +1,34 @@
 #!/usr/bin/env bash
 # Cross-compiles the Win32 desktop back end with MinGW-w64, warnings as
-# errors, and links it into a small program, so that the Windows code stays
-# buildable although it cannot run here. The back end uses neither Qt nor
+# errors, together with the program that checks it under Wine
+# (tests/wine/win32_desktop_check.cpp, which calls every operation, so a
+# missing definition fails the link). The back end uses neither Qt nor
 # OpenCV, so it needs nothing but the compiler.
+#
+# Usage: cross_compile_win32.sh [OUTPUT_DIR]
+# Writes OUTPUT_DIR/win32_desktop_check.exe; without OUTPUT_DIR it only checks
+# that everything compiles and links.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # The posix thread model: std::mutex needs it with this GCC.
 cxx=x86_64-w64-mingw32-g++-posix
 command -v "$cxx" >/dev/null || cxx=x86_64-w64-mingw32-g++
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+if ! command -v "$cxx" >/dev/null; then
+  echo "[cross-compile] MinGW-w64 not found: install g++-mingw-w64-x86-64 (scripts/setup.sh does)" >&2
+  exit 1
+fi
+
+if [ $# -ge 1 ]; then
+  out=$1
+  mkdir -p "$out"
+  objects=$(mktemp -d)
+  trap 'rm -rf "$objects"' EXIT
+else
+  out=$(mktemp -d)
+  objects=$out
+  trap 'rm -rf "$out"' EXIT
+fi
 
 sources=(
   "$top/src/platform/desktop.cpp"
@@ -20,35 +38,13 @@ sources=(
   "$top/src/platform/win32/win32_input.cpp"
   "$top/src/platform/win32/win32_desktop.cpp"
   "$top/src/platform/win32/win32_stop_key.cpp"
+  "$top/tests/wine/win32_desktop_check.cpp"
 )
 
-# Touches every operation, so a missing definition fails the link.
-cat > "$out/check.cpp" <<'CPP'
-#include "platform/desktop.h"
-#include "platform/stop_key.h"
-int main() {
-    auto stop_key = tessera::platform::create_native_stop_key();
-    const bool grabbed = stop_key->start("F12", [] {}).empty();
-    stop_key->stop();
-    auto desktop = tessera::platform::create_native_desktop();
-    auto& d = *desktop;
-    auto windows = d.list_windows();
-    auto handle = d.find_window("NIGHTREIGN");
-    auto rect = d.get_client_rect(handle);
-    auto origin = d.client_to_screen(handle, {0, 0});
-    auto frame = d.capture({0, 0, 1, 1});
-    auto screen = d.capture_screen();
-    d.move_pointer(0, 0);
-    d.left_click();
-    d.wait(0);
-    const bool active = d.is_window_active(handle);
-    return (windows && rect && origin && frame && screen && d.press_key("f") && !active && grabbed) ? 0 : 1;
-}
-CPP
-
 flags=(-std=c++20 -O2 -Wall -Wextra -Werror -DUNICODE -D_UNICODE -I "$top/src")
-for src in "${sources[@]}" "$out/check.cpp"; do
-  "$cxx" "${flags[@]}" -c "$src" -o "$out/$(basename "${src%.cpp}").o"
+for src in "${sources[@]}"; do
+  "$cxx" "${flags[@]}" -c "$src" -o "$objects/$(basename "${src%.cpp}").o"
 done
-"$cxx" -static -o "$out/desktop_check.exe" "$out"/*.o -luser32 -lgdi32
+# Static, so that Wine needs none of MinGW's DLLs.
+"$cxx" -static -o "$out/win32_desktop_check.exe" "$objects"/*.o -luser32 -lgdi32
 echo "[cross-compile] Win32 desktop back end: OK ($cxx)"

@@ -2,8 +2,13 @@
 // and on synthetic frames.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 
+#include "support/weston_session.h"
+// clang-format off
 #include "core/automation/frame.h"
 #include "core/automation/repository_filter.h"
 #include "support/test_run.h"
@@ -11,6 +16,8 @@
 #include "platform/x11/x11_desktop.h"
 #include "relic_frames.h"
 #include "x_server.h"
+// clang-format on
+#include <X11/extensions/Xcomposite.h>
 
 namespace tessera {
 namespace {
@@ -31,6 +38,74 @@ Screen& screen() {
     static Screen instance;
     return instance;
 }
+
+// For the window captures: on Xvfb a second game window that a compositor
+// would have redirected (redirected here by hand), and the same window under
+// Weston with Xwayland, where Weston's window manager redirects every frame.
+struct WindowScreens {
+    // First: the windows below open their display from DISPLAY, which the
+    // Xvfb of screen() sets.
+    std::string xvfb_display = screen().server.display_name();
+    test::TestWindow redirected{0, 0, 1920, 1080};
+    test::WestonSession weston{2560, 1440};
+    std::optional<test::TestWindow> xwayland_window;
+
+    WindowScreens() {
+        redirected.map();
+        XCompositeRedirectWindow(redirected.display(), redirected.id(), CompositeRedirectAutomatic);
+        redirected.fill(0, 0, 1920, 1080, 0x304050);
+        if (!weston.ok())
+            return;
+        setenv("DISPLAY", weston.display().c_str(), 1);
+        xwayland_window.emplace(0, 0, 1920, 1080);
+        xwayland_window->set_wm_name_latin1("ELDEN RING NIGHTREIGN");
+        xwayland_window->map();
+        xwayland_window->fill(0, 0, 1920, 1080, 0x304050);
+        setenv("DISPLAY", xvfb_display.c_str(), 1);
+    }
+};
+
+WindowScreens& window_screens() {
+    static WindowScreens instance;
+    return instance;
+}
+
+// range(0): 0 Xvfb, 1 Weston; range(1): 0 Composite, 1 the window's own
+// drawable, 2 the root; range(2): shared memory or not.
+void BM_WindowCapture(benchmark::State& state) {
+    WindowScreens& screens = window_screens();
+    const bool xwayland = state.range(0) == 1;
+    const int method = static_cast<int>(state.range(1));
+    const bool shm = state.range(2) != 0;
+    if (xwayland && !screens.xwayland_window) {
+        state.SkipWithError("Weston did not start");
+        return;
+    }
+    Window window = 0;
+    if (xwayland) {
+        window = screens.xwayland_window->id();
+    } else {
+        window = method == 0 ? screens.redirected.id() : screen().window.id();
+    }
+    setenv("DISPLAY", xwayland ? screens.weston.display().c_str() : screens.xvfb_display.c_str(),
+           1);
+    platform::x11::X11Desktop desktop(
+        platform::x11::CaptureOptions{.shm = shm, .composite = method == 0, .window = method <= 1});
+    desktop.using_shm();  // connects while DISPLAY points at the right server
+    setenv("DISPLAY", screens.xvfb_display.c_str(), 1);
+    for (auto _ : state) {
+        auto image = desktop.capture_window(window, {0, 0, 1920, 1080});
+        if (!image) {
+            state.SkipWithError(image.error().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(image);
+    }
+    state.SetLabel((xwayland ? "XWayland: " : "Xvfb: ") + desktop.capture_method());
+}
+BENCHMARK(BM_WindowCapture)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DesktopCapture(benchmark::State& state) {
     screen();
@@ -113,4 +188,11 @@ BENCHMARK(BM_DetectState)->Arg(1080)->Arg(1440)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace tessera
 
-BENCHMARK_MAIN();
+// Weston is started through QProcess, which wants an application object.
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -15,6 +15,13 @@ void Desktop::wait(double seconds) {
     }
 }
 
+Result<ScreenImage> Desktop::capture_window(WindowHandle window, const ScreenRect& rect) {
+    const auto origin = client_to_screen(window, {rect.left, rect.top});
+    if (!origin)
+        return Result<ScreenImage>::fail(origin.error());
+    return capture({origin->x, origin->y, rect.width, rect.height});
+}
+
 std::string StopKey::start(const std::string& key, std::function<void()> on_press) {
     stop();
     if (!is_stop_key_name(key))

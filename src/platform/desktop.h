@@ -70,6 +70,11 @@ class Desktop {
     // Exactly `rect`; parts outside the screen come back black.
     virtual Result<ScreenImage> capture(const ScreenRect& rect) = 0;
     virtual Result<ScreenImage> capture_screen() = 0;
+    // Exactly `rect` of the window's client area, in client coordinates. A
+    // back end that can read the window's own picture does, so that windows
+    // over it do not show and desktops whose screen cannot be read (XWayland)
+    // still work; the default reads the screen where the client area lies.
+    virtual Result<ScreenImage> capture_window(WindowHandle window, const ScreenRect& rect);
 
     // Whether `window` has the keyboard: it, or the top-level window it sits
     // in, is the active one. False when no window of ours is active (a native

@@ -72,14 +72,34 @@ TEST_F(GameCaptureTest, ScalesTheReferenceLayoutPerAxisToTheClientArea) {
     }
 }
 
-TEST_F(GameCaptureTest, FindsTheFirstWindowWhoseTitleNamesTheGameInAnyCase) {
-    desktop_->add_window("Steam", 0, 0, 800, 600);
-    desktop_->add_window("Elden Ring NightReign", 10, 10, 1280, 720);
-    desktop_->add_window("ELDEN RING NIGHTREIGN (2)", 0, 0, 2560, 1440);
-    RepositoryFilter filter(desktop_.context(), ScreenTextReader());
-    ASSERT_TRUE(filter.game_window());
-    EXPECT_EQ(filter.game_window()->title, "Elden Ring NightReign");
-    EXPECT_DOUBLE_EQ(filter.scale_x(), 1280.0 / 1920);
+// Window lists run topmost first.
+TEST_F(GameCaptureTest, PrefersTheGamesExactTitleThenTheTopmostWindowNamingIt) {
+    const struct {
+        std::vector<std::string> titles;
+        std::string expected;  // empty: no game window
+    } cases[] = {
+        {{"Nightreign relics guide - Browser", "ELDEN RING NIGHTREIGN"}, "ELDEN RING NIGHTREIGN"},
+        {{"Steam", "  elden ring NightReign\t", "ELDEN RING NIGHTREIGN"},
+         "  elden ring NightReign\t"},
+        {{"Nightreign relics guide - Browser", "NIGHTREIGN wiki"},
+         "Nightreign relics guide - Browser"},
+        {{"Steam", "ELDEN RING NIGHTREIGN (2)"}, "ELDEN RING NIGHTREIGN (2)"},
+        {{"Steam", "ELDEN RING", "NIGHT REIGN"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        desktop_->windows.clear();
+        desktop_->handles.clear();
+        for (const auto& title : c.titles)
+            desktop_->add_window(title, 10, 10, 1280, 720);
+        RepositoryFilter filter(desktop_.context(), ScreenTextReader());
+        if (c.expected.empty()) {
+            EXPECT_FALSE(filter.game_window());
+            continue;
+        }
+        ASSERT_TRUE(filter.game_window());
+        EXPECT_EQ(filter.game_window()->title, c.expected);
+    }
 }
 
 TEST_F(GameCaptureTest, CapturesTheClientAreaAsBgrAndCutsRegionsFromIt) {

@@ -6,18 +6,32 @@
 #include "platform/x11/x11_desktop.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 #include <X11/keysym.h>
 
 #include <cstdlib>
 #include <optional>
 
+#include "core/automation/game_window_capture.h"
+#include "support/test_run.h"
 #include "x_server.h"
 
 namespace tessera::platform::x11 {
 namespace {
 
+using test::set_root_windows;
 using test::TestWindow;
 using test::TestXServer;
+
+std::vector<WindowHandle> handles_of(X11Desktop& desktop) {
+    std::vector<WindowHandle> handles;
+    if (const auto windows = desktop.list_windows()) {
+        for (const auto& w : *windows)
+            handles.push_back(w.handle);
+    }
+    return handles;
+}
 
 class X11DesktopTest : public ::testing::Test {
   protected:
@@ -75,6 +89,122 @@ TEST_F(X11DesktopTest, ListsMappedWindowsWithTheirTitlesAndRectangles) {
     EXPECT_EQ(desktop.find_window("ELDEN RING NIGHTREIGN"), 0u) << "the look-up is exact";
     EXPECT_EQ(desktop.find_window("bad\xEF\xBF\xBD\xEF\xBF\xBDtitle"), broken.id())
         << "found by the title as listed";
+}
+
+// A browser tab named after the game, opened before it, must not be taken
+// for the game; the list runs topmost first, as the stacking list says.
+TEST_F(X11DesktopTest, ListsTopmostFirstAndTheGameBeatsADecoyMappedBeforeIt) {
+    TestWindow decoy(0, 0, 400, 300);
+    decoy.set_net_wm_name("Nightreign relics guide - Browser");
+    decoy.map();
+    TestWindow game(50, 40, 640, 360);
+    game.set_net_wm_name("ELDEN RING NIGHTREIGN");
+    game.map();
+    TestWindow other(10, 10, 100, 100);
+    other.set_net_wm_name("ELDEN RING NIGHTREIGN");
+    other.map();
+    // As a window manager publishes them: mapping order, and bottom to top
+    // after the decoy was raised over the game.
+    set_root_windows("_NET_CLIENT_LIST", {decoy.id(), game.id(), other.id()});
+    set_root_windows("_NET_CLIENT_LIST_STACKING", {other.id(), game.id(), decoy.id()});
+
+    X11Desktop desktop;
+    EXPECT_EQ(handles_of(desktop), (std::vector<WindowHandle>{decoy.id(), game.id(), other.id()}));
+    EXPECT_EQ(desktop.find_window("ELDEN RING NIGHTREIGN"), game.id()) << "the topmost of equals";
+    {
+        test::TestRun run(desktop);
+        GameWindowCapture capture(run.context());
+        ASSERT_TRUE(capture.game_window());
+        EXPECT_EQ(capture.game_window()->handle, game.id());
+        EXPECT_DOUBLE_EQ(capture.scale_x(), 640.0 / 1920);
+    }
+
+    // Without a stacking list the client list's order is all there is.
+    set_root_windows("_NET_CLIENT_LIST_STACKING", {});
+    EXPECT_EQ(handles_of(desktop), (std::vector<WindowHandle>{decoy.id(), game.id(), other.id()}));
+    set_root_windows("_NET_CLIENT_LIST", {});
+    EXPECT_EQ(handles_of(desktop), (std::vector<WindowHandle>{other.id(), game.id(), decoy.id()}))
+        << "no window manager: the root's children, topmost first";
+}
+
+// Weston's window manager publishes no client list and puts each client in a
+// frame: the clients are found by their WM_STATE below the frames.
+TEST_F(X11DesktopTest, FindsClientsInsideFramesWhenNoClientListIsPublished) {
+    TestWindow game_frame(100, 50, 660, 400, 0, 2);
+    game_frame.map();
+    TestWindow game(10, 30, 640, 360, game_frame.id());
+    game.set_net_wm_name("ELDEN RING NIGHTREIGN");
+    game.set_wm_state(NormalState);
+    game.map();
+    TestWindow decoy_frame(0, 0, 300, 200);
+    decoy_frame.map();
+    TestWindow decoy_inner(0, 0, 300, 200, decoy_frame.id());  // a frame part without WM_STATE
+    decoy_inner.map();
+    TestWindow decoy(0, 20, 300, 180, decoy_inner.id());
+    decoy.set_net_wm_name("Nightreign relics guide - Browser");
+    decoy.set_wm_state(NormalState);
+    decoy.map();
+    TestWindow unmanaged(700, 500, 40, 40);  // no window manager looks after it
+    unmanaged.set_net_wm_name("panel");
+    unmanaged.map();
+
+    X11Desktop desktop;
+    EXPECT_EQ(handles_of(desktop),
+              (std::vector<WindowHandle>{unmanaged.id(), decoy.id(), game.id()}));
+    const auto g = listed(desktop, game.id());
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->title, "ELDEN RING NIGHTREIGN");
+    EXPECT_EQ(g->rect.left, 100 + 2 + 10);
+    EXPECT_EQ(g->rect.top, 50 + 2 + 30);
+    EXPECT_EQ(desktop.find_window("ELDEN RING NIGHTREIGN"), game.id());
+    const auto rect = desktop.get_client_rect(game.id());
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->right, 640);
+    EXPECT_EQ(rect->bottom, 360);
+    EXPECT_EQ(desktop.client_to_screen(game.id(), {0, 0})->x, 112);
+}
+
+// What the run layer asks before it sends keys: is the game the window that
+// receives them?
+TEST_F(X11DesktopTest, TellsWhetherTheGameIsTheActiveWindow) {
+    TestWindow frame(0, 0, 400, 300);
+    frame.map();
+    TestWindow game(0, 20, 400, 280, frame.id());
+    game.set_wm_state(NormalState);
+    game.map();
+    TestWindow other(500, 0, 100, 100);
+    other.map();
+    Display* d = game.display();
+    const Window root = DefaultRootWindow(d);
+    X11Desktop desktop;
+    const auto focus = [&](Window w) {
+        XSetInputFocus(d, w, RevertToNone, CurrentTime);
+        XSync(d, False);
+    };
+
+    focus(game.id());
+    EXPECT_TRUE(desktop.is_window_active(game.id()));
+    EXPECT_TRUE(desktop.is_window_active(frame.id())) << "a frame stands for its client";
+    EXPECT_FALSE(desktop.is_window_active(other.id()));
+    focus(other.id());
+    EXPECT_FALSE(desktop.is_window_active(game.id()));
+    focus(None);
+    EXPECT_FALSE(desktop.is_window_active(game.id())) << "no focus at all";
+    focus(PointerRoot);
+    XWarpPointer(d, None, root, 0, 0, 0, 0, 200, 150);
+    XSync(d, False);
+    EXPECT_TRUE(desktop.is_window_active(game.id())) << "keys go to the window under the pointer";
+
+    // A published active window outranks the input focus; None there means
+    // that a window of another kind (a Wayland one) has the keyboard.
+    focus(game.id());
+    set_root_windows("_NET_ACTIVE_WINDOW", {other.id()});
+    EXPECT_FALSE(desktop.is_window_active(game.id()));
+    set_root_windows("_NET_ACTIVE_WINDOW", {game.id()});
+    EXPECT_TRUE(desktop.is_window_active(game.id()));
+    set_root_windows("_NET_ACTIVE_WINDOW", {None});
+    EXPECT_FALSE(desktop.is_window_active(game.id()));
+    EXPECT_FALSE(desktop.is_window_active(0));
 }
 
 TEST_F(X11DesktopTest, ClientRectangleAndOriginFollowTheWindow) {
@@ -158,6 +288,80 @@ TEST_F(X11DesktopTest, CapturesExactlyTheRectangleWithAndWithoutSharedMemory) {
         EXPECT_FALSE(desktop.capture({0, 0, 0, 10}));
         EXPECT_FALSE(desktop.capture({0, 0, 10, -1}));
     }
+}
+
+// Every window-capture method reads the same client pixels: a frame with a
+// border around the client, so that offsets within the frame count.
+TEST_F(X11DesktopTest, CapturesTheWindowItselfByEachMethod) {
+    TestWindow frame(100, 80, 340, 240, 0, 3);
+    frame.map();
+    TestWindow game(10, 20, 320, 200, frame.id());
+    game.set_wm_state(NormalState);
+    game.map();
+    game.fill(0, 0, 320, 200, 0x102030);
+    game.fill(300, 190, 20, 10, 0xFF8000);  // the bottom-right corner
+
+    const struct {
+        CaptureOptions options;
+        const char* method;
+    } cases[] = {
+        {{.shm = true, .composite = true, .window = true}, "窗口自身画面 (XShm)"},
+        {{.shm = false, .composite = true, .window = true}, "窗口自身画面 (XGetImage)"},
+        {{.shm = true, .composite = false, .window = false}, "根窗口 (XShm)"},
+        {{.shm = false, .composite = false, .window = false}, "根窗口 (XGetImage)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        X11Desktop desktop(c.options);
+        const auto image = desktop.capture_window(game.id(), {290, 180, 30, 20});
+        ASSERT_TRUE(image) << image.error();
+        EXPECT_EQ(desktop.capture_method(), c.method) << "nothing redirects the window";
+        EXPECT_EQ(image->width, 30);
+        EXPECT_EQ(image->height, 20);
+        EXPECT_EQ(pixel(*image, 9, 9), (std::array<int, 3>{0x10, 0x20, 0x30}));
+        EXPECT_EQ(pixel(*image, 10, 10), (std::array<int, 3>{0xFF, 0x80, 0x00}));
+        EXPECT_EQ(pixel(*image, 29, 19), (std::array<int, 3>{0xFF, 0x80, 0x00}));
+        EXPECT_FALSE(desktop.capture_window(game.id(), {0, 0, 0, 5}));
+    }
+
+    // A compositor redirects the frame: the screen no longer shows it, its
+    // pixmap does, and a window put over the game does not show in it.
+    XCompositeRedirectWindow(frame.display(), frame.id(), CompositeRedirectManual);
+    XSync(frame.display(), False);
+    game.fill(0, 0, 320, 200, 0x102030);
+    game.fill(300, 190, 20, 10, 0xFF8000);
+    TestWindow cover(380, 250, 100, 100);
+    cover.map();
+    cover.fill(0, 0, 100, 100, 0x00FF00);
+    for (const bool shm : {true, false}) {
+        X11Desktop desktop(CaptureOptions{.shm = shm});
+        const auto image = desktop.capture_window(game.id(), {290, 180, 30, 20});
+        ASSERT_TRUE(image) << image.error();
+        EXPECT_EQ(desktop.capture_method(),
+                  shm ? "Composite 窗口像素图 (XShm)" : "Composite 窗口像素图 (XGetImage)");
+        EXPECT_EQ(pixel(*image, 9, 9), (std::array<int, 3>{0x10, 0x20, 0x30}));
+        EXPECT_EQ(pixel(*image, 29, 19), (std::array<int, 3>{0xFF, 0x80, 0x00}));
+    }
+}
+
+TEST_F(X11DesktopTest, WindowCaptureOfAWindowPartlyOffTheScreenKeepsItsSize) {
+    TestWindow game(-20, 590, 100, 50);  // the screen is 800 x 600
+    game.map();
+    game.fill(0, 0, 100, 50, 0x405060);
+    for (const bool window : {true, false}) {
+        SCOPED_TRACE(window ? "window" : "root");
+        X11Desktop desktop(CaptureOptions{.composite = false, .window = window});
+        const auto image = desktop.capture_window(game.id(), {0, 0, 100, 50});
+        ASSERT_TRUE(image) << image.error();
+        EXPECT_EQ(image->width, 100);
+        EXPECT_EQ(image->height, 50);
+        EXPECT_EQ(pixel(*image, 19, 0), (std::array<int, 3>{0, 0, 0})) << "off the screen";
+        EXPECT_EQ(pixel(*image, 20, 9), (std::array<int, 3>{0x40, 0x50, 0x60}));
+        EXPECT_EQ(pixel(*image, 20, 10), (std::array<int, 3>{0, 0, 0}));
+    }
+    X11Desktop desktop;
+    game.destroy();
+    EXPECT_FALSE(desktop.capture_window(game.id(), {0, 0, 10, 10}));
 }
 
 TEST_F(X11DesktopTest, KeysPointerAndClicksArriveThroughXTest) {

@@ -88,13 +88,13 @@ void TestXServer::stop() {
     pid_ = -1;
 }
 
-TestWindow::TestWindow(int x, int y, int width, int height) {
+TestWindow::TestWindow(int x, int y, int width, int height, Window parent, int border) {
     display_ = XOpenDisplay(nullptr);
     if (!display_)
         return;
-    const int screen = DefaultScreen(display_);
-    window_ =
-        XCreateSimpleWindow(display_, RootWindow(display_, screen), x, y, width, height, 0, 0, 0);
+    if (parent == 0)
+        parent = DefaultRootWindow(display_);
+    window_ = XCreateSimpleWindow(display_, parent, x, y, width, height, border, 0, 0);
     XSelectInput(display_, window_, ExposureMask | KeyPressMask | ButtonPressMask);
 }
 
@@ -115,6 +115,14 @@ void TestWindow::set_wm_name_latin1(const std::string& bytes) {
     XChangeProperty(display_, window_, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(bytes.data()),
                     static_cast<int>(bytes.size()));
+    XSync(display_, False);
+}
+
+void TestWindow::set_wm_state(long state) {
+    const Atom wm_state = XInternAtom(display_, "WM_STATE", False);
+    const long data[2] = {state, 0};
+    XChangeProperty(display_, window_, wm_state, wm_state, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data), 2);
     XSync(display_, False);
 }
 
@@ -147,6 +155,21 @@ void TestWindow::fill(int x, int y, int width, int height, unsigned long rgb) {
     XFillRectangle(display_, window_, gc, x, y, width, height);
     XFreeGC(display_, gc);
     XSync(display_, False);
+}
+
+void set_root_windows(const char* property, const std::vector<Window>& windows) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    const Atom name = XInternAtom(display, property, False);
+    if (windows.empty()) {
+        XDeleteProperty(display, DefaultRootWindow(display), name);
+    } else {
+        XChangeProperty(display, DefaultRootWindow(display), name, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(windows.data()),
+                        static_cast<int>(windows.size()));
+    }
+    XCloseDisplay(display);
 }
 
 void set_window_title(const std::string& display_name, unsigned long window,

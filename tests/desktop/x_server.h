@@ -35,7 +35,9 @@ class TestXServer {
 // something on the screen with a known title and known pixels.
 class TestWindow {
   public:
-    TestWindow(int x, int y, int width, int height);
+    // A child of `parent` when given (a frame of a window manager), else of
+    // the root.
+    TestWindow(int x, int y, int width, int height, Window parent = 0, int border = 0);
     ~TestWindow();
     TestWindow(const TestWindow&) = delete;
     TestWindow& operator=(const TestWindow&) = delete;
@@ -45,6 +47,8 @@ class TestWindow {
 
     void set_net_wm_name(const std::string& bytes);
     void set_wm_name_latin1(const std::string& bytes);
+    // WM_STATE, as a window manager sets it on the clients it manages.
+    void set_wm_state(long state);
     void map();
     void unmap();
     void destroy();
@@ -56,5 +60,10 @@ class TestWindow {
     Display* display_ = nullptr;
     Window window_ = 0;
 };
+
+// Sets (or, for an empty list, removes) a window-list property of the root, as
+// a window manager publishes _NET_CLIENT_LIST, _NET_CLIENT_LIST_STACKING and
+// _NET_ACTIVE_WINDOW.
+void set_root_windows(const char* property, const std::vector<Window>& windows);
 
 }  // namespace tessera::test

@@ -6,7 +6,7 @@
 
 namespace tessera::test {
 
-GameSimSession::GameSimSession(const XvfbSession& x) : x_(x), process_(x) {}
+GameSimSession::GameSimSession(const XSession& x) : x_(x), process_(x) {}
 
 QString GameSimSession::executable() {
     return TESSERA_GAME_SIM_PATH;

@@ -12,14 +12,14 @@
 
 namespace tessera::test {
 
-// The game simulator (tools/game-sim) running on an XvfbSession, for
+// The game simulator (tools/game-sim) running on an XSession, for
 // end-to-end tests: it writes the scenario, starts the program, waits for its
 // window and reads its journal. Stopped by the destructor.
 class GameSimSession {
   public:
     using Json = nlohmann::ordered_json;
 
-    explicit GameSimSession(const XvfbSession& x);
+    explicit GameSimSession(const XSession& x);
 
     // Starts the simulator on a scenario given as JSON text and waits for its
     // window. False when it does not come up; error() says why.
@@ -43,7 +43,7 @@ class GameSimSession {
     static QString executable();
 
   private:
-    const XvfbSession& x_;
+    const XSession& x_;
     QTemporaryDir dir_;
     XChildProcess process_;
     XWindowInfo window_;

@@ -17,12 +17,21 @@
 
 namespace tessera::test {
 
-namespace {
-
-// Children must not outlive a test binary that crashed or was killed.
 void die_with_parent() {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
+
+void stop_process(QProcess& process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}
+
+namespace {
 
 struct DisplayCloser {
     void operator()(Display* d) const {
@@ -128,29 +137,31 @@ XvfbSession::XvfbSession(int width, int height) {
         return;
     }
     const std::string name = QString(":%1").arg(QString::fromLatin1(number)).toStdString();
-    while (timer.elapsed() < 15000) {
+    if (!wait_until_open(name, 15000 - int(timer.elapsed()))) {
+        server_.kill();
+        server_.waitForFinished(2000);
+    }
+}
+
+bool XSession::wait_until_open(const std::string& name, int timeout_ms) {
+    QElapsedTimer timer;
+    timer.start();
+    do {
         if (open_display(name)) {
             display_ = name;
-            return;
+            return true;
         }
         QThread::msleep(50);
-    }
-    error_ = "Xvfb 无响应: " + name;
-    server_.kill();
-    server_.waitForFinished(2000);
+    } while (timer.elapsed() < timeout_ms);
+    error_ = "X 服务器无响应: " + name;
+    return false;
 }
 
 XvfbSession::~XvfbSession() {
-    if (server_.state() == QProcess::NotRunning)
-        return;
-    server_.terminate();
-    if (!server_.waitForFinished(3000)) {
-        server_.kill();
-        server_.waitForFinished(3000);
-    }
+    stop_process(server_);
 }
 
-QProcessEnvironment XvfbSession::environment() const {
+QProcessEnvironment XSession::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", QString::fromStdString(display_));
     env.insert("QT_QPA_PLATFORM", "xcb");
@@ -158,7 +169,7 @@ QProcessEnvironment XvfbSession::environment() const {
     return env;
 }
 
-QImage XvfbSession::grab() const {
+QImage XSession::grab() const {
     DisplayPtr d = open_display(display_);
     if (!d)
         return {};
@@ -166,8 +177,12 @@ QImage XvfbSession::grab() const {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(d.get(), root, &attributes))
         return {};
+    // XWayland refuses to read its root (BadMatch), which must not end the test.
+    auto previous = XSetErrorHandler(ignore_x_error);
     XImage* image =
         XGetImage(d.get(), root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    XSync(d.get(), False);
+    XSetErrorHandler(previous);
     if (!image)
         return {};
     QImage result(attributes.width, attributes.height, QImage::Format_RGB888);
@@ -184,7 +199,7 @@ QImage XvfbSession::grab() const {
     return result;
 }
 
-bool XvfbSession::run(const QString& program, const QStringList& args, int timeout_ms) const {
+bool XSession::run(const QString& program, const QStringList& args, int timeout_ms) const {
     QProcess process;
     process.setProcessEnvironment(environment());
     process.setChildProcessModifier(die_with_parent);
@@ -209,7 +224,7 @@ std::optional<XWindowInfo> find_x_window(const std::string& display,
     return found;
 }
 
-XChildProcess::XChildProcess(const XvfbSession& session) : session_(session) {
+XChildProcess::XChildProcess(const XSession& session) : session_(session) {
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.setChildProcessModifier(die_with_parent);
 }
@@ -254,11 +269,7 @@ bool XChildProcess::focus(const XWindowInfo& window) const {
 void XChildProcess::stop() {
     if (process_.state() == QProcess::NotRunning)
         return;
-    process_.terminate();
-    if (!process_.waitForFinished(3000)) {
-        process_.kill();
-        process_.waitForFinished(3000);
-    }
+    stop_process(process_);
     output_ += process_.readAll().toStdString();
 }
 

@@ -9,15 +9,20 @@
 
 namespace tessera::test {
 
-// A throwaway X server for tests. Xvfb picks a free display number itself
-// (-displayfd), so parallel test binaries never collide. The server dies with
-// this object, and with the test process even when that one crashes.
-class XvfbSession {
+// For QProcess::setChildProcessModifier: a child that must not outlive a
+// test binary that crashed or was killed.
+void die_with_parent();
+// Terminates `process`, then kills it after a grace period.
+void stop_process(QProcess& process);
+
+// A throwaway X display for tests, on a server the session started itself.
+// The server dies with the session, and with the test process even when that
+// one crashes.
+class XSession {
   public:
-    XvfbSession(int width = 1920, int height = 1080);
-    ~XvfbSession();
-    XvfbSession(const XvfbSession&) = delete;
-    XvfbSession& operator=(const XvfbSession&) = delete;
+    virtual ~XSession() = default;
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
 
     // False when the server could not be started; error() says why.
     bool ok() const { return !display_.empty(); }
@@ -25,17 +30,32 @@ class XvfbSession {
     // The DISPLAY string, such as ":42"; empty when not running.
     const std::string& display() const { return display_; }
     // The calling environment with DISPLAY pointing here and Qt on xcb.
-    QProcessEnvironment environment() const;
+    virtual QProcessEnvironment environment() const;
 
-    // Whole-screen grab (RGB888), or a null image on failure.
+    // Whole-screen grab (RGB888), or a null image on failure (always under
+    // XWayland, whose root window cannot be read).
     QImage grab() const;
     // Runs a program (such as xdotool) against this display; true on exit code 0.
     bool run(const QString& program, const QStringList& args, int timeout_ms = 10000) const;
 
-  private:
-    QProcess server_;
+  protected:
+    XSession() = default;
+    // Waits until `name` accepts connections; sets display() or error().
+    bool wait_until_open(const std::string& name, int timeout_ms);
+
     std::string display_;
     std::string error_;
+};
+
+// Xvfb. It picks a free display number itself (-displayfd), so parallel test
+// binaries never collide.
+class XvfbSession : public XSession {
+  public:
+    XvfbSession(int width = 1920, int height = 1080);
+    ~XvfbSession() override;
+
+  private:
+    QProcess server_;
 };
 
 // A top-level window as the X server sees it.
@@ -52,11 +72,11 @@ struct XWindowInfo {
 // the whole window tree; absent when none.
 std::optional<XWindowInfo> find_x_window(const std::string& display, const std::string& title_part);
 
-// A child program (the game simulator, the app) run on an XvfbSession. Stopped
+// A child program (the game simulator, the app) run on an XSession. Stopped
 // by the destructor whatever happened.
 class XChildProcess {
   public:
-    explicit XChildProcess(const XvfbSession& session);
+    explicit XChildProcess(const XSession& session);
     ~XChildProcess();
     XChildProcess(const XChildProcess&) = delete;
     XChildProcess& operator=(const XChildProcess&) = delete;
@@ -75,7 +95,7 @@ class XChildProcess {
     std::string output();
 
   private:
-    const XvfbSession& session_;
+    const XSession& session_;
     QProcess process_;
     std::string output_;
 };

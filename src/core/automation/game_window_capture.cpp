@@ -59,6 +59,14 @@ std::optional<platform::WindowInfo> GameWindowCapture::_find_game_window() {
 }
 
 std::optional<platform::ScreenRect> GameWindowCapture::_get_client_rect_screen_coords() {
+    const auto area = _locate_client_area();
+    if (!area)
+        return std::nullopt;
+    return area->second;
+}
+
+std::optional<std::pair<platform::WindowHandle, platform::ScreenRect>>
+GameWindowCapture::_locate_client_area() {
     if (!game_window_)
         return std::nullopt;
     auto& desktop = run_.desktop();
@@ -91,7 +99,7 @@ std::optional<platform::ScreenRect> GameWindowCapture::_get_client_rect_screen_c
     console_line("[调试] 客户区屏幕坐标: left=" + std::to_string(origin->x) +
                  ", top=" + std::to_string(origin->y) + ", width=" + std::to_string(width) +
                  ", height=" + std::to_string(height));
-    return platform::ScreenRect{origin->x, origin->y, width, height};
+    return std::pair{handle, platform::ScreenRect{origin->x, origin->y, width, height}};
 }
 
 std::pair<double, double> GameWindowCapture::_calculate_scale_factors() {
@@ -132,8 +140,10 @@ std::optional<cv::Mat> GameWindowCapture::_capture_game_window() {
         platform::Result<platform::ScreenImage> image =
             platform::Result<platform::ScreenImage>::fail("");
         if (game_window_) {
-            if (const auto rect = _get_client_rect_screen_coords()) {
-                image = desktop.capture(*rect);
+            if (const auto area = _locate_client_area()) {
+                // Read from the window itself where the platform can.
+                const auto& [handle, rect] = *area;
+                image = desktop.capture_window(handle, {0, 0, rect.width, rect.height});
             } else {
                 console_line("[警告] 无法获取客户区，使用整个窗口截图");
                 image = desktop.capture(game_window_->rect);

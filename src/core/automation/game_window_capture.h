@@ -74,6 +74,9 @@ class GameWindowCapture {
     RunContext& run_;
 
   private:
+    // The game window's handle and its client area in screen pixels, looked
+    // up afresh; absent with the console line of the step that failed.
+    std::optional<std::pair<platform::WindowHandle, platform::ScreenRect>> _locate_client_area();
     std::optional<Point> _screen_offset(bool log_offset);
 
     std::optional<platform::WindowInfo> game_window_;

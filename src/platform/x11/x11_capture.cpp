@@ -1,6 +1,7 @@
 #include "platform/x11/x11_capture.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -54,9 +55,18 @@ void copy_ximage(const XImage& image, ScreenImage& out, int dx, int dy) {
     }
 }
 
-X11Capture::X11Capture(Display* display, Window root, bool allow_shm)
-    : display_(display), root_(root) {
-    shm_usable_ = allow_shm && XShmQueryExtension(display_);
+X11Capture::X11Capture(Display* display, Window root, CaptureOptions options)
+    : display_(display), root_(root), options_(options) {
+    shm_usable_ = options_.shm && XShmQueryExtension(display_);
+    drawable_shm_usable_ = shm_usable_;
+    int event_base = 0;
+    int error_base = 0;
+    int major = 0;
+    int minor = 2;
+    // Naming a window's pixmap came with version 0.2.
+    has_composite_ = options_.composite &&
+                     XCompositeQueryExtension(display_, &event_base, &error_base) &&
+                     XCompositeQueryVersion(display_, &major, &minor) && (major > 0 || minor >= 2);
 }
 
 X11Capture::~X11Capture() {
@@ -84,26 +94,31 @@ Result<ScreenImage> X11Capture::capture(const ScreenRect& rect) {
         return Result<ScreenImage>::ok(std::move(out));
 
     const ScreenRect visible{left, top, right - left, bottom - top};
-    const std::string error = _grab(visible, out, left - rect.left, top - rect.top);
+    const std::string error = _grab_root(visible, out, left - rect.left, top - rect.top);
     if (!error.empty())
         return Result<ScreenImage>::fail(error);
     return Result<ScreenImage>::ok(std::move(out));
 }
 
-std::string X11Capture::_grab(const ScreenRect& rect, ScreenImage& out, int dx, int dy) {
+std::string X11Capture::_grab_root(const ScreenRect& rect, ScreenImage& out, int dx, int dy) {
     if (shm_usable_) {
-        const std::string error = _grab_shm(rect, out, dx, dy);
-        if (error.empty())
+        const std::string error = _grab_shm(root_, rect, out, dx, dy);
+        if (error.empty()) {
+            method_ = "根窗口 (XShm)";
             return {};
+        }
         std::printf("[警告] 共享内存截图失败，改用 XGetImage: %s\n", error.c_str());
         std::fflush(stdout);
         shm_usable_ = false;
-        _release_segment();
     }
-    return _grab_plain(rect, out, dx, dy);
+    const std::string error = _grab_plain(root_, nullptr, rect, out, dx, dy);
+    if (error.empty())
+        method_ = "根窗口 (XGetImage)";
+    return error;
 }
 
-std::string X11Capture::_grab_shm(const ScreenRect& rect, ScreenImage& out, int dx, int dy) {
+std::string X11Capture::_grab_shm(Drawable drawable, const ScreenRect& rect, ScreenImage& out,
+                                  int dx, int dy) {
     if (!_ensure_segment(rect.width, rect.height))
         return "无法创建共享内存段";
     // The segment may be larger than this rectangle. The server packs the rows
@@ -116,9 +131,18 @@ std::string X11Capture::_grab_shm(const ScreenRect& rect, ScreenImage& out, int 
     shm_image_->height = rect.height;
     shm_image_->bytes_per_line =
         (rect.width * shm_image_->bits_per_pixel + pad - 1) / pad * (pad / 8);
+    const unsigned long masks[3] = {shm_image_->red_mask, shm_image_->green_mask,
+                                    shm_image_->blue_mask};
     ErrorTrap trap(display_);
-    const Bool ok = XShmGetImage(display_, root_, shm_image_, rect.left, rect.top, AllPlanes);
+    const Bool ok = XShmGetImage(display_, drawable, shm_image_, rect.left, rect.top, AllPlanes);
     const std::string error = trap.check();
+    // Xlib takes the masks from the drawable's visual, and a pixmap has none;
+    // its pixels are laid out as the segment's visual says.
+    if (shm_image_->red_mask == 0 && shm_image_->green_mask == 0 && shm_image_->blue_mask == 0) {
+        shm_image_->red_mask = masks[0];
+        shm_image_->green_mask = masks[1];
+        shm_image_->blue_mask = masks[2];
+    }
     if (ok && error.empty())
         copy_ximage(*shm_image_, out, dx, dy);
     shm_image_->width = full_width;
@@ -129,13 +153,20 @@ std::string X11Capture::_grab_shm(const ScreenRect& rect, ScreenImage& out, int 
     return {};
 }
 
-std::string X11Capture::_grab_plain(const ScreenRect& rect, ScreenImage& out, int dx, int dy) {
+std::string X11Capture::_grab_plain(Drawable drawable, Visual* visual, const ScreenRect& rect,
+                                    ScreenImage& out, int dx, int dy) {
     ErrorTrap trap(display_);
-    XImage* image = XGetImage(display_, root_, rect.left, rect.top, rect.width, rect.height,
+    XImage* image = XGetImage(display_, drawable, rect.left, rect.top, rect.width, rect.height,
                               AllPlanes, ZPixmap);
     const std::string error = trap.check();
     if (!image)
         return error.empty() ? "XGetImage 失败" : error;
+    // A pixmap has no visual, so its image comes without colour masks.
+    if (visual && image->red_mask == 0 && image->green_mask == 0 && image->blue_mask == 0) {
+        image->red_mask = visual->red_mask;
+        image->green_mask = visual->green_mask;
+        image->blue_mask = visual->blue_mask;
+    }
     copy_ximage(*image, out, dx, dy);
     XDestroyImage(image);
     return {};

@@ -3,36 +3,72 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#include <string>
+
 #include "platform/desktop.h"
 
 namespace tessera::platform::x11 {
 
-// Reads root-window pixels. Uses a shared-memory segment (MIT-SHM) when the
-// server offers it and accepts the segment, which saves copying every frame
-// through the socket; falls back to XGetImage otherwise.
+// Which captures may be tried; all by default. Tests and benchmarks switch
+// some off to reach a particular method.
+struct CaptureOptions {
+    bool shm = true;        // MIT-SHM where the server accepts the segment
+    bool composite = true;  // the window's Composite pixmap where it is redirected
+    bool window = true;     // the window's own drawable
+};
+
+// Reads pixels from the X server. Root captures read the screen. Window
+// captures try, in order: the Composite pixmap of the window's top-level
+// frame (only a window that a compositor already redirects has one; it holds
+// the window's picture even where something covers it), the window's own
+// drawable (under XWayland, where the root cannot be read, this works), and
+// the root at the window's place. Each read goes through a shared-memory
+// segment (MIT-SHM) when the server offers one, which saves copying every
+// frame through the socket, and through XGetImage otherwise.
 class X11Capture {
   public:
-    X11Capture(Display* display, Window root, bool allow_shm = true);
+    X11Capture(Display* display, Window root, CaptureOptions options = {});
     ~X11Capture();
     X11Capture(const X11Capture&) = delete;
     X11Capture& operator=(const X11Capture&) = delete;
 
     Result<ScreenImage> capture(const ScreenRect& rect);
+    // `rect` in the window's own coordinates.
+    Result<ScreenImage> capture_window(Window window, const ScreenRect& rect);
     bool using_shm() const { return shm_usable_; }
+    // How the last successful capture was taken, such as "窗口自身画面 (XShm)".
+    const std::string& method() const { return method_; }
     // Lets go of the shared segment without telling the server, which is gone.
     void abandon();
 
   private:
-    // The rectangle lies inside the screen; writes it into `out` at (dx, dy).
-    std::string _grab(const ScreenRect& rect, ScreenImage& out, int dx, int dy);
-    std::string _grab_shm(const ScreenRect& rect, ScreenImage& out, int dx, int dy);
-    std::string _grab_plain(const ScreenRect& rect, ScreenImage& out, int dx, int dy);
+    // Each reads one rectangle of a drawable into `out` at (dx, dy) and
+    // returns an error text, empty on success. `visual` supplies the colour
+    // masks that a pixmap's image lacks.
+    std::string _grab_root(const ScreenRect& rect, ScreenImage& out, int dx, int dy);
+    std::string _grab_shm(Drawable drawable, const ScreenRect& rect, ScreenImage& out, int dx,
+                          int dy);
+    std::string _grab_plain(Drawable drawable, Visual* visual, const ScreenRect& rect,
+                            ScreenImage& out, int dx, int dy);
     bool _ensure_segment(int width, int height);
     void _release_segment();
 
+    // The window-capture methods (x11_window_capture.cpp); false when the
+    // method does not apply to this window or failed.
+    bool _from_composite(Window window, const ScreenRect& rect, ScreenImage& out);
+    bool _from_drawable(Window window, const ScreenRect& rect, ScreenImage& out);
+    // A drawable read through shared memory, falling back to XGetImage when the
+    // server refuses the segment for it.
+    std::string _read_drawable(Drawable drawable, Visual* visual, const ScreenRect& rect,
+                               ScreenImage& out, int dx, int dy);
+
     Display* display_;
     Window root_;
-    bool shm_usable_ = false;
+    CaptureOptions options_;
+    bool shm_usable_ = false;           // for the root
+    bool drawable_shm_usable_ = false;  // for windows and pixmaps
+    bool has_composite_ = false;
+    std::string method_;
     XShmSegmentInfo segment_{};
     XImage* shm_image_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "platform/x11/x11_desktop.h"
 
+#include <cstdio>
+
 #include "platform/x11/x11_focus.h"
 #include "platform/x11/x11_windows.h"
 
@@ -26,7 +28,9 @@ Result<T> X11Desktop::_checked(Result<T> result) const {
     return result;
 }
 
-X11Desktop::X11Desktop(bool allow_shm) : allow_shm_(allow_shm) {}
+X11Desktop::X11Desktop(bool allow_shm) : X11Desktop(CaptureOptions{.shm = allow_shm}) {}
+
+X11Desktop::X11Desktop(CaptureOptions options) : options_(options) {}
 
 // The capture and input objects use the display, so they go before it closes.
 X11Desktop::~X11Desktop() {
@@ -50,7 +54,7 @@ bool X11Desktop::_connect() {
     Display* display = connection_.display();
     if (!display)
         return false;
-    capture_ = std::make_unique<X11Capture>(display, connection_.root(), allow_shm_);
+    capture_ = std::make_unique<X11Capture>(display, connection_.root(), options_);
     input_ = std::make_unique<X11Input>(display);
     return true;
 }
@@ -93,6 +97,23 @@ Result<ScreenImage> X11Desktop::capture(const ScreenRect& rect) {
     return _checked(capture_->capture(rect));
 }
 
+Result<ScreenImage> X11Desktop::capture_window(WindowHandle window, const ScreenRect& rect) {
+    std::lock_guard lock(mutex_);
+    if (!_connect())
+        return Result<ScreenImage>::fail(connection_.error());
+    auto image = _checked(capture_->capture_window(static_cast<Window>(window), rect));
+    _report_method();
+    return image;
+}
+
+void X11Desktop::_report_method() {
+    if (!capture_ || capture_->method().empty() || capture_->method() == reported_method_)
+        return;
+    reported_method_ = capture_->method();
+    std::printf("[信息] 截图方式: %s\n", reported_method_.c_str());
+    std::fflush(stdout);
+}
+
 Result<ScreenImage> X11Desktop::capture_screen() {
     std::lock_guard lock(mutex_);
     if (!_connect())
@@ -132,6 +153,11 @@ void X11Desktop::left_click() {
 bool X11Desktop::using_shm() {
     std::lock_guard lock(mutex_);
     return _connect() && capture_->using_shm();
+}
+
+std::string X11Desktop::capture_method() {
+    std::lock_guard lock(mutex_);
+    return capture_ ? capture_->method() : std::string();
 }
 
 }  // namespace tessera::platform::x11

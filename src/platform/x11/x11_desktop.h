@@ -15,6 +15,7 @@ namespace tessera::platform::x11 {
 class X11Desktop : public Desktop {
   public:
     explicit X11Desktop(bool allow_shm = true);
+    explicit X11Desktop(CaptureOptions options);
     ~X11Desktop() override;
 
     Result<std::vector<WindowInfo>> list_windows() override;
@@ -23,6 +24,7 @@ class X11Desktop : public Desktop {
     Result<ScreenPoint> client_to_screen(WindowHandle window, ScreenPoint point) override;
     Result<ScreenImage> capture(const ScreenRect& rect) override;
     Result<ScreenImage> capture_screen() override;
+    Result<ScreenImage> capture_window(WindowHandle window, const ScreenRect& rect) override;
     bool is_window_active(WindowHandle window) override;
     bool press_key(const std::string& name) override;
     void move_pointer(int x, int y) override;
@@ -30,6 +32,8 @@ class X11Desktop : public Desktop {
 
     // Whether frames are read through shared memory (for benchmarks and tests).
     bool using_shm();
+    // How the last capture was taken; empty before the first.
+    std::string capture_method();
 
   private:
     // Connects on first use, and again after the server was lost; false when
@@ -38,9 +42,13 @@ class X11Desktop : public Desktop {
     void _drop_connection();
     template <typename T>
     Result<T> _checked(Result<T> result) const;
+    // One console line whenever the way windows are captured changes, the
+    // first window capture included; plain screen reads say nothing.
+    void _report_method();
 
     std::mutex mutex_;
-    bool allow_shm_;
+    CaptureOptions options_;
+    std::string reported_method_;
     X11Connection connection_;
     std::unique_ptr<X11Capture> capture_;
     std::unique_ptr<X11Input> input_;

@@ -102,48 +102,117 @@ bool outer_rect(Display* display, Window root, Window window, ScreenRect& rect) 
     return true;
 }
 
-std::vector<Window> managed_windows(Display* display, Window root) {
+std::vector<Window> window_list_property(Display* display, Window root, const char* name) {
     Property list;
     std::vector<Window> windows;
-    if (read_property(display, root, XInternAtom(display, "_NET_CLIENT_LIST", True), XA_WINDOW,
-                      list) &&
+    if (read_property(display, root, XInternAtom(display, name, True), XA_WINDOW, list) &&
         list.format == 32) {
+        // 32-bit items arrive as longs, which is what Window is.
         const auto* ids = reinterpret_cast<const Window*>(list.data);
         windows.assign(ids, ids + list.count);
     }
     return windows;
 }
 
-// Without a window manager the top-level windows are the root's mapped
-// children. XQueryTree lists them bottom first; reverse to put the topmost
-// first, as Windows enumerates.
-std::vector<Window> root_children(Display* display, Window root) {
+std::vector<Window> children_of(Display* display, Window window) {
     Window root_return = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     std::vector<Window> windows;
-    if (!XQueryTree(display, root, &root_return, &parent, &children, &count))
-        return windows;
-    for (unsigned int i = count; i-- > 0;) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) &&
-            attributes.map_state == IsViewable && !attributes.override_redirect) {
-            windows.push_back(children[i]);
-        }
-    }
+    if (XQueryTree(display, window, &root_return, &parent, &children, &count) && children)
+        windows.assign(children, children + count);  // bottom first
     if (children)
         XFree(children);
     return windows;
 }
 
+// WM_STATE marks a window that a window manager manages as a client.
+bool is_client(Display* display, Window window) {
+    const Atom wm_state = XInternAtom(display, "WM_STATE", True);
+    Property state;
+    return read_property(display, window, wm_state, wm_state, state);
+}
+
+// The client inside a frame of a reparenting window manager: the nearest
+// descendant with WM_STATE, searched level by level as xprop -frame does.
+Window client_below(Display* display, Window frame) {
+    std::vector<Window> level = children_of(display, frame);
+    while (!level.empty()) {
+        std::vector<Window> next;
+        for (auto it = level.rbegin(); it != level.rend(); ++it) {
+            if (is_client(display, *it))
+                return *it;
+            const std::vector<Window> below = children_of(display, *it);
+            next.insert(next.end(), below.begin(), below.end());
+        }
+        level = std::move(next);
+    }
+    return 0;
+}
+
+// For a window manager that publishes no client list (Weston's, for one):
+// the clients found below the root's children, topmost first. With no window
+// manager at all (as under Xvfb) nothing has WM_STATE, and the top-level
+// windows are the root's mapped children themselves.
+std::vector<Window> clients_in_tree(Display* display, Window root) {
+    const std::vector<Window> top = children_of(display, root);
+    std::vector<Window> windows;
+    for (auto it = top.rbegin(); it != top.rend(); ++it) {
+        if (is_client(display, *it)) {
+            windows.push_back(*it);
+            continue;
+        }
+        if (const Window client = client_below(display, *it)) {
+            windows.push_back(client);
+            continue;
+        }
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, *it, &attributes) && attributes.map_state == IsViewable &&
+            !attributes.override_redirect) {
+            windows.push_back(*it);
+        }
+    }
+    return windows;
+}
+
+// Topmost first, as Windows enumerates: the stacking list reversed (it runs
+// bottom to top), else the client list (mapping order, no better order is
+// known), else the window tree.
+std::vector<Window> top_level_windows(Display* display, Window root) {
+    std::vector<Window> windows = window_list_property(display, root, "_NET_CLIENT_LIST_STACKING");
+    if (!windows.empty()) {
+        std::reverse(windows.begin(), windows.end());
+        return windows;
+    }
+    windows = window_list_property(display, root, "_NET_CLIENT_LIST");
+    if (!windows.empty())
+        return windows;
+    return clients_in_tree(display, root);
+}
+
 }  // namespace
+
+Window top_level_ancestor(Display* display, Window root, Window window) {
+    while (window != 0 && window != root) {
+        Window root_return = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &root_return, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return window;
+        window = parent;
+    }
+    return 0;
+}
 
 Result<std::vector<WindowInfo>> list_top_level_windows(Display* display, Window root) {
     ErrorTrap trap(display);
-    std::vector<Window> windows = managed_windows(display, root);
-    if (windows.empty())
-        windows = root_children(display, root);
+    const std::vector<Window> windows = top_level_windows(display, root);
     std::vector<WindowInfo> infos;
     infos.reserve(windows.size());
     for (const Window window : windows) {
@@ -161,10 +230,7 @@ Result<std::vector<WindowInfo>> list_top_level_windows(Display* display, Window 
 
 WindowHandle find_top_level_window(Display* display, Window root, const std::string& title) {
     ErrorTrap trap(display);
-    std::vector<Window> windows = managed_windows(display, root);
-    if (windows.empty())
-        windows = root_children(display, root);
-    for (const Window window : windows) {
+    for (const Window window : top_level_windows(display, root)) {
         if (window_title(display, window) == title)
             return window;
     }
