@@ -2,9 +2,9 @@
 // one vocabulary scan, one classified read of a relic with four filled lines.
 //
 //   bench_ocr [benchmark flags]
-//   bench_ocr --export-lines DIR   writes the benchmark lines' model inputs and
-//                                  our time per line, for the ONNX Runtime
-//                                  comparison (scripts/dev/compare_onnxruntime.sh)
+//   bench_ocr --export-lines DIR [COUNT]   writes the line set of the ONNX
+//                                  Runtime comparison (COUNT lines, 300 by
+//                                  default; scripts/dev/compare_onnxruntime.sh)
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -15,9 +15,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <opencv2/imgcodecs.hpp>
 #include <sstream>
 
 #include "core/ocr_engine/line_preprocess.h"
+#include "core/ocr_engine/network/simd_dispatch.h"
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/ocr_engine/paddle_line_recognizer.h"
 #include "core/ocr_engine/vocabulary.h"
@@ -56,7 +58,7 @@ void BM_ReadLine(benchmark::State& state) {
     style.line_height = static_cast<int>(state.range(0));
     const cv::Mat line = test::render_line(LINE_TEXTS[2], style);
     auto& rec = recognizer();
-    rec.read_line(line);  // builds the bucket's graph outside the timing
+    rec.read_line(line);  // shapes the net for the bucket outside the timing
     for (auto _ : state)
         benchmark::DoNotOptimize(rec.read_line(line));
     state.SetLabel(std::to_string(rec.bucket_width(scaled_width(line(text_columns(line)).size()))) +
@@ -69,6 +71,26 @@ BENCHMARK(BM_ReadLine)
     ->Arg(48)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Two lines of different bucket widths in turn: every read re-shapes the net,
+// which is what a line of a width not seen just before costs.
+void BM_ReadLineNewWidth(benchmark::State& state) {
+    test::LineStyle style;
+    style.line_height = 24;
+    // Two characters more: one bucket wider, and close to BM_ReadLine/24 in work.
+    const cv::Mat lines[2] = {test::render_line(LINE_TEXTS[2], style),
+                              test::render_line(LINE_TEXTS[2] + "力量", style)};
+    auto& rec = recognizer();
+    size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rec.read_line(lines[i++ % 2]));
+    std::string label;
+    for (const cv::Mat& line : lines)
+        label +=
+            std::to_string(rec.bucket_width(scaled_width(line(text_columns(line)).size()))) + " ";
+    state.SetLabel(label + "px buckets in turn");
+}
+BENCHMARK(BM_ReadLineNewWidth)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_VocabularyScan(benchmark::State& state) {
     const VocabularyLoader loader(get_resource_path("data"), "normal");
@@ -111,74 +133,102 @@ void BM_ClassifiedRead(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassifiedRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Writes each benchmark line's model input (after trimming, scaling,
-// normalising and padding) as raw float32 with a 4 x int32 shape header, and
-// our median time per read, so the comparison feeds ONNX Runtime identical
-// tensors.
-double process_cpu_ms() {
-    timespec t;
-    clock_gettime(getenv("THREAD_CPU") ? CLOCK_THREAD_CPUTIME_ID : CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+// The comparison's line set: vocabulary entries as the game shows them, at
+// the four line heights, in seven CJK fonts, some with noise, blur or JPEG
+// artefacts, and a few of two to seven entries on one line so that the scaled
+// widths reach the 1920 px cap. Each line is written as NNN.png (the image the
+// tool reads) and NNN.bin (its model input after trimming, scaling,
+// normalising and padding: a 4 x int32 shape, then float32), so ONNX Runtime
+// gets identical tensors; lines.tsv lists name, height, input width and text.
+constexpr const char* FONTS[] = {
+    "Noto Sans CJK SC", "Noto Serif CJK SC", "Noto Sans CJK TC",      "Noto Serif CJK TC",
+    "Noto Sans CJK JP", "Noto Serif CJK JP", "Noto Sans Mono CJK SC",
+};
+
+test::LineStyle comparison_style(size_t i) {
+    static const int heights[] = {16, 24, 32, 48};
+    test::LineStyle style;
+    style.line_height = heights[i % 4];
+    style.font_family = FONTS[(i / 4) % std::size(FONTS)];
+    style.noise_sigma = i % 5 == 1 ? 4.0 : 0.0;
+    style.blur_sigma = i % 7 == 2 ? 0.6 : 0.0;
+    style.jpeg_quality = i % 3 == 0 ? 85 : 0;
+    style.seed = static_cast<unsigned>(i + 1);
+    return style;
 }
 
-double median(std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
+struct ComparisonLine {
+    std::string text;
+    bool joined = false;  // several entries: a width test, not a game line
+};
 
-int export_lines(const std::string& dir) {
-    std::filesystem::create_directories(dir);
-    auto& rec = recognizer();
-    std::ofstream table(std::filesystem::path(dir) / "ours.tsv");
-    table << "name\twidth\tcpu_ms\twall_ms\ttext\n";
-    for (int height : {16, 24, 32, 48}) {
-        for (size_t t = 0; t < LINE_TEXTS.size(); ++t) {
-            test::LineStyle style;
-            style.line_height = height;
-            const cv::Mat line = test::render_line(LINE_TEXTS[t], style);
-            const cv::Mat trimmed = line(text_columns(line));
-            const int scaled = scaled_width(trimmed.size());
-            const int width = rec.bucket_width(scaled);
-            cv::Mat blob(std::vector<int>{1, 3, REC_HEIGHT, width}, CV_32F, cv::Scalar(0));
-            write_line_blob(trimmed, scaled, blob, 0);
-            const std::string name = "line_h" + std::to_string(height) + "_" + std::to_string(t);
-            std::ofstream out(std::filesystem::path(dir) / (name + ".bin"), std::ios::binary);
-            const int32_t shape[4] = {1, 3, REC_HEIGHT, width};
-            out.write(reinterpret_cast<const char*>(shape), sizeof shape);
-            out.write(reinterpret_cast<const char*>(blob.ptr<float>()),
-                      static_cast<std::streamsize>(blob.total() * sizeof(float)));
-
-            rec.read_line(line);
-            std::vector<double> cpu, wall;
-            LineReading reading;
-            for (int k = 0; k < 15; ++k) {
-                const double c0 = process_cpu_ms();
-                const auto start = std::chrono::steady_clock::now();
-                reading = rec.read_line(line);
-                wall.push_back(std::chrono::duration<double, std::milli>(
-                                   std::chrono::steady_clock::now() - start)
-                                   .count());
-                cpu.push_back(process_cpu_ms() - c0);
-            }
-            table << name << "\t" << width << "\t" << median(cpu) << "\t" << median(wall) << "\t"
-                  << (reading.texts.empty() ? "" : reading.texts.front()) << "\n";
+std::vector<ComparisonLine> comparison_lines(size_t count) {
+    std::vector<std::string> entries;
+    for (const char* mode : {"normal", "deepnight"}) {
+        const VocabularyLoader loader(get_resource_path("data"), mode);
+        for (const auto& e : loader.entries()) {
+            if (std::find(entries.begin(), entries.end(), e) == entries.end())
+                entries.push_back(e);
         }
     }
-    std::cout << "wrote " << dir << std::endl;
+    std::vector<ComparisonLine> texts;
+    if (entries.empty())
+        return texts;
+    const size_t joined = count / 30;
+    for (size_t i = 0; texts.size() + joined < count; ++i)
+        texts.push_back({entries[(i * 7) % entries.size()]});
+    for (size_t i = 0; i < joined; ++i) {
+        std::string line = entries[(i * 13 + 1) % entries.size()];
+        for (size_t k = 0; k < 1 + i % 6; ++k)
+            line += "，" + entries[(i * 13 + 5 + k * 3) % entries.size()];
+        texts.push_back({line, true});
+    }
+    return texts;
+}
+
+int export_lines(const std::string& dir, size_t count) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir);
+    const int step = PaddleLineRecognizer::Options{}.bucket_step;
+    const auto texts = comparison_lines(count);
+    if (texts.empty()) {
+        std::cerr << "no vocabulary below " << get_resource_path("data") << std::endl;
+        return 1;
+    }
+    std::ofstream table(fs::path(dir) / "lines.tsv");
+    table << "name\theight\twidth\tkind\ttext\n";
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const test::LineStyle style = comparison_style(i);
+        const cv::Mat line = test::render_line(texts[i].text, style);
+        char name[16];
+        std::snprintf(name, sizeof name, "%03zu", i);
+        cv::imwrite((fs::path(dir) / (std::string(name) + ".png")).string(), line);
+        const cv::Mat trimmed = line(text_columns(line));
+        const int scaled = scaled_width(trimmed.size());
+        const int width = (scaled + step - 1) / step * step;
+        cv::Mat blob(std::vector<int>{1, 3, REC_HEIGHT, width}, CV_32F, cv::Scalar(0));
+        write_line_blob(trimmed, scaled, blob, 0);
+        std::ofstream out(fs::path(dir) / (std::string(name) + ".bin"), std::ios::binary);
+        const int32_t shape[4] = {1, 3, REC_HEIGHT, width};
+        out.write(reinterpret_cast<const char*>(shape), sizeof shape);
+        out.write(reinterpret_cast<const char*>(blob.ptr<float>()),
+                  static_cast<std::streamsize>(blob.total() * sizeof(float)));
+        table << name << "\t" << style.line_height << "\t" << width << "\t"
+              << (texts[i].joined ? "joined" : "entry") << "\t" << texts[i].text << "\n";
+    }
+    std::cout << "wrote " << texts.size() << " lines to " << dir << std::endl;
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    use_simd_level_from_environment(argv);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
-    if (argc >= 3 && std::string(argv[1]) == "--export-lines") {
-        if (argc == 5 && std::string(argv[3]) == "--threads")
-            cv::setNumThreads(std::atoi(argv[4]));
-        return export_lines(argv[2]);
-    }
+    if (argc >= 3 && std::string(argv[1]) == "--export-lines")
+        return export_lines(argv[2], argc >= 4 ? std::strtoul(argv[3], nullptr, 10) : 300);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

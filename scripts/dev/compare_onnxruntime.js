@@ -1,53 +1,45 @@
-// Times ONNX Runtime on the model inputs that bench_ocr --export-lines wrote,
-// and prints our time / ONNX Runtime's time per input width.
-//   node compare_onnxruntime.js measure MODEL KEYS DIR THREADS
-//   node compare_onnxruntime.js report THREADS DIR...
-// Each read is timed 15 times; the median of its CPU time (process-wide, all
-// threads) and of its wall time is kept, and across rounds the best one.
+// Times ONNX Runtime on the line set that bench_ocr --export-lines wrote, and
+// reports both sides per SIMD path of ours.
+//   node compare_onnxruntime.js measure MODEL KEYS LINES THREADS > ORT.tsv
+//   node compare_onnxruntime.js report LINES OUT PATH...
+// measure reads every line once, in order, as a run would (after one read of
+// an empty line, as our engine does when it loads), and ends with its peak
+// resident memory. report takes, per line, the median of the rounds of each
+// side, then the median, mean and 99th percentile over the lines.
 const fs = require('fs');
 const path = require('path');
-const ort = require('onnxruntime-node');
 
-function median(xs) {
+function quantile(xs, q) {
   const s = [...xs].sort((a, b) => a - b);
-  return s[Math.floor(s.length / 2)];
+  return s[Math.min(s.length - 1, Math.floor(q * s.length))];
+}
+const median = (xs) => quantile(xs, 0.5);
+const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
+
+function readBlob(file) {
+  const buf = fs.readFileSync(file);
+  const shape = Array.from(new Int32Array(buf.buffer.slice(buf.byteOffset, buf.byteOffset + 16)));
+  const data = new Float32Array(buf.buffer.slice(buf.byteOffset + 16, buf.byteOffset + buf.length));
+  return { shape, data };
 }
 
-function readTable(file) {
-  const rows = new Map();
-  for (const line of fs.readFileSync(file, 'utf8').trim().split('\n').slice(1)) {
-    const [name, width, cpuMs, wallMs, text] = line.split('\t');
-    rows.set(name, { width: Number(width), cpuMs: Number(cpuMs), wallMs: Number(wallMs), text: text || '' });
-  }
-  return rows;
-}
-
-// measure: times ONNX Runtime on one round's inputs, writes ort.tsv beside ours.tsv.
 async function measure(model, keysFile, dir, threads) {
+  const ort = require('onnxruntime-node');
   const keys = fs.readFileSync(keysFile, 'utf8').split('\n').map((l) => l.replace(/\r$/, ''));
   if (keys[keys.length - 1] === '') keys.pop();
   const session = await ort.InferenceSession.create(model, {
     intraOpNumThreads: threads, interOpNumThreads: 1, executionMode: 'sequential',
   });
-  let table = 'name\twidth\tcpu_ms\twall_ms\ttext\n';
+  const input = session.inputNames[0];
+  const empty = new ort.Tensor('float32', new Float32Array(3 * 48 * 64), [1, 3, 48, 64]);
+  await session.run({ [input]: empty });
+  let table = 'name\tms\ttext\n';
   for (const file of fs.readdirSync(dir).filter((f) => f.endsWith('.bin')).sort()) {
-    const name = file.replace(/\.bin$/, '');
-    const buf = fs.readFileSync(path.join(dir, file));
-    const shape = Array.from(new Int32Array(buf.buffer.slice(buf.byteOffset, buf.byteOffset + 16)));
-    const data = new Float32Array(buf.buffer.slice(buf.byteOffset + 16, buf.byteOffset + buf.length));
-    const feeds = { [session.inputNames[0]]: new ort.Tensor('float32', data, shape) };
-    let out;
-    for (let k = 0; k < 3; k++) out = await session.run(feeds);
-    const cpu = [];
-    const wall = [];
-    for (let k = 0; k < 15; k++) {
-      const c0 = process.cpuUsage();
-      const t0 = process.hrtime.bigint();
-      out = await session.run(feeds);
-      wall.push(Number(process.hrtime.bigint() - t0) / 1e6);
-      const c = process.cpuUsage(c0);
-      cpu.push((c.user + c.system) / 1000);
-    }
+    const { shape, data } = readBlob(path.join(dir, file));
+    const feeds = { [input]: new ort.Tensor('float32', data, shape) };
+    const t0 = process.hrtime.bigint();
+    const out = await session.run(feeds);
+    const ms = Number(process.hrtime.bigint() - t0) / 1e6;
     // Greedy CTC, as our decoder does, to check that both read the same text.
     const probs = out[session.outputNames[0]];
     const [, steps, classes] = probs.dims;
@@ -59,58 +51,103 @@ async function measure(model, keysFile, dir, threads) {
       if (best !== 0 && best !== prev) text += best <= keys.length ? keys[best - 1] : ' ';
       prev = best;
     }
-    table += `${name}\t${shape[3]}\t${median(cpu)}\t${median(wall)}\t${text}\n`;
+    table += `${file.replace(/\.bin$/, '')}\t${ms.toFixed(2)}\t${text}\n`;
   }
-  fs.writeFileSync(path.join(dir, 'ort.tsv'), table);
+  process.stdout.write(table);
+  process.stdout.write(`# peak_kib\t${process.resourceUsage().maxRSS}\n`);
 }
 
-// report: per line, the best round of each side (the rounds alternate ours
-// and ONNX Runtime, so both meet the same spells of load from other work).
-function report(threads, dirs) {
-  const best = new Map();
-  let same = 0;
-  let total = 0;
-  for (const dir of dirs) {
-    const ours = readTable(path.join(dir, 'ours.tsv'));
-    const theirs = readTable(path.join(dir, 'ort.tsv'));
-    for (const [name, o] of ours) {
-      const r = theirs.get(name);
-      total++;
-      if (r && r.text === o.text) same++;
-      else console.log(`differs: ${name} ours '${o.text}' onnxruntime '${r ? r.text : '?'}'`);
-      const b = best.get(name) || { width: o.width, oc: Infinity, ow: Infinity, rc: Infinity, rw: Infinity };
-      b.oc = Math.min(b.oc, o.cpuMs); b.ow = Math.min(b.ow, o.wallMs);
-      b.rc = Math.min(b.rc, r.cpuMs); b.rw = Math.min(b.rw, r.wallMs);
-      best.set(name, b);
+// A side's round: per line name, ms and text, and the peak memory in KiB.
+function readRound(file, ours) {
+  const lines = new Map();
+  let peak = NaN;
+  for (const row of fs.readFileSync(file, 'utf8').split('\n')) {
+    if (!row) continue;
+    const f = row.split('\t');
+    if (row.startsWith('# peak_kib')) peak = Number(f[1]);
+    else if (ours) lines.set(path.basename(f[0], '.png'), { ms: Number(f[3]), text: f[1] });
+    else if (f[0] !== 'name') lines.set(f[0], { ms: Number(f[1]), text: f[2] || '' });
+  }
+  return { lines, peak };
+}
+
+function report(dir, out, paths) {
+  const info = new Map();
+  for (const row of fs.readFileSync(path.join(dir, 'lines.tsv'), 'utf8').trim().split('\n').slice(1)) {
+    const [name, height, width, kind, text] = row.split('\t');
+    info.set(name, { height: Number(height), width: Number(width), joined: kind === 'joined', text });
+  }
+  const fmt = (x) => x.toFixed(1);
+  const mib = (kib) => (kib / 1024).toFixed(0);
+  let firstTexts = null;
+  for (const p of paths) {
+    const rounds = fs.readdirSync(out).filter((f) => f.startsWith(`ours_${p}_`) && f.endsWith('.tsv')).sort();
+    const ours = rounds.map((f) => readRound(path.join(out, f), true));
+    const theirs = rounds.map((f) => readRound(path.join(out, f.replace(/^ours_/, 'ort_')), false));
+    const names = [...info.keys()].filter((n) => ours.every((r) => r.lines.has(n)) && theirs.every((r) => r.lines.has(n)));
+    const per = (side) => names.map((n) => median(side.map((r) => r.lines.get(n).ms)));
+    const o = per(ours);
+    const t = per(theirs);
+    const texts = names.map((n) => ours[0].lines.get(n).text);
+    const sameAsOrt = names.filter((n, i) => texts[i] === theirs[0].lines.get(n).text).length;
+    const exact = names.filter((n, i) => texts[i] === info.get(n).text).length;
+    console.log(`\n== path ${p}: ${rounds.length} rounds, ${names.length} lines; ours exact ${exact}, same text as ONNX Runtime ${sameAsOrt}` +
+      (firstTexts ? `, same texts as path ${paths[0]} ${texts.filter((x, i) => x === firstTexts[i]).length}` : ''));
+    if (!firstTexts) firstTexts = texts;
+    console.log('side\tmedian_ms\tmean_ms\tp99_ms\tmax_ms\tpeak_MiB');
+    const row = (label, xs, side) => console.log(`${label}\t${fmt(median(xs))}\t${fmt(mean(xs))}\t` +
+      `${fmt(quantile(xs, 0.99))}\t${fmt(Math.max(...xs))}\t${mib(median(side.map((r) => r.peak)))}`);
+    row('ours', o, ours);
+    row('onnxrt', t, theirs);
+    console.log(`ratio\t${(median(o) / median(t)).toFixed(2)}\t${(mean(o) / mean(t)).toFixed(2)}\t` +
+      `${(quantile(o, 0.99) / quantile(t, 0.99)).toFixed(2)}`);
+    // Stalls: the game's lines per height (the joined lines are far wider
+    // and are there for the memory of the widest inputs).
+    console.log('height\tlines\tours_median\tours_max\tmax/median\tort_median\tort_max\tort_max/median');
+    for (const h of [...new Set(names.map((n) => info.get(n).height))].sort((a, b) => a - b)) {
+      const idx = names.map((n, i) => (info.get(n).height === h && !info.get(n).joined ? i : -1)).filter((i) => i >= 0);
+      const oh = idx.map((i) => o[i]);
+      const th = idx.map((i) => t[i]);
+      console.log(`${h}\t${idx.length}\t${fmt(median(oh))}\t${fmt(Math.max(...oh))}\t` +
+        `${(Math.max(...oh) / median(oh)).toFixed(2)}\t${fmt(median(th))}\t${fmt(Math.max(...th))}\t` +
+        `${(Math.max(...th) / median(th)).toFixed(2)}`);
+    }
+    // After scaling every line is 48 px high, so a line's work is set by its
+    // input width: each line against the median of the lines of its width
+    // (widths with at least three lines) shows a stall apart from length.
+    const worst = (xs) => {
+      let w = { ratio: 0, name: '' };
+      for (const width of new Set(names.map((n) => info.get(n).width))) {
+        const idx = names.map((n, i) => (info.get(n).width === width ? i : -1)).filter((i) => i >= 0);
+        if (idx.length < 3) continue;
+        const m = median(idx.map((i) => xs[i]));
+        for (const i of idx) if (xs[i] / m > w.ratio) w = { ratio: xs[i] / m, name: `${names[i]} (${width} px)` };
+      }
+      return w;
+    };
+    const ow = worst(o);
+    const tw = worst(t);
+    console.log(`worst line / median of its width\tours ${ow.ratio.toFixed(2)} at ${ow.name}\t` +
+      `ONNX Runtime ${tw.ratio.toFixed(2)} at ${tw.name}`);
+    const wide = names.map((n, i) => (info.get(n).joined ? i : -1)).filter((i) => i >= 0);
+    if (wide.length) {
+      const widths = wide.map((i) => info.get(names[i]).width);
+      console.log(`joined lines\t${wide.length}, widths ${Math.min(...widths)} to ${Math.max(...widths)} px: ` +
+        `ours max ${fmt(Math.max(...wide.map((i) => o[i])))} ms, ONNX Runtime max ${fmt(Math.max(...wide.map((i) => t[i])))} ms`);
     }
   }
-  console.log(`threads ${threads}; ${dirs.length} rounds; same text on ${same} of ${total} reads`);
-  console.log('width\tlines\tours_cpu_ms\tort_cpu_ms\tratio_cpu\tours_wall_ms\tort_wall_ms\tratio_wall');
-  const byWidth = new Map();
-  for (const b of best.values()) {
-    if (!byWidth.has(b.width)) byWidth.set(b.width, []);
-    byWidth.get(b.width).push(b);
-  }
-  const row = (label, list) => {
-    const oc = median(list.map((b) => b.oc)), rc = median(list.map((b) => b.rc));
-    const ow = median(list.map((b) => b.ow)), rw = median(list.map((b) => b.rw));
-    console.log(`${label}\t${list.length}\t${oc.toFixed(1)}\t${rc.toFixed(1)}\t${(oc / rc).toFixed(2)}\t` +
-      `${ow.toFixed(1)}\t${rw.toFixed(1)}\t${(ow / rw).toFixed(2)}`);
-  };
-  for (const [w, list] of [...byWidth.entries()].sort((a, b) => a[0] - b[0])) row(String(w), list);
-  row('all', [...best.values()]);
 }
 
 async function main() {
   const [mode, ...args] = process.argv.slice(2);
   if (mode === 'measure') {
     const [model, keys, dir, threads] = args;
-    await measure(model, keys, dir, Number(threads || 1));
+    await measure(model, keys, dir, Number(threads || 2));
   } else if (mode === 'report') {
-    const [threads, ...dirs] = args;
-    report(threads, dirs);
+    const [dir, out, ...paths] = args;
+    report(dir, out, paths);
   } else {
-    console.error('usage: compare_onnxruntime.js measure MODEL KEYS DIR THREADS | report THREADS DIR...');
+    console.error('usage: compare_onnxruntime.js measure MODEL KEYS LINES THREADS | report LINES OUT PATH...');
     process.exit(2);
   }
 }

@@ -1,11 +1,13 @@
 // Recognition plus correction on rendered affix lines: every vocabulary entry
 // once, at the four line heights (720p to 2160p), in two fonts, some with
-// noise, blur or JPEG artefacts.
+// noise, blur or JPEG artefacts; then the same lines on each lower SIMD path
+// of our layers, which must read the same texts.
 #include <gtest/gtest.h>
 
 #include <iostream>
 #include <set>
 
+#include "core/ocr_engine/network/simd_dispatch.h"
 #include "core/ocr_engine/paddle_line_recognizer.h"
 #include "core/ocr_engine/text_postprocess.h"
 #include "core/ocr_engine/vocabulary.h"
@@ -37,6 +39,8 @@ TEST(Accuracy, VocabularyLinesAreCorrectedToTheirEntry) {
 
     size_t lines = 0, raw_exact = 0, corrected_right = 0;
     std::set<std::string> seen;
+    std::vector<cv::Mat> images;
+    std::vector<std::string> texts;
     std::ostringstream misses;
     std::ostringstream quiet;  // the corrector's console lines
     for (const std::string mode : {"normal", "deepnight"}) {
@@ -47,8 +51,10 @@ TEST(Accuracy, VocabularyLinesAreCorrectedToTheirEntry) {
             if (!seen.insert(entry).second)
                 continue;  // entries shared by both modes: read once
             const test::LineStyle style = style_for(lines++);
-            const LineReading reading = rec->read_line(test::render_line(entry, style));
+            images.push_back(test::render_line(entry, style));
+            const LineReading reading = rec->read_line(images.back());
             const std::string text = reading.texts.empty() ? "" : reading.texts.front();
+            texts.push_back(text);
             const auto entries = split_entries(text);
             std::streambuf* previous = std::cout.rdbuf(quiet.rdbuf());
             const auto infos = correct_entries_with_info(entries, corrector);
@@ -69,6 +75,24 @@ TEST(Accuracy, VocabularyLinesAreCorrectedToTheirEntry) {
               << "%, corrected to the right entry " << rate << "%\n"
               << misses.str();
     EXPECT_GE(rate, 99.0) << misses.str();
+
+    const SimdLevel own = simd_level();
+    for (int level = static_cast<int>(own) - 1; level >= 0; --level) {
+        set_simd_level(static_cast<SimdLevel>(level));
+        // The baseline path is several times slower: every third line keeps
+        // the test short and still meets every height and font.
+        const size_t step = level == static_cast<int>(SimdLevel::baseline) ? 3 : 1;
+        size_t same = 0, read = 0;
+        for (size_t i = 0; i < images.size(); i += step, ++read) {
+            const LineReading reading = rec->read_line(images[i]);
+            const std::string text = reading.texts.empty() ? "" : reading.texts.front();
+            same += text == texts[i];
+            EXPECT_EQ(text, texts[i]) << simd_level_name(simd_level()) << " path, line " << i;
+        }
+        std::cout << "[accuracy] " << simd_level_name(simd_level()) << " path: " << same << " of "
+                  << read << " texts as on the " << simd_level_name(own) << " path\n";
+    }
+    set_simd_level(own);
 }
 
 }  // namespace

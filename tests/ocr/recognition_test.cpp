@@ -3,15 +3,17 @@
 #include <gtest/gtest.h>
 #include <onnx/onnx_pb.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <opencv2/imgproc.hpp>
 #include <sstream>
 
 #include "core/ocr_engine/ctc_decoder.h"
 #include "core/ocr_engine/line_preprocess.h"
+#include "core/ocr_engine/network/rec_model_prep.h"
+#include "core/ocr_engine/network/simd_dispatch.h"
 #include "core/ocr_engine/paddle_line_recognizer.h"
-#include "core/ocr_engine/rec_model_prep.h"
-#include "core/ocr_engine/simd_dispatch.h"
 #include "line_renderer.h"
 #include "support/temp_roots.h"
 
@@ -81,7 +83,7 @@ TEST(LinePreprocess, TrimsToTextColumnsWithMargin) {
     EXPECT_EQ(scaled_width(cv::Size(100000, 10)), REC_MAX_WIDTH);
 }
 
-TEST(RecModelPrep, FixesInputAndTilesSequenceConstants) {
+TEST(RecModelPrep, OneGraphForEveryWidth) {
     const PreparedModel prepared = prepare_rec_model(read_bytes(model_path()), 48, 320);
     ASSERT_TRUE(prepared.ok()) << prepared.error;
     onnx::ModelProto model;
@@ -91,22 +93,30 @@ TEST(RecModelPrep, FixesInputAndTilesSequenceConstants) {
     EXPECT_EQ(dims[0].dim_value(), 1);
     EXPECT_EQ(dims[2].dim_value(), 48);
     EXPECT_EQ(dims[3].dim_value(), 320);
-    int tiled = 0;
-    int rank1_into_mul_add = 0;
+    std::map<std::string, std::vector<int64_t>> constants;
     for (const auto& node : model.graph().node()) {
-        if (node.op_type() != "Constant")
-            continue;
-        const auto& t = node.attribute(0).t();
-        if (t.dims_size() == 3) {
-            ++tiled;
-            EXPECT_EQ(t.dims(1), 40);
-            EXPECT_EQ(t.raw_data().size(), static_cast<size_t>(40 * t.dims(2)) * sizeof(float));
+        if (node.op_type() == "Constant" && node.attribute(0).t().data_type() == 7) {
+            const auto& t = node.attribute(0).t();
+            constants[node.output(0)] = {t.int64_data().begin(), t.int64_data().end()};
         }
-        if (t.dims_size() == 1 && t.dims(0) > 1 && node.output(0).rfind("layer_norm", 0) == 0)
-            ++rank1_into_mul_add;
     }
-    EXPECT_GT(tiled, 10);
-    EXPECT_EQ(rank1_into_mul_add, 0);
+    int reshapes = 0, affine = 0, norms = 0;
+    for (const auto& node : model.graph().node()) {
+        EXPECT_NE(node.op_type(), "Shape") << "the Shape arithmetic is gone";
+        EXPECT_NE(node.op_type(), "Squeeze");
+        affine += node.op_type() == "TesseraLastAxisAffine";
+        norms += node.op_type() == "TesseraLayerNorm";
+        EXPECT_NE(node.op_type(), "ReduceMean");
+        if (node.op_type() != "Reshape")
+            continue;
+        ++reshapes;
+        ASSERT_TRUE(constants.count(node.input(1))) << node.name();
+        const auto& target = constants[node.input(1)];
+        EXPECT_LE(std::count(target.begin(), target.end(), -1), 1) << node.name();
+    }
+    EXPECT_EQ(reshapes, 6);
+    EXPECT_EQ(norms, 5);
+    EXPECT_EQ(affine, 9);  // the biases after MatMul
     EXPECT_FALSE(prepare_rec_model(read_bytes(model_path()), 48, 100).ok());  // not a multiple of 8
     EXPECT_FALSE(prepare_rec_model("garbage", 48, 320).ok());
 }
@@ -187,59 +197,81 @@ TEST_F(RecognizerTest, BatchedReadsMatchSingleReads) {
     }
 }
 
-TEST(FastLayers, MatchOpenCvReference) {
-    // Our depthwise and element-wise layers against OpenCV's own, on the same
-    // input: the class probabilities agree to float rounding.
-    register_fast_layers();
+TEST(FastLayers, MatchOpenCvReferenceAtEveryWidth) {
+    // Our layers against OpenCV's own, on the same input: the class
+    // probabilities agree to float rounding. Both nets re-shape from one width
+    // to the next and back, which must leave nothing of the earlier width.
+    register_rec_layers();
     const std::string bytes = read_bytes(model_path());
-    for (int width : {96, 352}) {
-        const PreparedModel ref = prepare_rec_model(bytes, 48, width, false);
-        const PreparedModel fast = prepare_rec_model(bytes, 48, width, true);
-        ASSERT_TRUE(ref.ok() && fast.ok());
-        cv::dnn::Net ref_net = cv::dnn::readNetFromONNX(ref.bytes.data(), ref.bytes.size());
-        cv::dnn::Net fast_net = cv::dnn::readNetFromONNX(fast.bytes.data(), fast.bytes.size());
-        const cv::Mat line = test::render_line("【铁之眼】延长绝招的标记效果时间", {});
-        cv::Mat blob(std::vector<int>{1, 3, 48, width}, CV_32F, cv::Scalar(0));
-        write_line_blob(line(text_columns(line)),
-                        std::min(width, scaled_width(text_columns(line).size())), blob, 0);
-        ref_net.setInput(blob);
-        const cv::Mat a = ref_net.forward().clone();
-        fast_net.setInput(blob);
-        cv::Mat b = fast_net.forward().clone();
-        ASSERT_TRUE(fast.outputs_logits);
-        // Softmax over the classes of each step, to compare with the reference.
-        const int classes = b.size[2];
-        cv::Mat rows(static_cast<int>(b.total()) / classes, classes, CV_32F, b.ptr<float>());
-        for (int r = 0; r < rows.rows; ++r) {
-            cv::Mat row = rows.row(r);
-            double max_value;
-            cv::minMaxLoc(row, nullptr, &max_value);
-            cv::exp(row - max_value, row);
-            row /= cv::sum(row)[0];
+    const PreparedModel ref = prepare_rec_model(bytes, 48, 320, false);
+    const PreparedModel fast = prepare_rec_model(bytes, 48, 320, true);
+    ASSERT_TRUE(ref.ok() && fast.ok());
+    ASSERT_TRUE(fast.outputs_logits);
+    cv::dnn::Net ref_net = cv::dnn::readNetFromONNX(ref.bytes.data(), ref.bytes.size());
+    cv::dnn::Net fast_net = cv::dnn::readNetFromONNX(fast.bytes.data(), fast.bytes.size());
+    const cv::Mat line = test::render_line("【铁之眼】延长绝招的标记效果时间", {});
+    std::map<int, cv::Mat> reference;
+    const SimdLevel own = simd_level();
+    // Every SIMD path of ours (104 px leaves partial tiles everywhere).
+    for (int level = static_cast<int>(own); level >= 0; --level) {
+        set_simd_level(static_cast<SimdLevel>(level));
+        SCOPED_TRACE(simd_level_name(simd_level()));
+        std::map<int, cv::Mat> first;
+        for (int width : {96, 1920, 104, 352, 96}) {
+            SCOPED_TRACE(width);
+            cv::Mat blob(std::vector<int>{1, 3, 48, width}, CV_32F, cv::Scalar(0));
+            write_line_blob(line(text_columns(line)),
+                            std::min(width, scaled_width(text_columns(line).size())), blob, 0);
+            if (!reference.count(width)) {
+                ref_net.setInput(blob);
+                reference[width] = ref_net.forward().clone();
+            }
+            const cv::Mat& a = reference[width];
+            fast_net.setInput(blob);
+            cv::Mat b = fast_net.forward().clone();
+            ASSERT_EQ(b.size[1], width / 8);
+            // Softmax over the classes of each step, to compare with the reference.
+            const int classes = b.size[2];
+            cv::Mat rows(static_cast<int>(b.total()) / classes, classes, CV_32F, b.ptr<float>());
+            for (int r = 0; r < rows.rows; ++r) {
+                cv::Mat row = rows.row(r);
+                double max_value;
+                cv::minMaxLoc(row, nullptr, &max_value);
+                cv::exp(row - max_value, row);
+                row /= cv::sum(row)[0];
+            }
+            ASSERT_EQ(a.total(), b.total());
+            EXPECT_LT(cv::norm(a, b, cv::NORM_INF), 1e-4);
+            if (first.count(width)) {
+                EXPECT_EQ(cv::norm(first[width], b, cv::NORM_INF), 0.0)
+                    << "same width, same result";
+            }
+            first[width] = b;
         }
-        ASSERT_EQ(a.total(), b.total());
-        EXPECT_LT(cv::norm(a, b, cv::NORM_INF), 1e-4) << width;
     }
+    set_simd_level(own);
 }
 
 TEST(FastLayers, RewriteTheBackbone) {
-    register_fast_layers();
+    register_rec_layers();
     const PreparedModel fast = prepare_rec_model(read_bytes(model_path()), 48, 320, true);
     onnx::ModelProto model;
     ASSERT_TRUE(model.ParseFromString(fast.bytes));
-    int depthwise = 0, pointwise = 0, conv1x1 = 0, hard_swish = 0;
+    int depthwise = 0, pointwise = 0, conv1x1 = 0, hard_swish = 0, linear = 0;
     for (const auto& node : model.graph().node()) {
         depthwise += node.op_type() == "TesseraDepthwiseConv";
         pointwise += node.op_type() == "TesseraPointwise";
         conv1x1 += node.op_type() == "TesseraConv1x1";
         hard_swish += node.op_type() == "Clip";
+        linear += node.op_type() == "TesseraLinear";
     }
     EXPECT_EQ(depthwise, 8);  // the 5 x 5 depthwise layers
     // Each chain lands in its own layer or in the epilogue of our 1 x 1
-    // convolution (used only on AVX-512 processors).
+    // convolution.
     EXPECT_GE(pointwise, 8);
-    EXPECT_EQ(conv1x1 > 0, cpu_has_avx512f());
+    EXPECT_GT(conv1x1, 20);
     EXPECT_LT(hard_swish, 5);  // the hard-swish chains are folded in
+    EXPECT_EQ(linear, 9);      // the neck's projections and the head, with their biases
 }
 
 class BadModelTest : public test::TempRootsTest {};

@@ -214,10 +214,13 @@ TEST(VocabularyText, LineFormat) {
         "\u3000灵巧+1\u3000\n"
         "力量+3\n"
         "bad\xFF"
-        "byte";
-    EXPECT_EQ(parse_vocabulary_text(text),
-              (std::vector<std::string>{"力量+3", "提升攻击力 → 其他", "灵巧+1", "力量+3",
-                                        "bad\uFFFDbyte"}));
+        "byte\n"
+        "末行";
+    int invalid = 0;
+    EXPECT_EQ(
+        parse_vocabulary_text(text, &invalid),
+        (std::vector<std::string>{"力量+3", "提升攻击力 → 其他", "灵巧+1", "力量+3", "末行"}));
+    EXPECT_EQ(invalid, 1) << "the line with an invalid byte is left out, the rest kept";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <opencv2/imgcodecs.hpp>
 
@@ -17,8 +18,13 @@ struct ToolRun {
     std::string out, err;
 };
 
-ToolRun run_tool(const QStringList& args) {
+ToolRun run_tool(const QStringList& args, const QString& cpu = {}) {
     QProcess p;
+    if (!cpu.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TESSERA_CPU", cpu);
+        p.setProcessEnvironment(env);
+    }
     p.start(TESSERA_OCR_TOOL, args);
     p.waitForFinished(120000);
     return {p.exitCode(), p.readAllStandardOutput().toStdString(),
@@ -80,6 +86,35 @@ TEST_F(ToolTest, ClassifiesOneRelic) {
     EXPECT_EQ(j["affixes"][0]["cleaned_text"], "力量+3");
     EXPECT_EQ(j["affixes"][1]["cleaned_text"], "提升攻击力");
     EXPECT_EQ(run_tool({"--classify", "legendary", files[0]}).code, 2);
+}
+
+TEST_F(ToolTest, EverySimdPathReadsTheSameTexts) {
+    // TESSERA_CPU restarts the tool with OpenCV limited alike; the texts and
+    // scores to four decimals stay those of the processor's own path.
+    QStringList files{"--peak-memory"};
+    int n = 0;
+    for (const char* text : {"力量+3", "【追踪者】技艺的使用次数+1", "提升物理攻击力"}) {
+        test::LineStyle style;
+        style.line_height = 16 + 16 * n;
+        const auto path = app_root() / (std::to_string(n++) + ".png");
+        cv::imwrite(path.string(), test::render_line(text, style));
+        files << QString::fromStdString(path.string());
+    }
+    auto texts = [](const std::string& out) {
+        std::vector<std::string> fields;
+        for (const auto& line : split_lines(out))
+            fields.push_back(line.substr(0, line.rfind('\t')));  // all but the time
+        return fields;
+    };
+    const ToolRun own = run_tool(files);
+    ASSERT_EQ(own.code, 0) << own.err;
+    EXPECT_NE(own.err.find("peak resident memory"), std::string::npos) << own.err;
+    for (const char* cpu : {"avx2", "baseline"}) {
+        const ToolRun r = run_tool(files, cpu);
+        ASSERT_EQ(r.code, 0) << cpu << ": " << r.err;
+        EXPECT_EQ(r.err.find("OPENCV"), std::string::npos) << r.err;
+        EXPECT_EQ(texts(r.out), texts(own.out)) << cpu;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "core/ocr_engine/vocabulary.h"
 #include "core/preset_manager/preset_manager.h"
 #include "support/temp_roots.h"
 
@@ -83,6 +84,21 @@ TEST_F(StoreVocabularyTest, InvalidUtf8LinesAreSkippedAndReported) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(store.load_vocabulary("deepnight_blacklist"), (Entries{"好", "也好"}));
     EXPECT_NE(testing::internal::GetCapturedStdout().find("[警告]"), std::string::npos);
+}
+
+TEST_F(StoreVocabularyTest, StoreOffersWhatTheEngineCorrectsTo) {
+    // One reader for both: a file with every kind of odd line gives the store
+    // exactly the entries the OCR engine matches against.
+    write_text(vocabulary("normal.txt"),
+               "\xEF\xBB\xBF力量+3\r\n误读 → 智力+2\n\xC3(坏\n\u3000信仰+1\u3000\n→ \n力量+3");
+    PresetManager store;
+    testing::internal::CaptureStderr();
+    const Entries offered = store.load_vocabulary("normal_whitelist");
+    testing::internal::GetCapturedStderr();
+    const tessera::VocabularyLoader engine((resource_root() / "data").string(), "normal");
+    ASSERT_TRUE(engine.ok()) << engine.error();
+    EXPECT_EQ(offered, engine.entries());
+    EXPECT_EQ(offered, (Entries{"力量+3", "智力+2", "信仰+1", "力量+3"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/utils/json_file.h"
 #include "save_fixture.h"
+#include "support/widget_lookup.h"
 #include "ui/pages/page_save.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/info_bar.h"
@@ -75,18 +76,8 @@ class SavePageTest : public tessera::test::SaveStoreTest {
 
     static QString row_name(QWidget* row) { return row->findChildren<QLabel*>().at(0)->text(); }
 
-    static QPushButton* button(QWidget& parent, const QString& caption) {
-        for (QPushButton* button : parent.findChildren<QPushButton*>()) {
-            if (button->text() == caption) {
-                return button;
-            }
-        }
-        ADD_FAILURE() << "no button " << caption.toStdString();
-        return nullptr;
-    }
-
     static void press(QWidget& parent, const QString& caption) {
-        QPushButton* pressed = button(parent, caption);
+        QPushButton* pressed = tessera::test::find_button(parent, caption);
         ASSERT_TRUE(pressed && pressed->isEnabled()) << caption.toStdString();
         QTest::mouseClick(pressed, Qt::LeftButton);
     }
@@ -174,7 +165,7 @@ TEST_F(SavePageTest, AnAccountWithoutSaveStillRestoresItsBackups) {
     ScriptedSavePage page;
     combo(page)->setCurrentIndex(1);
     EXPECT_TRUE(label_texts(page).contains("存档状态: 未找到存档文件"));
-    EXPECT_FALSE(button(page, "备份存档")->isEnabled());
+    EXPECT_FALSE(tessera::test::find_button(page, "备份存档")->isEnabled());
     ASSERT_EQ(rows(page).size(), 1);
     page.confirmations = {true};
     press(*rows(page)[0], "恢复");
@@ -195,7 +186,7 @@ TEST_F(SavePageTest, ChangingTheSteamFolder) {
     QStringList labels = label_texts(page);
     EXPECT_TRUE(labels.contains("Steam路径: " + QString::fromStdString(empty_steam.string())));
     EXPECT_TRUE(labels.contains("存档状态: 未选择用户"));
-    EXPECT_FALSE(button(page, "备份存档")->isEnabled());
+    EXPECT_FALSE(tessera::test::find_button(page, "备份存档")->isEnabled());
     EXPECT_TRUE(rows(page).isEmpty());
     EXPECT_FALSE(labels.contains("暂无备份"));
 

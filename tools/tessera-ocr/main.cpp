@@ -1,7 +1,11 @@
 // tessera-ocr: reads line images with the app's OCR engine, for measuring
 // recognition quality and speed outside the app.
-//   tessera-ocr [--raw] IMAGE_OR_DIR...
-//   tessera-ocr --classify normal|deepnight IMAGE...
+//   tessera-ocr [--peak-memory] [--raw] IMAGE_OR_DIR...
+//   tessera-ocr [--peak-memory] --classify normal|deepnight IMAGE...
+// --peak-memory ends with the process's peak resident memory on stderr.
+// TESSERA_CPU=avx2|baseline runs the paths of processors without AVX-512.
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
@@ -15,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ocr_engine/network/simd_dispatch.h"
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/utils/json_file.h"
 
@@ -24,9 +29,9 @@ using namespace tessera;
 namespace {
 
 int usage() {
-    std::cerr << "usage: tessera-ocr [--raw] IMAGE_OR_DIR...\n"
-                 "       tessera-ocr --classify normal|deepnight IMAGE...  (up to six lines of one "
-                 "relic)\n";
+    std::cerr << "usage: tessera-ocr [--peak-memory] [--raw] IMAGE_OR_DIR...\n"
+                 "       tessera-ocr [--peak-memory] --classify normal|deepnight IMAGE...  (up to "
+                 "six lines of one relic)\n";
     return 2;
 }
 
@@ -68,13 +73,23 @@ cv::Mat load(const std::string& path) {
     }
 }
 
+void print_peak_memory() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::cerr << "tessera-ocr: peak resident memory " << usage.ru_maxrss << " KiB\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    use_simd_level_from_environment(argv);
     QCoreApplication app(argc, argv);
     // Unreadable files get our own message on stderr.
     cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
     std::vector<std::string> args(argv + 1, argv + argc);
+    const bool peak_memory = !args.empty() && args[0] == "--peak-memory";
+    if (peak_memory)
+        args.erase(args.begin());
     bool raw = false;
     std::string classify_mode;
     if (!args.empty() && args[0] == "--raw") {
@@ -120,6 +135,8 @@ int main(int argc, char** argv) {
             result = engine->recognize_with_classification_from_lines(lines, classify_mode);
         }
         std::cout << dump_json(classification_to_json(result)) << std::endl;
+        if (peak_memory)
+            print_peak_memory();
         return status;
     }
 
@@ -149,5 +166,8 @@ int main(int argc, char** argv) {
                 .count();
         std::printf("%s\t%s\t%.4f\t%.1f\n", f.c_str(), text.c_str(), score, ms);
     }
+    std::fflush(stdout);
+    if (peak_memory)
+        print_peak_memory();
     return status;
 }

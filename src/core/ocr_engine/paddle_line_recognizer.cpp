@@ -2,10 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <opencv2/core/utils/logger.hpp>
+#include <map>
 
 #include "core/ocr_engine/line_preprocess.h"
-#include "core/ocr_engine/rec_model_prep.h"
+#include "core/ocr_engine/network/rec_model_prep.h"
 
 namespace tessera {
 
@@ -29,24 +29,6 @@ bool read_file(const std::string& path, std::string& bytes, std::string& error) 
         return false;
     }
     return true;
-}
-
-// OpenCV logs its own import errors; we report ours, so keep it quiet meanwhile.
-class QuietOpenCvLog {
-  public:
-    QuietOpenCvLog()
-        : previous_(cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT)) {}
-    ~QuietOpenCvLog() { cv::utils::logging::setLogLevel(previous_); }
-
-  private:
-    cv::utils::logging::LogLevel previous_;
-};
-
-cv::dnn::Net net_from_bytes(const std::string& bytes) {
-    cv::dnn::Net net = cv::dnn::readNetFromONNX(bytes.data(), bytes.size());
-    net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
-    net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
-    return net;
 }
 
 }  // namespace
@@ -81,27 +63,17 @@ std::unique_ptr<PaddleLineRecognizer> PaddleLineRecognizer::load(const std::stri
         return nullptr;
     }
 
-    if (options.fast_layers)
-        register_fast_layers();
-    std::unique_ptr<PaddleLineRecognizer> rec(new PaddleLineRecognizer(
-        std::move(model_bytes), CtcDecoder(std::move(characters)), options));
-    try {
-        QuietOpenCvLog quiet;
-        rec->dynamic_net_ = net_from_bytes(rec->model_bytes_);
-        rec->dynamic_ = !rec->dynamic_net_.empty();
-    } catch (const cv::Exception&) {
-        rec->dynamic_ = false;  // expected on OpenCV 4.6: the prepared graphs take over
-    }
+    auto network = RecNetwork::load(model_bytes, REC_HEIGHT, {options.fast_layers}, error);
+    if (!network)
+        return nullptr;
+    std::unique_ptr<PaddleLineRecognizer> rec(
+        new PaddleLineRecognizer(std::move(network), CtcDecoder(std::move(characters)), options));
 
     // One forward on an empty line proves that model and dictionary fit together.
     const int width = rec->bucket_width(1);
-    cv::dnn::Net* net = rec->_net_for(width, error);
-    if (!net)
-        return nullptr;
     try {
         cv::Mat blob(std::vector<int>{1, 3, REC_HEIGHT, width}, CV_32F, cv::Scalar(0));
-        net->setInput(blob);
-        cv::Mat out = net->forward();
+        cv::Mat out = rec->network_->forward(blob);
         if (out.dims != 3 || out.size[2] != rec->decoder_.class_count()) {
             error = "recognition model output (" +
                     std::to_string(out.dims == 3 ? out.size[2] : -1) +
@@ -116,9 +88,9 @@ std::unique_ptr<PaddleLineRecognizer> PaddleLineRecognizer::load(const std::stri
     return rec;
 }
 
-PaddleLineRecognizer::PaddleLineRecognizer(std::string model_bytes, CtcDecoder decoder,
+PaddleLineRecognizer::PaddleLineRecognizer(std::unique_ptr<RecNetwork> network, CtcDecoder decoder,
                                            const Options& options)
-    : model_bytes_(std::move(model_bytes)), decoder_(std::move(decoder)), options_(options) {}
+    : network_(std::move(network)), decoder_(std::move(decoder)), options_(options) {}
 
 int PaddleLineRecognizer::bucket_width(int scaled) const {
     const int step = options_.bucket_step;
@@ -126,59 +98,20 @@ int PaddleLineRecognizer::bucket_width(int scaled) const {
     return (w + step - 1) / step * step;
 }
 
-cv::dnn::Net* PaddleLineRecognizer::_net_for(int width, std::string& error) {
-    if (dynamic_)
-        return &dynamic_net_;
-    auto it = nets_.find(width);
-    if (it != nets_.end()) {
-        recent_widths_.remove(width);
-        recent_widths_.push_front(width);
-        return &it->second;
-    }
-    PreparedModel prepared =
-        prepare_rec_model(model_bytes_, REC_HEIGHT, width, options_.fast_layers);
-    if (!prepared.ok()) {
-        error = "cannot prepare the recognition model: " + prepared.error;
-        return nullptr;
-    }
-    try {
-        QuietOpenCvLog quiet;
-        cv::dnn::Net net = net_from_bytes(prepared.bytes);
-        logits_ = prepared.outputs_logits;
-        while (static_cast<int>(nets_.size()) >= std::max(1, options_.max_cached_widths)) {
-            nets_.erase(recent_widths_.back());
-            recent_widths_.pop_back();
-        }
-        recent_widths_.push_front(width);
-        return &nets_.emplace(width, std::move(net)).first->second;
-    } catch (const cv::Exception& e) {
-        error = std::string("OpenCV cannot import the recognition model: ") + e.what();
-        return nullptr;
-    }
-}
-
 std::vector<LineReading> PaddleLineRecognizer::_run(const std::vector<cv::Mat>& lines,
                                                     const std::vector<int>& widths, int width) {
     std::vector<LineReading> readings(lines.size());
-    std::string error;
-    cv::dnn::Net* net = _net_for(width, error);
-    if (!net) {
-        for (auto& r : readings)
-            r.error = error;
-        return readings;
-    }
-    // The prepared graphs are built for batch 1, so each line is its own forward.
+    // The prepared graph is built for batch 1, so each line is its own forward.
     for (size_t i = 0; i < lines.size(); ++i) {
         cv::Mat blob(std::vector<int>{1, 3, REC_HEIGHT, width}, CV_32F, cv::Scalar(0));
         write_line_blob(lines[i], widths[i], blob, 0);
-        net->setInput(blob);
-        cv::Mat out = net->forward();
+        cv::Mat out = network_->forward(blob);
         if (out.dims != 3 || out.size[2] != decoder_.class_count()) {
             readings[i].error = "unexpected recognition output shape";
             continue;
         }
         const DecodedLine decoded =
-            logits_
+            network_->outputs_logits()
                 ? decoder_.decode_logits(out.ptr<float>(), out.size[1], out.size[2], out.size[2])
                 : decoder_.decode(out.ptr<float>(), out.size[1], out.size[2], out.size[2]);
         if (!decoded.text.empty()) {

@@ -26,29 +26,54 @@ std::vector<std::string> vocabulary_files(const std::string& relic_type) {
     return {};
 }
 
-std::vector<std::string> parse_vocabulary_text(std::string_view text) {
+std::vector<std::string> parse_vocabulary_text(std::string_view text, int* invalid_lines) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
-    bool had_invalid = false;
-    const std::u32string all = utf8_to_u32(text, &had_invalid);
-    if (had_invalid)
-        std::cout << "[警告] 词条文件含无效的UTF-8字节，已替换为�" << std::endl;
-
+    int invalid = 0;
     std::vector<std::string> entries;
     size_t start = 0;
-    while (start <= all.size()) {
-        size_t end = all.find(U'\n', start);
-        if (end == std::u32string::npos)
-            end = all.size();
-        std::u32string line = strip_u32(std::u32string_view(all).substr(start, end - start));
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        bool bad = false;
+        std::u32string line = strip_u32(utf8_to_u32(text.substr(start, end - start), &bad));
+        start = end + 1;
+        if (bad) {
+            ++invalid;
+            continue;
+        }
         const size_t arrow = line.find(U'→');
         if (arrow != std::u32string::npos)
             line = strip_u32(std::u32string_view(line).substr(arrow + 1));
         if (!line.empty())
             entries.push_back(u32_to_utf8(line));
-        start = end + 1;
     }
+    if (invalid_lines)
+        *invalid_lines = invalid;
     return entries;
+}
+
+VocabularyFile read_vocabulary(const std::string& path) {
+    VocabularyFile file;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        file.missing = true;
+        return file;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!std::filesystem::is_regular_file(path, ec) || !in) {
+        file.read_error = "cannot read " + path;
+        return file;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();  // an empty file sets failbit here and simply has no entries
+    if (in.bad()) {
+        file.read_error = "cannot read " + path;
+        return file;
+    }
+    file.entries = parse_vocabulary_text(bytes.str(), &file.invalid_lines);
+    return file;
 }
 
 VocabularyLoader::VocabularyLoader(std::string data_dir, std::string relic_type)
@@ -59,26 +84,19 @@ VocabularyLoader::VocabularyLoader(std::string data_dir, std::string relic_type)
         return;
     }
     for (const auto& name : files) {
-        const std::filesystem::path path = std::filesystem::path(data_dir_) / name;
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec))
-            continue;
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        if (!std::filesystem::is_regular_file(path, ec) || !in || !(bytes << in.rdbuf()) ||
-            in.bad()) {
-            // An empty file also fails the stream copy; it simply has no entries.
-            if (std::filesystem::is_regular_file(path, ec) &&
-                std::filesystem::file_size(path, ec) == 0) {
-                continue;
-            }
-            error_ = "cannot read " + path.string();
+        const std::string path = (std::filesystem::path(data_dir_) / name).string();
+        VocabularyFile file = read_vocabulary(path);
+        if (!file.read_error.empty()) {
+            error_ = file.read_error;
             entries_.clear();
             return;
         }
-        auto more = parse_vocabulary_text(bytes.str());
-        entries_.insert(entries_.end(), std::make_move_iterator(more.begin()),
-                        std::make_move_iterator(more.end()));
+        if (file.invalid_lines > 0) {
+            std::cout << "[警告] 词条文件含无效的UTF-8文本，已跳过 " << file.invalid_lines
+                      << " 行: " << path << std::endl;
+        }
+        entries_.insert(entries_.end(), std::make_move_iterator(file.entries.begin()),
+                        std::make_move_iterator(file.entries.end()));
     }
 }
 

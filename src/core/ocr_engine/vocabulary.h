@@ -24,9 +24,19 @@ std::vector<std::string> vocabulary_files(const std::string& relic_type);
 
 // One vocabulary file's entries. Lines are trimmed, empty ones skipped, and a
 // line with "→" yields only the text after its first arrow. A UTF-8 BOM and
-// CRLF line ends are accepted; invalid bytes become U+FFFD (with a console
-// warning) so that one bad byte does not cost the whole file.
-std::vector<std::string> parse_vocabulary_text(std::string_view text);
+// CRLF line ends are accepted. A line that is not valid UTF-8 is left out
+// (counted in `invalid_lines`): it cannot be the text the game shows, and one
+// bad line must not cost the whole file.
+std::vector<std::string> parse_vocabulary_text(std::string_view text, int* invalid_lines = nullptr);
+
+// The one reader of vocabulary files, for the OCR engine and the preset store.
+struct VocabularyFile {
+    std::vector<std::string> entries;
+    bool missing = false;    // no such file
+    std::string read_error;  // the file exists but cannot be read
+    int invalid_lines = 0;   // lines left out for bytes that are not UTF-8
+};
+VocabularyFile read_vocabulary(const std::string& path);
 
 // The entries of a relic mode: its files in order, a missing file skipped.
 // Failures (an unknown mode, an unreadable file) are kept in error().

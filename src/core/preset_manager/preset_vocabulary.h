@@ -8,10 +8,8 @@ namespace tessera {
 // The vocabulary file a preset type chooses from; empty for any other type.
 std::string vocabulary_file_for_type(const std::string& preset_type);
 
-// The entries of a vocabulary text, in line order, duplicates kept. Each line
-// is trimmed of Unicode white space; a line with "→" contributes the trimmed
-// text after its first arrow (the text before it names the OCR misreading it
-// corrects); empty results are skipped.
+// The entries of a vocabulary text by the line rule of the OCR engine's
+// vocabulary (parse_vocabulary_text), in line order, duplicates kept.
 std::vector<std::string> parse_vocabulary(const std::string& utf8_text);
 
 struct VocabularyReadResult {
@@ -20,8 +18,9 @@ struct VocabularyReadResult {
     bool missing = false;
 };
 
-// Reads a vocabulary file. Lines that are not valid UTF-8 are left out (and
-// reported), so one bad line does not cost the whole list.
+// Reads a vocabulary file with the OCR engine's reader, so that both offer the
+// same entries; a missing or unreadable file and left-out lines are reported
+// in `problem`.
 VocabularyReadResult read_vocabulary_file(const std::string& path);
 
 }  // namespace tessera

@@ -1,4 +1,4 @@
-#include "core/ocr_engine/rec_graph_fusion.h"
+#include "core/ocr_engine/network/rec_graph_fusion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/ocr_engine/depthwise_conv_layer.h"
-#include "core/ocr_engine/pointwise_conv_layer.h"
-#include "core/ocr_engine/pointwise_layer.h"
+#include "core/ocr_engine/network/depthwise_conv_layer.h"
+#include "core/ocr_engine/network/last_axis_layers.h"
+#include "core/ocr_engine/network/linear_layer.h"
+#include "core/ocr_engine/network/pointwise_conv_layer.h"
+#include "core/ocr_engine/network/pointwise_layer.h"
 
 namespace tessera {
 
@@ -69,7 +71,140 @@ const onnx::TensorProto* constant_conv_weights(const onnx::NodeProto& node,
     return it == constants.end() ? nullptr : it->second;
 }
 
+bool is_rank1_float(const ConstantMap& constants, const std::string& name) {
+    const auto it = constants.find(name);
+    return it != constants.end() && it->second->data_type() == onnx::TensorProto::FLOAT &&
+           it->second->dims_size() == 1 && it->second->dims(0) > 1;
+}
+
+using Consumers = std::unordered_map<std::string, std::vector<int>>;
+
 }  // namespace
+
+void fuse_layer_norms(onnx::GraphProto& graph) {
+    const ConstantMap constants = constants_of(graph);
+    const Consumers consumers = consumers_of(graph);
+    auto only = [&](const std::string& tensor, const char* op) -> int {
+        const auto it = consumers.find(tensor);
+        if (it == consumers.end() || it->second.size() != 1 || it->second.front() < 0)
+            return -1;
+        return graph.node(it->second.front()).op_type() == op ? it->second.front() : -1;
+    };
+    auto last_axis_mean = [&](int i) {
+        if (i < 0 || graph.node(i).op_type() != "ReduceMean" || graph.node(i).input_size() != 1)
+            return false;
+        bool last = false, keep = true;
+        for (const auto& a : graph.node(i).attribute()) {
+            if (a.name() == "axes")
+                last = a.ints_size() == 1 && a.ints(0) == -1;
+            if (a.name() == "keepdims")
+                keep = a.i() != 0;
+        }
+        return last && keep;
+    };
+
+    std::vector<bool> removed(graph.node_size(), false);
+    std::vector<std::pair<int, onnx::NodeProto>> inserted;
+    for (int r1 = 0; r1 < graph.node_size(); ++r1) {
+        if (!last_axis_mean(r1))
+            continue;
+        const std::string& x = graph.node(r1).input(0);
+        const int sub = only(graph.node(r1).output(0), "Sub");
+        if (sub < 0 || graph.node(sub).input(0) != x)
+            continue;
+        const std::string& centred = graph.node(sub).output(0);
+        const auto it = consumers.find(centred);
+        if (it == consumers.end() || it->second.size() != 2)
+            continue;
+        int pow = -1, div = -1;
+        for (int k : it->second) {
+            if (k >= 0 && graph.node(k).op_type() == "Pow" && graph.node(k).input(0) == centred &&
+                scalar(constants, graph.node(k).input(1)) == 2.0f)
+                pow = k;
+            if (k >= 0 && graph.node(k).op_type() == "Div" && graph.node(k).input(0) == centred)
+                div = k;
+        }
+        if (pow < 0 || div < 0)
+            continue;
+        const int r2 = only(graph.node(pow).output(0), "ReduceMean");
+        if (!last_axis_mean(r2))
+            continue;
+        const int add = only(graph.node(r2).output(0), "Add");
+        const auto eps = add < 0 ? std::nullopt : scalar(constants, graph.node(add).input(1));
+        if (!eps || graph.node(add).input(0) != graph.node(r2).output(0))
+            continue;
+        const int sqrt = only(graph.node(add).output(0), "Sqrt");
+        if (sqrt < 0 || only(graph.node(sqrt).output(0), "Div") != div ||
+            graph.node(div).input(1) != graph.node(sqrt).output(0))
+            continue;
+
+        std::vector<int> chain = {r1, sub, pow, r2, add, sqrt, div};
+        std::string out = graph.node(div).output(0);
+        std::string gamma, beta;
+        if (const int mul = only(out, "Mul"); mul >= 0 && graph.node(mul).input(0) == out &&
+                                              is_rank1_float(constants, graph.node(mul).input(1))) {
+            gamma = graph.node(mul).input(1);
+            out = graph.node(mul).output(0);
+            chain.push_back(mul);
+            if (const int bias = only(out, "Add");
+                bias >= 0 && graph.node(bias).input(0) == out &&
+                is_rank1_float(constants, graph.node(bias).input(1))) {
+                beta = graph.node(bias).input(1);
+                out = graph.node(bias).output(0);
+                chain.push_back(bias);
+            }
+        }
+        onnx::NodeProto norm;
+        norm.set_op_type(LAYER_NORM_OP);
+        norm.set_name(graph.node(r1).name() + ".layer_norm");
+        norm.add_input(x);
+        for (const std::string* in : {&gamma, &beta}) {
+            if (!in->empty())
+                norm.add_input(*in);
+        }
+        norm.add_output(out);
+        add_attribute(norm, "epsilon", *eps);
+        add_attribute(norm, "scale", int64_t{gamma.empty() ? 0 : 1});
+        add_attribute(norm, "bias", int64_t{beta.empty() ? 0 : 1});
+        for (int k : chain)
+            removed[k] = true;
+        inserted.emplace_back(chain.back(), std::move(norm));
+    }
+    if (inserted.empty())
+        return;
+    std::sort(inserted.begin(), inserted.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    rebuild_nodes(graph, removed, inserted);
+}
+
+void use_fast_linear(onnx::GraphProto& graph) {
+    const ConstantMap constants = constants_of(graph);
+    const Consumers consumers = consumers_of(graph);
+    std::vector<bool> removed(graph.node_size(), false);
+    for (int i = 0; i < graph.node_size(); ++i) {
+        onnx::NodeProto& node = *graph.mutable_node(i);
+        if (node.op_type() != "MatMul" || node.input_size() != 2)
+            continue;
+        const auto w = constants.find(node.input(1));
+        if (w == constants.end() || w->second->dims_size() != 2 ||
+            w->second->data_type() != onnx::TensorProto::FLOAT)
+            continue;
+        node.set_op_type(LINEAR_OP);
+        const auto it = consumers.find(node.output(0));
+        if (it == consumers.end() || it->second.size() != 1 || it->second.front() < 0)
+            continue;
+        const onnx::NodeProto& add = graph.node(it->second.front());
+        if (add.op_type() != "Add" || add.input_size() != 2 || add.input(0) != node.output(0) ||
+            !is_rank1_float(constants, add.input(1)) ||
+            constants.at(add.input(1))->dims(0) != w->second->dims(1))
+            continue;
+        node.add_input(add.input(1));
+        node.set_output(0, add.output(0));
+        removed[it->second.front()] = true;
+    }
+    std::vector<std::pair<int, onnx::NodeProto>> none;
+    rebuild_nodes(graph, removed, none);
+}
 
 void use_fast_depthwise(onnx::GraphProto& graph) {
     const ConstantMap constants = constants_of(graph);
@@ -230,16 +365,9 @@ void fuse_pointwise_chains(onnx::GraphProto& graph) {
         for (int k : chain)
             removed[k] = true;
         auto set_attributes = [&](onnx::NodeProto& node) {
-            for (auto [name, v] : {std::pair{"a1", a1}, {"b1", b1}, {"a2", a2}, {"b2", b2}}) {
-                auto* a = node.add_attribute();
-                a->set_name(name);
-                a->set_type(onnx::AttributeProto::FLOAT);
-                a->set_f(v);
-            }
-            auto* hs = node.add_attribute();
-            hs->set_name("hard_swish");
-            hs->set_type(onnx::AttributeProto::INT);
-            hs->set_i(hard_swish ? 1 : 0);
+            for (auto [name, v] : {std::pair{"a1", a1}, {"b1", b1}, {"a2", a2}, {"b2", b2}})
+                add_attribute(node, name, v);
+            add_attribute(node, "hard_swish", int64_t{hard_swish ? 1 : 0});
         };
         if (own_conv) {
             // Our 1 x 1 convolution runs the chain in its epilogue.
@@ -258,7 +386,11 @@ void fuse_pointwise_chains(onnx::GraphProto& graph) {
     }
     if (std::find(removed.begin(), removed.end(), true) == removed.end())
         return;
+    rebuild_nodes(graph, removed, inserted);
+}
 
+void rebuild_nodes(onnx::GraphProto& graph, const std::vector<bool>& removed,
+                   std::vector<std::pair<int, onnx::NodeProto>>& inserted) {
     google::protobuf::RepeatedPtrField<onnx::NodeProto> nodes;
     size_t next = 0;
     for (int i = 0; i < graph.node_size(); ++i) {
@@ -268,6 +400,31 @@ void fuse_pointwise_chains(onnx::GraphProto& graph) {
             *nodes.Add() = std::move(inserted[next++].second);
     }
     graph.mutable_node()->Swap(&nodes);
+}
+
+Consumers consumers_of(const onnx::GraphProto& graph) {
+    Consumers consumers;
+    for (int i = 0; i < graph.node_size(); ++i) {
+        for (const auto& in : graph.node(i).input())
+            consumers[in].push_back(i);
+    }
+    for (const auto& o : graph.output())
+        consumers[o.name()].push_back(-1);  // a graph output is never fused away
+    return consumers;
+}
+
+void add_attribute(onnx::NodeProto& node, const char* name, float value) {
+    auto* a = node.add_attribute();
+    a->set_name(name);
+    a->set_type(onnx::AttributeProto::FLOAT);
+    a->set_f(value);
+}
+
+void add_attribute(onnx::NodeProto& node, const char* name, int64_t value) {
+    auto* a = node.add_attribute();
+    a->set_name(name);
+    a->set_type(onnx::AttributeProto::INT);
+    a->set_i(value);
 }
 
 bool drop_final_softmax(onnx::GraphProto& graph) {

@@ -1,13 +1,12 @@
-#include "core/ocr_engine/depthwise_conv_layer.h"
+#include "core/ocr_engine/network/depthwise_conv_layer.h"
 
 #include <algorithm>
 #include <mutex>
 #include <opencv2/core/utility.hpp>
-#include <opencv2/dnn.hpp>
-#include <opencv2/dnn/layer.details.hpp>
 #include <vector>
 
-#include "core/ocr_engine/simd_dispatch.h"
+#include "core/ocr_engine/network/layer_support.h"
+#include "core/ocr_engine/network/simd_dispatch.h"
 
 #if TESSERA_HAVE_AVX2_DISPATCH
 #include <immintrin.h>
@@ -207,10 +206,6 @@ class DepthwiseConvLayer : public cv::dnn::Layer {
             CV_Assert(params.get<int>("group") == channels_);
     }
 
-    static cv::Ptr<cv::dnn::Layer> create(cv::dnn::LayerParams& params) {
-        return cv::Ptr<cv::dnn::Layer>(new DepthwiseConvLayer(params));
-    }
-
     bool getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs, int,
                          std::vector<cv::dnn::MatShape>& outputs,
                          std::vector<cv::dnn::MatShape>&) const override {
@@ -223,9 +218,9 @@ class DepthwiseConvLayer : public cv::dnn::Layer {
 
     void forward(cv::InputArrayOfArrays inputs_arr, cv::OutputArrayOfArrays outputs_arr,
                  cv::OutputArrayOfArrays) override {
-        std::vector<cv::Mat> inputs, outputs;
-        inputs_arr.getMatVector(inputs);
-        outputs_arr.getMatVector(outputs);
+        LayerTensors t(inputs_arr, outputs_arr);
+        const std::vector<cv::Mat>& inputs = t.inputs;
+        std::vector<cv::Mat>& outputs = t.outputs;
         const cv::Mat& in = inputs[0];
         cv::Mat& out = outputs[0];
         const int n = in.size[0], ih = in.size[2], iw = in.size[3];
@@ -267,7 +262,7 @@ class DepthwiseConvLayer : public cv::dnn::Layer {
 void register_depthwise_conv_layer() {
     static std::once_flag once;
     std::call_once(once, [] {
-        cv::dnn::LayerFactory::registerLayer(DEPTHWISE_CONV_OP, DepthwiseConvLayer::create);
+        cv::dnn::LayerFactory::registerLayer(DEPTHWISE_CONV_OP, create_layer<DepthwiseConvLayer>);
     });
 }
 

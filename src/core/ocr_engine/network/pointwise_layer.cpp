@@ -1,13 +1,12 @@
-#include "core/ocr_engine/pointwise_layer.h"
+#include "core/ocr_engine/network/pointwise_layer.h"
 
 #include <algorithm>
 #include <mutex>
 #include <opencv2/core/utility.hpp>
-#include <opencv2/dnn.hpp>
 #include <opencv2/dnn/all_layers.hpp>
-#include <opencv2/dnn/layer.details.hpp>
 
-#include "core/ocr_engine/simd_dispatch.h"
+#include "core/ocr_engine/network/layer_support.h"
+#include "core/ocr_engine/network/simd_dispatch.h"
 
 namespace tessera {
 
@@ -59,16 +58,10 @@ class PointwiseLayer : public cv::dnn::ActivationLayer {
         setParamsFrom(params);
     }
 
-    static cv::Ptr<cv::dnn::Layer> create(cv::dnn::LayerParams& params) {
-        return cv::Ptr<cv::dnn::Layer>(new PointwiseLayer(params));
-    }
-
     bool getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs, int,
                          std::vector<cv::dnn::MatShape>& outputs,
                          std::vector<cv::dnn::MatShape>&) const override {
-        CV_Assert(inputs.size() == 1);
-        outputs = inputs;
-        return true;  // element-wise: may run in place
+        return same_shape_in_place(inputs, outputs);
     }
 
     void forwardSlice(const float* src, float* dst, int len, size_t plane, int cn0,
@@ -79,9 +72,9 @@ class PointwiseLayer : public cv::dnn::ActivationLayer {
 
     void forward(cv::InputArrayOfArrays inputs_arr, cv::OutputArrayOfArrays outputs_arr,
                  cv::OutputArrayOfArrays) override {
-        std::vector<cv::Mat> inputs, outputs;
-        inputs_arr.getMatVector(inputs);
-        outputs_arr.getMatVector(outputs);
+        LayerTensors t(inputs_arr, outputs_arr);
+        const std::vector<cv::Mat>& inputs = t.inputs;
+        std::vector<cv::Mat>& outputs = t.outputs;
         const float* src = inputs[0].ptr<float>();
         float* dst = outputs[0].ptr<float>();
         const int total = static_cast<int>(inputs[0].total());
@@ -101,8 +94,9 @@ class PointwiseLayer : public cv::dnn::ActivationLayer {
 
 void register_pointwise_layer() {
     static std::once_flag once;
-    std::call_once(
-        once, [] { cv::dnn::LayerFactory::registerLayer(POINTWISE_OP, PointwiseLayer::create); });
+    std::call_once(once, [] {
+        cv::dnn::LayerFactory::registerLayer(POINTWISE_OP, create_layer<PointwiseLayer>);
+    });
 }
 
 }  // namespace tessera

@@ -1,13 +1,12 @@
-#include "core/ocr_engine/pointwise_conv_layer.h"
+#include "core/ocr_engine/network/pointwise_conv_layer.h"
 
 #include <algorithm>
 #include <mutex>
 #include <opencv2/core/utility.hpp>
-#include <opencv2/dnn.hpp>
-#include <opencv2/dnn/layer.details.hpp>
 #include <vector>
 
-#include "core/ocr_engine/simd_dispatch.h"
+#include "core/ocr_engine/network/layer_support.h"
+#include "core/ocr_engine/network/simd_dispatch.h"
 
 #if TESSERA_HAVE_AVX2_DISPATCH
 #include <immintrin.h>
@@ -39,8 +38,26 @@ struct Packed {
     int co = 0, ci = 0, tiles = 0;
 };
 
+// One output row of a tile over n columns (N of them when N > 0, a trip count
+// the compiler can vectorise).
+template <int N>
+TESSERA_ALWAYS_INLINE void row_kernel(const Packed& k, const Epilogue& e, int row, const float* w,
+                                      const float* x, int positions, int n, float* out) {
+    const int count = N > 0 ? N : n;
+    float acc[COLS];
+    std::fill(acc, acc + count, k.bias[row]);
+    for (int c = 0; c < k.ci; ++c) {
+        const float wc = w[c * ROWS];
+        const float* xp = x + static_cast<size_t>(c) * positions;
+        for (int j = 0; j < count; ++j)
+            acc[j] += wc * xp[j];
+    }
+    for (int j = 0; j < count; ++j)
+        out[j] = finish(e, acc[j]);
+}
+
 #if TESSERA_HAVE_AVX2_DISPATCH
-__attribute__((target("avx512f"))) inline __m512 finish16(const Epilogue& e, __m512 v) {
+TESSERA_TARGET_AVX512 inline __m512 finish16(const Epilogue& e, __m512 v) {
     __m512 x = _mm512_fmadd_ps(_mm512_set1_ps(e.a1), v, _mm512_set1_ps(e.b1));
     if (e.hard_swish) {
         // The masked forms: the plain ones trip a false uninitialised warning in GCC 12.
@@ -56,9 +73,8 @@ __attribute__((target("avx512f"))) inline __m512 finish16(const Epilogue& e, __m
 
 // One ROWS x COLS tile of Y = W X + bias, then the epilogue. The sixteen
 // accumulators are named variables so that they stay in registers.
-__attribute__((target("avx512f"))) void tile_avx512(const Packed& k, const Epilogue& e, int tile,
-                                                    const float* x, int positions, int p0,
-                                                    float* y) {
+TESSERA_TARGET_AVX512 void tile_avx512(const Packed& k, const Epilogue& e, int tile, const float* x,
+                                       int positions, int p0, float* y) {
     const int n = std::min(COLS, positions - p0);
     const __mmask16 m0 = n >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << n) - 1);
     const __mmask16 m1 = n >= 32  ? 0xFFFF
@@ -98,26 +114,84 @@ __attribute__((target("avx512f"))) void tile_avx512(const Packed& k, const Epilo
     TESSERA_STORE(3) TESSERA_STORE(4) TESSERA_STORE(5) TESSERA_STORE(6) TESSERA_STORE(7)
 #undef TESSERA_STORE
 }
+
+TESSERA_TARGET_AVX2 inline __m256 finish8(const Epilogue& e, __m256 v) {
+    __m256 x = _mm256_fmadd_ps(_mm256_set1_ps(e.a1), v, _mm256_set1_ps(e.b1));
+    if (e.hard_swish) {
+        const __m256 c = _mm256_min_ps(
+            _mm256_max_ps(_mm256_add_ps(x, _mm256_set1_ps(3.0f)), _mm256_setzero_ps()),
+            _mm256_set1_ps(6.0f));
+        x = _mm256_div_ps(_mm256_mul_ps(x, c), _mm256_set1_ps(6.0f));
+    }
+    return _mm256_fmadd_ps(_mm256_set1_ps(e.a2), x, _mm256_set1_ps(e.b2));
+}
+
+// The same tile with sixteen 8-float registers: four rows by sixteen columns
+// at a time (eight accumulators, enough to hide the multiply-add latency), so
+// each of the tile's two row halves passes twice over its 32 columns. The
+// loop has no masked loads or stores (slow on some processors); the columns
+// past the last full sixteen go through the portable kernel.
+TESSERA_TARGET_AVX2 void tile_avx2(const Packed& k, const Epilogue& e, int tile, const float* x,
+                                   int positions, int p0, float* y) {
+    const int rows = std::min(ROWS, k.co - tile * ROWS);
+    const int n_all = std::min(COLS, positions - p0);
+    const int full = n_all / 16 * 16;
+    const int ci = k.ci;
+    const float* tile_w = k.w.data() + static_cast<size_t>(tile) * ci * ROWS;
+    for (int c0 = 0; c0 < full; c0 += 16) {
+        for (int r0 = 0; r0 < rows; r0 += 4) {
+            const float* bias = k.bias.data() + tile * ROWS + r0;
+            __m256 a00 = _mm256_set1_ps(bias[0]), a01 = a00, a10 = _mm256_set1_ps(bias[1]),
+                   a11 = a10;
+            __m256 a20 = _mm256_set1_ps(bias[2]), a21 = a20, a30 = _mm256_set1_ps(bias[3]),
+                   a31 = a30;
+            const float* w = tile_w + r0;
+            const float* xp = x + p0 + c0;
+            for (int c = 0; c < ci; ++c, xp += positions, w += ROWS) {
+                const __m256 x0 = _mm256_loadu_ps(xp);
+                const __m256 x1 = _mm256_loadu_ps(xp + 8);
+#define TESSERA_ROW(i)                                \
+    {                                                 \
+        const __m256 wr = _mm256_broadcast_ss(w + i); \
+        a##i##0 = _mm256_fmadd_ps(wr, x0, a##i##0);   \
+        a##i##1 = _mm256_fmadd_ps(wr, x1, a##i##1);   \
+    }
+                TESSERA_ROW(0) TESSERA_ROW(1) TESSERA_ROW(2) TESSERA_ROW(3)
+#undef TESSERA_ROW
+            }
+            float* out = y + static_cast<size_t>(tile * ROWS + r0) * positions + p0 + c0;
+#define TESSERA_STORE(i)                                                \
+    if (r0 + i < rows) {                                                \
+        _mm256_storeu_ps(out + i * positions, finish8(e, a##i##0));     \
+        _mm256_storeu_ps(out + i * positions + 8, finish8(e, a##i##1)); \
+    }
+            TESSERA_STORE(0) TESSERA_STORE(1) TESSERA_STORE(2) TESSERA_STORE(3)
+#undef TESSERA_STORE
+        }
+    }
+    if (full < n_all) {
+        for (int r = 0; r < rows; ++r) {
+            row_kernel<0>(k, e, tile * ROWS + r, tile_w + r, x + p0 + full, positions, n_all - full,
+                          y + static_cast<size_t>(tile * ROWS + r) * positions + p0 + full);
+        }
+    }
+}
 #endif
 
-// Portable path, for processors without AVX-512 (graph preparation avoids
-// the layer there; this keeps a prepared graph runnable anywhere).
+// Portable path, for processors without AVX2: a full strip has the fixed trip
+// count, which the compiler vectorises with the baseline's SSE2.
 void tile_baseline(const Packed& k, const Epilogue& e, int tile, const float* x, int positions,
                    int p0, float* y) {
     const int n = std::min(COLS, positions - p0);
     const int rows = std::min(ROWS, k.co - tile * ROWS);
     for (int r = 0; r < rows; ++r) {
-        float acc[COLS];
-        std::fill(acc, acc + n, k.bias[tile * ROWS + r]);
         const float* w = k.w.data() + static_cast<size_t>(tile) * k.ci * ROWS + r;
-        for (int c = 0; c < k.ci; ++c) {
-            const float* xp = x + static_cast<size_t>(c) * positions + p0;
-            for (int j = 0; j < n; ++j)
-                acc[j] += w[c * ROWS] * xp[j];
-        }
         float* out = y + static_cast<size_t>(tile * ROWS + r) * positions + p0;
-        for (int j = 0; j < n; ++j)
-            out[j] = finish(e, acc[j]);
+        if (n == COLS) {
+            row_kernel<COLS>(k, e, tile * ROWS + r, w, x + p0, positions, n, out);
+        } else {
+            row_kernel<0>(k, e, tile * ROWS + r, w, x + p0, positions, n, out);
+        }
     }
 }
 
@@ -129,28 +203,14 @@ class PointwiseConvLayer : public cv::dnn::Layer {
         k_.co = blobs[0].size[0];
         k_.ci = blobs[0].size[1];
         k_.tiles = (k_.co + ROWS - 1) / ROWS;
-        k_.w.assign(static_cast<size_t>(k_.tiles) * k_.ci * ROWS, 0.0f);
-        k_.bias.assign(static_cast<size_t>(k_.tiles) * ROWS, 0.0f);
-        const float* w = blobs[0].ptr<float>();
-        for (int o = 0; o < k_.co; ++o) {
-            for (int c = 0; c < k_.ci; ++c) {
-                k_.w[(static_cast<size_t>(o / ROWS) * k_.ci + c) * ROWS + o % ROWS] =
-                    w[static_cast<size_t>(o) * k_.ci + c];
-            }
-        }
-        if (blobs.size() > 1) {
-            CV_Assert(blobs[1].total() == static_cast<size_t>(k_.co) && blobs[1].type() == CV_32F);
-            std::copy_n(blobs[1].ptr<float>(), k_.co, k_.bias.begin());
-        }
+        k_.w = pack_panels(blobs[0].ptr<float>(), k_.co, k_.ci, k_.ci, 1, ROWS, k_.tiles);
+        k_.bias = padded_bias(blobs, k_.co, k_.tiles * ROWS);
         e_.a1 = params.get<float>("a1", 1.0f);
         e_.b1 = params.get<float>("b1", 0.0f);
         e_.a2 = params.get<float>("a2", 1.0f);
         e_.b2 = params.get<float>("b2", 0.0f);
         e_.hard_swish = params.get<int>("hard_swish", 0) != 0;
-    }
-
-    static cv::Ptr<cv::dnn::Layer> create(cv::dnn::LayerParams& params) {
-        return cv::Ptr<cv::dnn::Layer>(new PointwiseConvLayer(params));
+        blobs.clear();  // the packed copy is all the kernels read
     }
 
     bool getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs, int,
@@ -163,15 +223,15 @@ class PointwiseConvLayer : public cv::dnn::Layer {
 
     void forward(cv::InputArrayOfArrays inputs_arr, cv::OutputArrayOfArrays outputs_arr,
                  cv::OutputArrayOfArrays) override {
-        std::vector<cv::Mat> inputs, outputs;
-        inputs_arr.getMatVector(inputs);
-        outputs_arr.getMatVector(outputs);
+        LayerTensors t(inputs_arr, outputs_arr);
+        const std::vector<cv::Mat>& inputs = t.inputs;
+        std::vector<cv::Mat>& outputs = t.outputs;
         const cv::Mat& in = inputs[0];
         cv::Mat& out = outputs[0];
         const int batch = in.size[0];
         const int positions = in.size[2] * in.size[3];
         const int strips = (positions + COLS - 1) / COLS;
-        const bool avx512 = cpu_has_avx512f();
+        const SimdLevel level = simd_level();
         // One task per column strip: its slice of X stays in cache while
         // every tile of output channels passes over it.
         cv::parallel_for_(cv::Range(0, batch * strips), [&](const cv::Range& range) {
@@ -182,8 +242,12 @@ class PointwiseConvLayer : public cv::dnn::Layer {
                 float* y = out.ptr<float>() + static_cast<size_t>(n) * k_.co * positions;
                 for (int tile = 0; tile < k_.tiles; ++tile) {
 #if TESSERA_HAVE_AVX2_DISPATCH
-                    if (avx512) {
+                    if (level == SimdLevel::avx512) {
                         tile_avx512(k_, e_, tile, x, positions, p0, y);
+                        continue;
+                    }
+                    if (level == SimdLevel::avx2) {
+                        tile_avx2(k_, e_, tile, x, positions, p0, y);
                         continue;
                     }
 #endif
@@ -191,7 +255,7 @@ class PointwiseConvLayer : public cv::dnn::Layer {
                 }
             }
         });
-        (void)avx512;
+        (void)level;
     }
 
   private:
@@ -204,7 +268,7 @@ class PointwiseConvLayer : public cv::dnn::Layer {
 void register_pointwise_conv_layer() {
     static std::once_flag once;
     std::call_once(once, [] {
-        cv::dnn::LayerFactory::registerLayer(POINTWISE_CONV_OP, PointwiseConvLayer::create);
+        cv::dnn::LayerFactory::registerLayer(POINTWISE_CONV_OP, create_layer<PointwiseConvLayer>);
     });
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <onnx/onnx_pb.h>
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// Graph rewrites that let OpenCV run the PP-OCR recognition model faster, each
+// replacing nodes by one of our own layers with the same result (to float
+// rounding). Only rec_model_prep uses them.
+namespace tessera {
+
+// Depthwise Conv nodes with kernels larger than 3 x 3 become DEPTHWISE_CONV_OP.
+void use_fast_depthwise(onnx::GraphProto& graph);
+
+// Plain 1 x 1 Conv nodes become POINTWISE_CONV_OP.
+void use_fast_conv1x1(onnx::GraphProto& graph);
+
+// MatMul nodes with constant 2-D weights become LINEAR_OP, taking in the
+// rank-1 bias Add after them.
+void use_fast_linear(onnx::GraphProto& graph);
+
+// The scalar affine / hard-swish / scalar affine chain after each convolution
+// becomes one POINTWISE_OP node.
+void fuse_pointwise_chains(onnx::GraphProto& graph);
+
+// Each layer norm over the last axis, written as ReduceMean, Sub, Pow,
+// ReduceMean, Add, Sqrt and Div and followed by its rank-1 scale and bias,
+// becomes one LAYER_NORM_OP node. OpenCV 4.6 imports ReduceMean as reshapes
+// fixed to the import-time shape, so this is what lets the neck run at every
+// width (and it runs as one pass instead of nine).
+void fuse_layer_norms(onnx::GraphProto& graph);
+
+// Drops a Softmax that produces the graph's only output, so the model returns
+// logits: the greedy decoder needs only each step's best class, and the
+// probability of the few kept ones is cheap to compute afterwards. Returns
+// whether it did.
+bool drop_final_softmax(onnx::GraphProto& graph);
+
+// Graph editing, shared with rec_model_prep: keeps the nodes not marked
+// removed, each inserted node right after the index it is paired with (in
+// index order).
+void rebuild_nodes(onnx::GraphProto& graph, const std::vector<bool>& removed,
+                   std::vector<std::pair<int, onnx::NodeProto>>& inserted);
+// The nodes reading each tensor, by index; a graph output also lists -1.
+std::unordered_map<std::string, std::vector<int>> consumers_of(const onnx::GraphProto& graph);
+void add_attribute(onnx::NodeProto& node, const char* name, float value);
+void add_attribute(onnx::NodeProto& node, const char* name, int64_t value);
+
+}  // namespace tessera
