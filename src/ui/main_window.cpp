@@ -8,6 +8,7 @@
 #include "ui/pages/page_about.h"
 #include "ui/pages/page_repo.h"
 #include "ui/pages/page_save.h"
+#include "ui/pages/page_shop.h"
 #include "ui/pages/page_settings.h"
 
 namespace tessera {
@@ -28,6 +29,8 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::_add_pages() {
+    shop_page_ = new ShopPage(log_manager_.get(), preset_manager_.get(), desktop_.get(), this);
+    add_sub_interface(shop_page_, FluentIcon::SHOPPING_CART, QStringLiteral("商店筛选"));
     repo_page_ = new RepoPage(log_manager_.get(), preset_manager_.get(), desktop_.get(), this);
     add_sub_interface(repo_page_, FluentIcon::FOLDER, QStringLiteral("仓库清理"));
     save_page_ = new SavePage(this);
@@ -48,15 +51,20 @@ void MainWindow::_connect_pages() {
     connect(settings_page_, &SettingsPage::presets_imported, this,
             &MainWindow::_on_presets_changed);
     connect(repo_page_, &RepoPage::presets_modified, this, &MainWindow::_on_presets_changed);
+    connect(shop_page_, &PageShop::presets_modified, this, &MainWindow::_on_presets_changed);
+    connect(settings_page_, &SettingsPage::settings_changed, shop_page_,
+            &PageShop::update_settings);
 }
 
 void MainWindow::init_ocr_dependencies(OCREngine& engine) {
+    shop_page_->set_ocr_engine(&engine);
     repo_page_->set_ocr_engine(&engine);
     console_line("[信息] OCR引擎已就绪");
 }
 
 void MainWindow::_on_presets_changed() {
     preset_manager_->load_presets();
+    shop_page_->refresh_presets_ui();
     repo_page_->refresh_presets_ui();
 }
 

@@ -11,6 +11,7 @@ class AboutPage;
 class LogManager;
 class OCREngine;
 class PresetManager;
+class PageShop;
 class RepoPage;
 class SavePage;
 class SettingsPage;
@@ -30,6 +31,7 @@ class MainWindow : public NavigationWindow {
     PresetManager& preset_manager() const { return *preset_manager_; }
     SavePage* save_page() const { return save_page_; }
     SettingsPage* settings_page() const { return settings_page_; }
+    PageShop* shop_page() const { return shop_page_; }
     RepoPage* repo_page() const { return repo_page_; }
     AboutPage* about_page() const { return about_page_; }
 
@@ -43,6 +45,7 @@ class MainWindow : public NavigationWindow {
     std::unique_ptr<PresetManager> preset_manager_;
     // The one desktop every run drives the game through.
     std::unique_ptr<platform::Desktop> desktop_;
+    PageShop* shop_page_ = nullptr;
     RepoPage* repo_page_ = nullptr;
     SavePage* save_page_ = nullptr;
     SettingsPage* settings_page_ = nullptr;

@@ -10,6 +10,7 @@
 #include "ui/pages/page_about.h"
 #include "ui/pages/page_repo.h"
 #include "ui/pages/page_save.h"
+#include "ui/pages/page_shop.h"
 #include "ui/pages/page_settings.h"
 
 namespace {
@@ -26,7 +27,8 @@ TEST_F(MainWindowTest, BuildsItsPagesAndCreatesTheUserFiles) {
     EXPECT_EQ(window.page("SettingsPage"), window.settings_page());
     EXPECT_EQ(window.page("AboutPage"), window.about_page());
     EXPECT_EQ(window.page("RepoPage"), window.repo_page());
-    EXPECT_EQ(window.current_page(), window.repo_page()) << "the first page is shown at start";
+    EXPECT_EQ(window.page("PageShop"), window.shop_page());
+    EXPECT_EQ(window.current_page(), window.shop_page()) << "the first page is shown at start";
     EXPECT_TRUE(std::filesystem::exists(data_file("settings.json")));
     EXPECT_TRUE(std::filesystem::exists(data_file("presets.json")));
 }

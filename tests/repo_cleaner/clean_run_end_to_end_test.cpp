@@ -7,14 +7,10 @@
 
 #include <QElapsedTimer>
 #include <QThread>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <fstream>
 #include <set>
 
-#include "core/utils/json_file.h"
 #include "support/game_sim_session.h"
-#include "support/installed_layout.h"
+#include "support/tessera_run_session.h"
 #include "support/xvfb_session.h"
 
 // Xlib last: its macros clash with Qt's headers.
@@ -30,111 +26,16 @@ Json relic(const std::string& state, Json affixes, const std::string& mode = "no
     return {{"mode", mode}, {"state", state}, {"affixes", std::move(affixes)}};
 }
 
-Json presets(const std::vector<std::string>& normal, const std::vector<std::string>& deep,
-             const std::vector<std::string>& blacklist) {
-    const auto fixed = [](const char* id, const char* name, const char* type,
-                          const std::vector<std::string>& affixes) {
-        return Json{{"id", id},         {"name", name},          {"type", type},
-                    {"affixes", affixes}, {"is_general", true}, {"is_active", true}};
-    };
-    return {{"version", "1.0"},
-            {"normal_general", fixed("normal_general", "普通通用预设", "normal_whitelist", normal)},
-            {"deepnight_general",
-             fixed("deepnight_general", "深夜通用预设", "deepnight_whitelist", deep)},
-            {"normal_dedicated", Json::object()},
-            {"deepnight_whitelist_dedicated", Json::object()},
-            {"deepnight_blacklist",
-             fixed("deepnight_blacklist", "深夜黑名单", "deepnight_blacklist", blacklist)}};
-}
-
-struct RunOutput {
-    int exit_code = -1;
-    std::string text;
-    Json result;  // the last line
-    bool contains(const std::string& line) const { return text.find(line) != std::string::npos; }
-};
-
-// One simulator and one installed tessera-run beside it.
-class CleanRun {
+// One simulator and one installed tessera-run beside it, running "clean".
+class CleanRun : public test::TesseraRunSession {
   public:
-    CleanRun(int width, int height, Json scenario, const Json& preset_file)
-        : x_(width + 160, height + 80), sim_(x_) {
-        const std::filesystem::path root = root_.path().toStdString();
-        run_ = test::make_installed_layout(root, TESSERA_RUN_EXECUTABLE);
-        std::ofstream(root / "data" / "presets.json") << preset_file.dump(2);
-        scenario["client_size"] = {width, height};
-        scenario["input_latency_ms"] = 30;
-        if (!sim_.start(scenario.dump()))
-            error_ = sim_.error();
-    }
-
-    const std::string& error() const { return error_; }
-    GameSimSession& sim() { return sim_; }
-    const std::string& display() const { return x_.display(); }
-
-    void start(const QStringList& args) {
-        process_.setProcessEnvironment(x_.environment());
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.setWorkingDirectory(root_.path());
-        process_.start(QString::fromStdString(run_.string()), QStringList{"clean"} << args);
-        process_.waitForStarted();
-    }
-
-    // Waits for `line` in the output; false after the timeout.
-    bool wait_for_output(const std::string& line, int timeout_ms = 60000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeout_ms) {
-            process_.waitForReadyRead(100);
-            output_ += process_.readAll().toStdString();
-            if (output_.find(line) != std::string::npos)
-                return true;
-            if (process_.state() == QProcess::NotRunning)
-                return false;
-        }
-        return false;
-    }
-
-    void signal(int number) { ::kill(pid_t(process_.processId()), number); }
-    // A key press on the X server, to whichever window has the keyboard.
-    bool press(const QString& key) { return x_.run("xdotool", {"key", key}); }
-
-    RunOutput finish(int timeout_ms = 120000) {
-        process_.waitForFinished(timeout_ms);
-        output_ += process_.readAll().toStdString();
-        RunOutput out;
-        out.exit_code = process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-        out.text = output_;
-        const auto last = output_.find_last_of('\n', output_.size() - 2);
-        const JsonReadResult parsed =
-            parse_json_text(output_.substr(last == std::string::npos ? 0 : last + 1));
-        out.result = parsed.ok() ? parsed.value : Json();
-        return out;
-    }
-
-    RunOutput run(const QStringList& args) {
-        start(args);
-        return finish();
-    }
-
-  private:
-    XvfbSession x_;
-    GameSimSession sim_;
-    QTemporaryDir root_;
-    std::filesystem::path run_;
-    QProcess process_;
-    std::string output_;
-    std::string error_;
+    using TesseraRunSession::TesseraRunSession;
+    void start(const QStringList& args) { TesseraRunSession::start("clean", args); }
+    test::RunOutput run(const QStringList& args) { return TesseraRunSession::run("clean", args); }
 };
 
-std::set<int> ids_of(const Json& journal, const std::string& type) {
-    std::set<int> ids;
-    for (const Json& event : journal["events"]) {
-        if (event["type"] == type)
-            ids.insert(event["relic"].get<int>());
-    }
-    return ids;
-}
+using test::RunOutput;
+using test::ids_of;
 
 // The inventory's relic ids start at 1, in scenario order.
 Json repository() {
@@ -161,7 +62,7 @@ Json repository() {
              }}};
 }
 
-const Json PRESETS = presets({"提升物理攻击力+2", "生命力+3"}, {"感应+2", "灵巧+2"}, {"降低最大血量"});
+const Json PRESETS = test::presets_file({"提升物理攻击力+2", "生命力+3"}, {"感应+2", "灵巧+2"}, {"降低最大血量"});
 
 TEST(CleanRunEndToEnd, SellNormalSellsExactlyTheUnqualifiedFreeRelics) {
     CleanRun run(1920, 1080, repository(), PRESETS);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <opencv2/imgproc.hpp>
 
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/preset_manager/preset_manager.h"
@@ -20,6 +19,11 @@ const std::map<std::string, std::string> RELIC_STATE_NAMES = {
 };
 
 namespace {
+
+// The selected relic's affix text, and where the detector looks for the
+// cursor (its search window).
+constexpr Region AFFIX_AREA{1107, 800, 1700, 980};
+constexpr Region GRID_AREA{883, 205, 1843, 734};
 
 const std::string RULE(50, '=');
 
@@ -67,7 +71,8 @@ RepoCleaner::RepoCleaner(PresetManager& preset_manager, OCREngine* ocr_engine,
       ocr_engine_(ocr_engine),
       relic_detector_(relic_detector),
       run_(desktop, ocr_engine, is_running),
-      repository_filter_(run_, ocr_engine) {}
+      repository_filter_(run_, ocr_engine),
+      settled_(repository_filter_, run_, AFFIX_AREA, {GRID_AREA}) {}
 
 void RepoCleaner::set_ocr_engine(OCREngine* engine) {
     ocr_engine_ = engine;
@@ -86,7 +91,7 @@ void RepoCleaner::start_cleaning(const std::string& mode, const std::string& cle
     pending_sell_relics.clear();
     qualified_relics.clear();
     previous_fingerprint_.reset();
-    key_pending_ = false;
+    settled_.reset();
     early_end_ = false;
     try {
         RunOptions options{mode, cleaning_mode, allow_operate_favorited, require_double, {}, {}, {}};
@@ -179,7 +184,7 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
     }
     auto start = Clock::now();
     bool stopped = false;
-    const std::optional<cv::Mat> frame = _capture_settled(stopped);
+    const std::optional<cv::Mat> frame = settled_.capture(stopped);
     const double capture_time = seconds_since(start);
     if (stopped) {
         return false;  // the screen may not show the next relic yet: nothing is judged
@@ -395,76 +400,9 @@ void RepoCleaner::_close() {
     pending_sell_count = 0;
 }
 
-namespace {
-
-// The selected relic's affix text: it changes with the selection and holds
-// still otherwise, unlike the animated parts of the screen.
-constexpr Region AFFIX_AREA{1107, 800, 1700, 980};
-// Where the detector looks for the cursor (its search window).
-constexpr Region GRID_AREA{883, 205, 1843, 734};
-
-cv::Mat shrunk(const cv::Mat& image) {
-    cv::Mat small;
-    cv::resize(image, small, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
-    return small;
-}
-
-// A changed digit is enough: a few pixels that moved by more than noise would.
-bool differs(const cv::Mat& a, const cv::Mat& b) {
-    if (a.size() != b.size() || a.type() != b.type())
-        return true;
-    cv::Mat difference;
-    cv::absdiff(a, b, difference);
-    cv::Mat grey;
-    cv::cvtColor(difference, grey, cv::COLOR_BGR2GRAY);
-    return cv::countNonZero(grey > 40) > 4;
-}
-
-}  // namespace
-
-RepoCleaner::SettleView RepoCleaner::_settle_view(const cv::Mat& frame) const {
-    return {shrunk(repository_filter_.region_of(frame, AFFIX_AREA)),
-            shrunk(repository_filter_.region_of(frame, GRID_AREA))};
-}
-
-// A real game needs a frame or more to show the selection a key moved to, and
-// the screen may be redrawn in parts: after a key, look until the affix text
-// has changed and then the text and the grid have held still for one step,
-// for at most SETTLE_LIMIT; the last frame is used either way.
-std::optional<cv::Mat> RepoCleaner::_capture_settled(bool& stopped) {
-    std::optional<cv::Mat> frame = repository_filter_._capture_game_window();
-    if (!frame) {
-        return frame;
-    }
-    SettleView view = _settle_view(*frame);
-    if (key_pending_ && !before_key_.empty()) {
-        bool changed = differs(view.affixes, before_key_);
-        for (double waited = 0.0; waited + 1e-9 < SETTLE_LIMIT; waited += SETTLE_STEP) {
-            if (!run_.wait(SETTLE_STEP)) {
-                stopped = true;
-                return std::nullopt;
-            }
-            std::optional<cv::Mat> next = repository_filter_._capture_game_window();
-            if (!next)
-                break;
-            SettleView next_view = _settle_view(*next);
-            const bool still =
-                !differs(next_view.affixes, view.affixes) && !differs(next_view.grid, view.grid);
-            frame = std::move(next);
-            view = std::move(next_view);
-            if (changed && still)
-                break;
-            changed = changed || differs(view.affixes, before_key_);
-        }
-    }
-    key_pending_ = false;
-    before_key_ = view.affixes;
-    return frame;
-}
-
 void RepoCleaner::_press(const std::string& key) {
     run_.press_key(key);
-    key_pending_ = true;
+    settled_.key_sent();
 }
 
 }  // namespace tessera

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/automation/repository_filter.h"
+#include "core/automation/settled_capture.h"
 #include "core/relic_records/relic_record.h"
 #include "core/repo_cleaner/relic_rules.h"
 #include "core/run/run_context.h"
@@ -67,11 +68,6 @@ class RepoCleaner {
         return match_affixes(result, general, dedicated, blacklist, require_double);
     }
 
-    // How long, at most, a capture waits for the screen to show the next
-    // relic after a key press, and how often it looks.
-    static constexpr double SETTLE_LIMIT = 1.0;
-    static constexpr double SETTLE_STEP = 0.02;
-
     std::atomic<bool> is_running{false};
     std::atomic<bool> is_paused{false};
     Settings settings;
@@ -97,14 +93,6 @@ class RepoCleaner {
     void _finish_loop(const RunOptions& options);
     void _close();
     void _log_stats();
-    // A frame that shows what the last key press changed, within a short
-    // bound; `stopped` when a stop came while waiting for it.
-    std::optional<cv::Mat> _capture_settled(bool& stopped);
-    struct SettleView {
-        cv::Mat affixes;
-        cv::Mat grid;
-    };
-    SettleView _settle_view(const cv::Mat& frame) const;
     void _press(const std::string& key);
 
     PresetManager& preset_manager_;
@@ -112,10 +100,11 @@ class RepoCleaner {
     RelicDetector& relic_detector_;
     RunContext run_;
     RepositoryFilter repository_filter_;
+    // Watches the selected relic's affix text, which changes with the
+    // selection, and holds the detector's search window still as well.
+    SettledCapture settled_;
 
     std::optional<std::vector<std::string>> previous_fingerprint_;
-    cv::Mat before_key_;  // affix area of the frame the last key acted on
-    bool key_pending_ = false;
     bool early_end_ = false;
 };
 

@@ -50,12 +50,6 @@ int stat_of(const CleaningStats& stats, const std::string& key) {
     return stats.skipped;
 }
 
-QLabel* coloured_label(const QString& text, int point_size, bool bold, const char* colour) {
-    QLabel* label = make_label(text, point_size, bold);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
-    return label;
-}
-
 }  // namespace
 
 RepoPage::RepoPage(LogManager* log_manager, PresetManager* preset_manager,
@@ -69,22 +63,11 @@ RepoPage::RepoPage(LogManager* log_manager, PresetManager* preset_manager,
       stop_key_(platform::create_native_stop_key()),
       settings_(SettingsStore::user().load().settings) {
     setObjectName("RepoPage");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 8, 16, 16);
-    layout->setSpacing(6);
-    layout->addWidget(make_label(QStringLiteral("仓库清理"), 24, true));
-    layout->addWidget(_build_toolbar());
-
-    auto* splitter = new QSplitter(Qt::Horizontal);
+    QWidget* toolbar = _build_toolbar();
     preset_panel_ = new PresetPanel(*presets_, _mode());
     preset_panel_->set_info_bar_host(this);
-    preset_panel_->setMinimumWidth(400);
-    splitter->addWidget(preset_panel_);
-    splitter->addWidget(_build_right_panel());
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 3);
-    splitter->setSizes({400, 600});
-    layout->addWidget(splitter, 1);
+    make_automation_page(this, QStringLiteral("仓库清理"), toolbar, preset_panel_,
+                         _build_right_panel());
 
     connect(preset_panel_, &PresetPanel::presets_modified, this, &RepoPage::presets_modified);
     connect(mode_combo_, &QComboBox::currentIndexChanged, this,
@@ -105,24 +88,11 @@ RepoPage::~RepoPage() {
 }
 
 QWidget* RepoPage::_build_toolbar() {
-    auto* bar = new CardWidget;
-    bar->setFixedHeight(60);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 6, 12, 6);
-    row->setSpacing(12);
-
-    row->addWidget(new QLabel(QStringLiteral("模式:")));
-    mode_combo_ = new ComboBox;
-    mode_combo_->addItems({QStringLiteral("普通"), QStringLiteral("深夜")});
-    mode_combo_->setFixedWidth(100);
-    row->addWidget(mode_combo_);
-
-    row->addSpacing(10);
-    row->addWidget(new QLabel(QStringLiteral("清理:")));
-    cleaning_combo_ = new ComboBox;
-    cleaning_combo_->addItems({QStringLiteral("售出"), QStringLiteral("收藏")});
-    cleaning_combo_->setFixedWidth(100);
-    row->addWidget(cleaning_combo_);
+    QWidget* bar = nullptr;
+    QHBoxLayout* row = make_toolbar(bar);
+    mode_combo_ = add_combo(row, QStringLiteral("模式:"), {QStringLiteral("普通"), QStringLiteral("深夜")});
+    cleaning_combo_ = add_combo(row, QStringLiteral("清理:"),
+                                {QStringLiteral("售出"), QStringLiteral("收藏")}, 10);
 
     row->addSpacing(10);
     row->addWidget(new QLabel(QStringLiteral("数量:")));
@@ -137,18 +107,9 @@ QWidget* RepoPage::_build_toolbar() {
     connect(auto_detect_box_, &QCheckBox::toggled, count_edit_,
             [this](bool ticked) { count_edit_->setVisible(!ticked); });
     row->addWidget(auto_detect_box_);
-    row->addStretch(1);
-
-    start_button_ = new PrimaryPushButton(QStringLiteral("初始化OCR..."));
-    start_button_->setFixedSize(120, 36);
-    start_button_->setEnabled(false);
-    stop_button_ = new PushButton(QStringLiteral("停止"));
-    stop_button_->setFixedSize(80, 36);
-    stop_button_->setEnabled(false);
+    add_run_buttons(row, start_button_, stop_button_);
     connect(start_button_, &QPushButton::clicked, this, &RepoPage::start_cleaning);
     connect(stop_button_, &QPushButton::clicked, this, &RepoPage::stop_cleaning);
-    row->addWidget(start_button_);
-    row->addWidget(stop_button_);
     return bar;
 }
 
@@ -157,13 +118,7 @@ QWidget* RepoPage::_build_right_panel() {
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    auto* tabs = new QTabWidget;
-    log_view_ = new LoggerWidget;
-    if (log_manager_)
-        log_manager_->subscribe(log_view_);
-    tabs->addTab(log_view_, QStringLiteral("日志"));
-    tabs->addTab(_build_dashboard(), QStringLiteral("仪表盘"));
-    layout->addWidget(tabs);
+    layout->addWidget(make_log_tabs(log_manager_, log_view_, _build_dashboard()));
     return panel;
 }
 
@@ -175,14 +130,9 @@ QWidget* RepoPage::_build_dashboard() {
     auto* cards = new QHBoxLayout;
     cards->setSpacing(12);
     for (std::size_t i = 0; i < STAT_CARDS.size(); ++i) {
-        auto* card = new CardWidget;
-        auto* column = new QVBoxLayout(card);
-        column->setContentsMargins(12, 10, 12, 10);
-        column->setSpacing(4);
-        column->addWidget(coloured_label(QString::fromUtf8(STAT_CARDS[i].title), 11, false,
-                                         STAT_CARDS[i].colour));
-        stat_values_[i] = coloured_label(QStringLiteral("0"), 20, true, STAT_CARDS[i].colour);
-        column->addWidget(stat_values_[i]);
+        QWidget* card = nullptr;
+        stat_values_[i] = make_stat_card(card, QString::fromUtf8(STAT_CARDS[i].title),
+                                         QString::fromUtf8(STAT_CARDS[i].colour));
         cards->addWidget(card);
     }
     layout->addLayout(cards);

@@ -3,8 +3,14 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSplitter>
+#include <QTabWidget>
 
+#include "ui/components/log_manager.h"
+#include "ui/components/logger_widget.h"
+#include "ui/widgets/buttons.h"
 #include "ui/widgets/card_widget.h"
+#include "ui/widgets/combo_box.h"
 
 namespace tessera {
 
@@ -72,6 +78,78 @@ QLabel* make_description(const QString& text, const QString& colour) {
     QLabel* label = make_label(text, 8, false, QStringLiteral("Segoe UI"));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
     return label;
+}
+
+QLabel* make_stat_card(QWidget*& card, const QString& title, const QString& colour) {
+    QVBoxLayout* column = nullptr;
+    card = make_card(column, 12, 10, 4);
+    const QString style = QStringLiteral("color: %1;").arg(colour);
+    QLabel* title_label = make_label(title, 11);
+    title_label->setStyleSheet(style);
+    column->addWidget(title_label);
+    QLabel* value = make_label(QStringLiteral("0"), 20, true);
+    value->setStyleSheet(style);
+    column->addWidget(value);
+    return value;
+}
+
+void make_automation_page(QWidget* page, const QString& title, QWidget* toolbar, QWidget* left,
+                          QWidget* right) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(16, 8, 16, 16);
+    layout->setSpacing(6);
+    layout->addWidget(make_label(title, 24, true));
+    layout->addWidget(toolbar);
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    left->setMinimumWidth(400);
+    splitter->addWidget(left);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 3);
+    splitter->setSizes({400, 600});
+    layout->addWidget(splitter, 1);
+}
+
+QHBoxLayout* make_toolbar(QWidget*& bar) {
+    bar = new CardWidget;
+    bar->setFixedHeight(60);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 6, 12, 6);
+    row->setSpacing(12);
+    return row;
+}
+
+ComboBox* add_combo(QHBoxLayout* row, const QString& label, const QStringList& items, int gap) {
+    if (gap > 0)
+        row->addSpacing(gap);
+    row->addWidget(new QLabel(label));
+    auto* combo = new ComboBox;
+    combo->addItems(items);
+    combo->setFixedWidth(100);
+    row->addWidget(combo);
+    return combo;
+}
+
+void add_run_buttons(QHBoxLayout* row, QPushButton*& start, QPushButton*& stop) {
+    row->addStretch(1);
+    start = new PrimaryPushButton(QStringLiteral("初始化OCR..."));
+    start->setFixedSize(120, 36);
+    start->setEnabled(false);
+    stop = new PushButton(QStringLiteral("停止"));
+    stop->setFixedSize(80, 36);
+    stop->setEnabled(false);
+    row->addWidget(start);
+    row->addWidget(stop);
+}
+
+QTabWidget* make_log_tabs(LogManager* log_manager, LoggerWidget*& view, QWidget* dashboard) {
+    auto* tabs = new QTabWidget;
+    view = new LoggerWidget;
+    if (log_manager)
+        log_manager->subscribe(view);
+    tabs->addTab(view, QStringLiteral("日志"));
+    tabs->addTab(dashboard, QStringLiteral("仪表盘"));
+    return tabs;
 }
 
 }  // namespace tessera

@@ -1,15 +1,23 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+class QComboBox;
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QScrollArea;
+class QTabWidget;
 class QVBoxLayout;
 class QWidget;
 
 namespace tessera {
 
 class CardWidget;
+class ComboBox;
+class LogManager;
+class LoggerWidget;
 
 // The frame every scrolling page shares: a frameless scroll area whose content
 // has 32-pixel margins and 16-pixel spacing, headed by the page title.
@@ -31,6 +39,23 @@ CardWidget* make_titled_card(QVBoxLayout*& layout, const QString& title);
 // A label in the given point size, bold when asked.
 QLabel* make_label(const QString& text, int point_size, bool bold = false,
                    const QString& family = {});
+
+// A counter card of a dashboard: the title at 11 pt over the value "0" at
+// 20 pt bold, both in `colour`. Returns the value label.
+QLabel* make_stat_card(QWidget*& card, const QString& title, const QString& colour);
+
+// The frame both automation pages share, in `page`: the title, the toolbar,
+// and a splitter with `left` (the preset panel) beside `right`, 2 to 3.
+void make_automation_page(QWidget* page, const QString& title, QWidget* toolbar, QWidget* left,
+                          QWidget* right);
+// The toolbar card of an automation page, 60 pixels high; returns its row.
+QHBoxLayout* make_toolbar(QWidget*& bar);
+// "{label}" and a combo box 100 wide with `items`, after a gap of `gap`.
+ComboBox* add_combo(QHBoxLayout* row, const QString& label, const QStringList& items, int gap = 0);
+// A stretch, then the start button "初始化OCR..." and "停止", both disabled.
+void add_run_buttons(QHBoxLayout* row, QPushButton*& start, QPushButton*& stop);
+// The tabs "日志" (a log view, subscribed to the hub when there is one) and "仪表盘".
+QTabWidget* make_log_tabs(LogManager* log_manager, LoggerWidget*& view, QWidget* dashboard);
 
 // A grey "Segoe UI" description line below a setting.
 QLabel* make_description(const QString& text, const QString& colour = "#888888");

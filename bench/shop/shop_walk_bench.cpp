@@ -1,0 +1,134 @@
+// The walk of ten bought relics, per relic and stage by stage, against the
+// game simulator on a throwaway Xvfb: the frame, the six line crops, the
+// classified read, the verdict. The game's own waits (the settling of the
+// screen after a key, the key hold of the input back end) are left out.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "core/ocr_engine/ocr_engine.h"
+#include "core/preset_manager/preset_manager.h"
+#include "core/shop_automation/shop_automation.h"
+#include "core/shop_automation/shop_rules.h"
+#include "core/utils/json_file.h"
+#include "core/utils/paths.h"
+#include "platform/desktop.h"
+#include "support/game_sim_session.h"
+#include "support/xvfb_session.h"
+
+namespace tessera {
+namespace {
+
+// The simulator on the results screen of one purchase, and a shop over it.
+struct Walk {
+    test::XvfbSession x{2080, 1160};
+    test::GameSimSession sim{x};
+    QTemporaryDir app_root;  // the presets file goes here, not into the checkout
+    std::unique_ptr<platform::Desktop> desktop;
+    std::unique_ptr<PresetManager> presets;
+    std::unique_ptr<ShopAutomation> shop;
+    std::string error;
+
+    Walk() {
+        const Json scenario = {
+            {"start_screen", "merchant"},
+            {"currency", 100000},
+            {"shop_scroll_presses", 4},
+            {"shop_stock",
+             {{"normal",
+               {{"提升物理攻击力+2", "生命力+3", "持有越多弓，攻击力越高"}}}}}};
+        if (!sim.start(scenario.dump())) {
+            error = sim.error();
+            return;
+        }
+        qputenv("DISPLAY", QByteArray::fromStdString(x.display()));
+        override_roots(app_root.path().toStdString(), get_resource_root());
+        presets = std::make_unique<PresetManager>();
+        presets->update_general_preset(RELIC_MODE_NORMAL, {"提升物理攻击力+2", "生命力+3"});
+        desktop = platform::create_native_desktop();
+        shop = std::make_unique<ShopAutomation>(*presets, &OCREngine::instance(), Settings(),
+                                                *desktop);
+        shop->repo_filter().refresh_window_info();
+        shop->is_running.store(true);
+        if (!shop->_find_relic() || !shop->_execute_first_purchase(RELIC_MODE_NORMAL, "new"))
+            error = "the simulator's goods were not bought";
+        shop->run().wait(1.0);
+    }
+};
+
+Walk& walk() {
+    static Walk instance;
+    return instance;
+}
+
+#define NEED_WALK(state)                        \
+    if (!walk().error.empty()) {                \
+        state.SkipWithError(walk().error.c_str()); \
+        return;                                 \
+    }
+
+void BM_ShopWalkFrame(benchmark::State& state) {
+    NEED_WALK(state);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(walk().shop->repo_filter()._capture_game_window());
+}
+BENCHMARK(BM_ShopWalkFrame)->Unit(benchmark::kMillisecond);
+
+void BM_ShopWalkLineRois(benchmark::State& state) {
+    NEED_WALK(state);
+    const auto frame = walk().shop->repo_filter()._capture_game_window();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(walk().shop->_shop_line_rois_of(frame));
+}
+BENCHMARK(BM_ShopWalkLineRois)->Unit(benchmark::kMicrosecond);
+
+void BM_ShopWalkClassify(benchmark::State& state) {
+    NEED_WALK(state);
+    const auto lines = walk().shop->_capture_shop_line_rois();
+    for (auto _ : state) {
+        const ClassificationResult result =
+            OCREngine::instance().recognize_with_classification_from_lines(lines, "normal");
+        if (!result.success || result.affixes.size() != 3)
+            state.SkipWithError("the bought relic was not read");
+    }
+}
+BENCHMARK(BM_ShopWalkClassify)->Unit(benchmark::kMillisecond);
+
+void BM_ShopWalkVerdict(benchmark::State& state) {
+    NEED_WALK(state);
+    const ClassificationResult result = OCREngine::instance().recognize_with_classification_from_lines(
+        walk().shop->_capture_shop_line_rois(), "normal");
+    const auto presets = walk().shop->_load_presets(RELIC_MODE_NORMAL);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(shop_match_affixes(result, presets.general, presets.dedicated,
+                                                    presets.blacklist, true));
+    }
+}
+BENCHMARK(BM_ShopWalkVerdict)->Unit(benchmark::kMicrosecond);
+
+// One relic of the walk whole, as the run does it, without its key press.
+void BM_ShopWalkRelic(benchmark::State& state) {
+    NEED_WALK(state);
+    const auto presets = walk().shop->_load_presets(RELIC_MODE_NORMAL);
+    for (auto _ : state) {
+        const ClassificationResult result =
+            OCREngine::instance().recognize_with_classification_from_lines(
+                walk().shop->_capture_shop_line_rois(), "normal");
+        benchmark::DoNotOptimize(shop_match_affixes(result, presets.general, presets.dedicated,
+                                                    presets.blacklist, true));
+    }
+}
+BENCHMARK(BM_ShopWalkRelic)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tessera
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <opencv2/core.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/automation/game_window_capture.h"
+#include "core/automation/settled_capture.h"
+#include "core/preset_manager/preset.h"
+#include "core/relic_records/relic_record.h"
+#include "core/run/run_context.h"
+#include "core/settings/settings.h"
+
+namespace tessera {
+
+class OCREngine;
+class PresetManager;
+
+// Counters of one shop run.
+struct ShopStats {
+    int total_purchased = 0;
+    int qualified = 0;
+    int unqualified = 0;
+    int sold = 0;
+    bool operator==(const ShopStats&) const = default;
+};
+
+using StatsCallback = std::function<void(const ShopStats& stats)>;
+
+// The inputs of one shop run.
+struct ShopRunOptions {
+    std::string mode = RELIC_MODE_NORMAL;  // "normal" or "deepnight"
+    std::string version = "new";           // "new" or "old" goods of that kind
+    long long stop_currency = 0;           // stop below it; 0: never read the currency
+    bool require_double = true;            // two matching affixes qualify, else three
+};
+
+// The shop run at the game's merchant: opens the merchant's screen, scrolls
+// to the relic goods, buys ten relics at a time, reads and judges each bought
+// relic and keeps or sells it, until stopped, out of currency or a step
+// fails. Runs on the thread that calls start_shopping; stop may be called
+// from any thread.
+//
+// The merchant and walk steps are virtual so that a test can stand in for
+// the game and watch the run's own decisions.
+class ShopAutomation {
+  public:
+    static constexpr int BASE_WIDTH = GameWindowCapture::BASE_WIDTH;
+    static constexpr int BASE_HEIGHT = GameWindowCapture::BASE_HEIGHT;
+    static constexpr Region MERCHANT_NAME_REGION{135, 40, 330, 80};
+    static constexpr Point MERCHANT_MENU_COORD{170, 590};
+    static constexpr Region CURRENCY_REGION{480, 100, 595, 135};
+    static constexpr Region RELIC_ICON_REGION{90, 840, 190, 940};
+    static constexpr double TEMPLATE_MATCH_THRESHOLD = 0.7;
+    static constexpr int SHOP_LINE_ROI_X_START = 666;
+    static constexpr int SHOP_LINE_ROI_X_END = 1300;
+    static constexpr std::array<LineSpan, 6> SHOP_LINE_ROI_COORDS{
+        {{612, 634}, {634, 658}, {676, 700}, {700, 722}, {740, 764}, {764, 786}}};
+    // (version, mode) -> the goods' point; four goods in one row.
+    static const std::map<std::pair<std::string, std::string>, Point> RELIC_PURCHASE_COORDS;
+    static constexpr int FIND_RELIC_ATTEMPTS = 20;
+    static constexpr const char* TEMPLATE_FILE = "data/template_relic.jpg";
+
+    ShopAutomation(PresetManager& preset_manager, OCREngine* ocr_engine, Settings settings,
+                   platform::Desktop& desktop);
+    virtual ~ShopAutomation() = default;
+
+    // Returns when the run is over; never throws.
+    void start_shopping(const ShopRunOptions& options, LogCallback log_callback = {},
+                        StatsCallback stats_callback = {});
+    void stop() { is_running.store(false); }
+
+    struct LoadedPresets {
+        std::optional<Preset> general;
+        PresetList dedicated;  // every dedicated preset of the mode, inactive ones too
+        std::optional<Preset> blacklist;
+    };
+    LoadedPresets _load_presets(const std::string& mode) const;
+
+    // Merchant screen operations.
+    Point _get_window_offset();
+    platform::ScreenPoint _screen_point(const Point& reference);
+    void _click_scaled_coord(const Point& reference);
+    virtual bool _enter_merchant_interface();
+    virtual long long _detect_currency();
+    virtual bool _find_relic();
+    bool _match_relic_template(const cv::Mat& image) const;
+    virtual bool _execute_first_purchase(const std::string& mode, const std::string& version);
+    virtual bool _execute_subsequent_purchase();
+    std::vector<cv::Mat> _capture_shop_line_rois();
+    std::vector<cv::Mat> _shop_line_rois_of(const std::optional<cv::Mat>& frame) const;
+
+    // The walk of the ten bought relics.
+    virtual void _process_purchased_relics(const std::string& mode, bool require_double,
+                                           const LoadedPresets& presets);
+    static bool _match_affixes(const ClassificationResult& result,
+                               const std::optional<Preset>& general, const PresetList& dedicated,
+                               const std::optional<Preset>& blacklist, bool require_double);
+
+    bool has_template() const { return !relic_template_gray.empty(); }
+    RunContext& run() { return run_; }
+    GameWindowCapture& repo_filter() { return repo_filter_; }
+
+    std::atomic<bool> is_running{false};
+    Settings settings;
+    ShopStats stats;
+    std::vector<RelicRecord> qualified_relics;
+    cv::Mat relic_template;
+    cv::Mat relic_template_gray;
+
+  protected:
+    void _log(const std::string& message, const std::string& level = "INFO") const {
+        run_.log(message, level);
+    }
+    void _press(const std::string& key);
+    void _report_stats() const;
+    // The classified read of one bought relic's lines.
+    virtual ClassificationResult _classify(const std::vector<cv::Mat>& lines,
+                                           const std::string& mode);
+
+  private:
+    // The loop of a run once the goods are found; returns when it ends.
+    void _purchase_loop(const ShopRunOptions& options, const LoadedPresets& presets);
+    bool _buy_ten();
+    bool _merchant_title_shown();
+
+    PresetManager& preset_manager_;
+    OCREngine* ocr_engine_;
+    RunContext run_;
+    GameWindowCapture repo_filter_;
+    // Watches the bought relic's affix text, which changes with each relic.
+    SettledCapture settled_;
+    StatsCallback stats_callback_;
+    bool first_purchase_ = true;
+};
+
+}  // namespace tessera

@@ -1,0 +1,338 @@
+#include "ui/pages/page_shop.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "core/preset_manager/preset_manager.h"
+#include "core/run/stop_key_hold.h"
+#include "ui/components/log_manager.h"
+#include "ui/components/logger_widget.h"
+#include "ui/components/preset_panel.h"
+#include "ui/pages/page_scaffold.h"
+#include "ui/pages/shop_thread.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/card_widget.h"
+#include "ui/widgets/combo_box.h"
+#include "ui/widgets/info_bar.h"
+#include "ui/widgets/message_box.h"
+
+namespace tessera {
+namespace {
+
+struct StatCard {
+    const char* title;
+    const char* key;
+    const char* colour;
+    int ShopStats::*counter;
+};
+
+const std::array<StatCard, 4> STAT_CARDS = {{
+    {"已购买", "total_purchased", "#2196F3", &ShopStats::total_purchased},
+    {"合格", "qualified", "#4CAF50", &ShopStats::qualified},
+    {"不合格", "unqualified", "#FF9800", &ShopStats::unqualified},
+    {"已售出", "sold", "#F44336", &ShopStats::sold},
+}};
+
+// A field's whole number; an empty or unfinished field counts as 0.
+long long field_number(const QLineEdit* edit) {
+    bool ok = false;
+    const long long value = edit->text().trimmed().toLongLong(&ok, 10);
+    return ok && value >= 0 ? value : 0;
+}
+
+QLineEdit* number_edit(const QString& text, int top, const QString& placeholder) {
+    auto* edit = new QLineEdit(text);
+    edit->setFixedSize(120, 33);
+    edit->setValidator(new QIntValidator(top == 999 ? 1 : 0, top, edit));
+    edit->setPlaceholderText(placeholder);
+    return edit;
+}
+
+// One qualified relic: its time, then "• {text}" per affix, green for a
+// positive affix and red for a negative one.
+QWidget* qualified_relic_card(const RelicRecord& record) {
+    QVBoxLayout* layout = nullptr;
+    CardWidget* card = make_card(layout, 8, 6, 4);
+    QLabel* time = make_label(QString::fromStdString(record.timestamp), 8, false,
+                              QStringLiteral("Segoe UI"));
+    time->setStyleSheet(QStringLiteral("color: gray;"));
+    layout->addWidget(time);
+    for (const AffixRecord& affix : record.affixes) {
+        QLabel* line = make_label(QStringLiteral("• %1").arg(QString::fromStdString(affix.text)),
+                                  9, false, QStringLiteral("Segoe UI"));
+        line->setWordWrap(true);
+        line->setStyleSheet(
+            QStringLiteral("color: %1;").arg(affix.is_positive ? "#4CAF50" : "#F44336"));
+        layout->addWidget(line);
+    }
+    return card;
+}
+
+}  // namespace
+
+PageShop::PageShop(LogManager* log_manager, PresetManager* preset_manager,
+                   platform::Desktop* desktop, QWidget* parent)
+    : QWidget(parent),
+      log_manager_(log_manager),
+      own_presets_(preset_manager ? nullptr : std::make_unique<PresetManager>()),
+      presets_(preset_manager ? preset_manager : own_presets_.get()),
+      own_desktop_(desktop ? nullptr : platform::create_native_desktop()),
+      desktop_(desktop ? desktop : own_desktop_.get()),
+      stop_key_(platform::create_native_stop_key()),
+      records_file_(SHOP_QUALIFIED_RELICS_FILE, "合格遗物"),
+      qualified_relics_(records_file_.load()),
+      settings_(SettingsStore::user().load().settings) {
+    setObjectName("PageShop");
+    QWidget* toolbar = _build_toolbar();
+    preset_panel_ = new PresetPanel(*presets_, current_mode_, PresetPanelOptions::shop());
+    preset_panel_->set_info_bar_host(this);
+    make_automation_page(this, QStringLiteral("商店筛选"), toolbar, preset_panel_,
+                         make_log_tabs(log_manager_, log_view_, _build_dashboard()));
+
+    connect(preset_panel_, &PresetPanel::presets_modified, this, &PageShop::presets_modified);
+    connect(mode_combo_, &QComboBox::currentIndexChanged, this, [this] {
+        current_mode_ = _mode();
+        preset_panel_->set_mode(current_mode_);
+    });
+    for (const RelicRecord& record : qualified_relics_)
+        _add_card(record);
+}
+
+PageShop::~PageShop() {
+    // A run still going when the window closes is stopped and waited for: it
+    // uses the automation object, which goes with the page.
+    if (shop_thread_) {
+        shop_automation_->stop();
+        shop_thread_->wait();
+    }
+    stop_key_->stop();
+}
+
+QWidget* PageShop::_build_toolbar() {
+    QWidget* bar = nullptr;
+    QHBoxLayout* row = make_toolbar(bar);
+    mode_combo_ = add_combo(row, QStringLiteral("模式:"), {QStringLiteral("普通"), QStringLiteral("深夜")});
+    version_combo_ = add_combo(row, QStringLiteral("版本:"),
+                               {QStringLiteral("新版"), QStringLiteral("旧版")}, 10);
+
+    row->addSpacing(10);
+    currency_label_ = new QLabel(QStringLiteral("停止暗痕:"));
+    row->addWidget(currency_label_);
+    currency_edit_ = number_edit(QStringLiteral("5000"), 2147483647, QStringLiteral("输入暗痕数量"));
+    row->addWidget(currency_edit_);
+    target_label_ = new QLabel(QStringLiteral("停止合格遗物数量:"));
+    row->addWidget(target_label_);
+    target_edit_ = number_edit(QStringLiteral("1"), 999, QStringLiteral("合格遗物数"));
+    row->addWidget(target_edit_);
+    target_label_->setVisible(false);
+    target_edit_->setVisible(false);
+    add_run_buttons(row, start_button_, stop_button_);
+    connect(start_button_, &QPushButton::clicked, this, &PageShop::start_shopping);
+    connect(stop_button_, &QPushButton::clicked, this, &PageShop::stop_shopping);
+    _apply_stop_fields();
+    return bar;
+}
+
+QWidget* PageShop::_build_dashboard() {
+    auto* dashboard = new QWidget;
+    auto* layout = new QVBoxLayout(dashboard);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(12);
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(12);
+    for (std::size_t i = 0; i < STAT_CARDS.size(); ++i) {
+        QWidget* card = nullptr;
+        stat_values_[i] = make_stat_card(card, QString::fromUtf8(STAT_CARDS[i].title),
+                                         QString::fromUtf8(STAT_CARDS[i].colour));
+        cards->addWidget(card);
+    }
+    layout->addLayout(cards);
+
+    auto* group = new QGroupBox(QStringLiteral("合格遗物词条"));
+    auto* column = new QVBoxLayout(group);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(4);
+    auto* clear_button = new PushButton(QStringLiteral("清空记录"));
+    connect(clear_button, &QPushButton::clicked, this, &PageShop::clear_records);
+    column->addWidget(clear_button, 0, Qt::AlignLeft);
+    column->addWidget(make_scroll_list(card_layout_, 6), 1);
+    card_layout_->addStretch(1);
+    layout->addWidget(group, 1);
+    return dashboard;
+}
+
+void PageShop::_apply_stop_fields() {
+    const bool by_target = settings_.sl_mode_enabled;
+    target_label_->setVisible(by_target);
+    target_edit_->setVisible(by_target);
+    currency_label_->setVisible(!by_target);
+    currency_edit_->setVisible(!by_target);
+}
+
+QLabel* PageShop::stat_label(const std::string& key) const {
+    for (std::size_t i = 0; i < STAT_CARDS.size(); ++i) {
+        if (key == STAT_CARDS[i].key)
+            return stat_values_[i];
+    }
+    return nullptr;
+}
+
+std::vector<QWidget*> PageShop::relic_cards() const {
+    std::vector<QWidget*> cards;
+    for (int i = 0; i < card_layout_->count(); ++i) {
+        if (QWidget* card = card_layout_->itemAt(i)->widget())
+            cards.push_back(card);
+    }
+    return cards;
+}
+
+bool PageShop::is_running() const {
+    return shop_thread_ != nullptr;
+}
+
+std::string PageShop::_mode() const {
+    return mode_combo_->currentIndex() == 1 ? RELIC_MODE_DEEPNIGHT : RELIC_MODE_NORMAL;
+}
+
+std::string PageShop::_version() const {
+    return version_combo_->currentIndex() == 1 ? "old" : "new";
+}
+
+void PageShop::set_ocr_engine(OCREngine* engine) {
+    ocr_engine_ = engine;
+    start_button_->setEnabled(!is_running());
+    start_button_->setText(QStringLiteral("开始购买"));
+}
+
+void PageShop::refresh_presets_ui() {
+    preset_panel_->refresh();
+}
+
+void PageShop::update_settings(const Settings& settings) {
+    settings_ = settings;
+    _apply_stop_fields();
+}
+
+bool PageShop::_confirm(const QString& title, const QString& text) {
+    return confirm(title, text, this);
+}
+
+void PageShop::start_shopping() {
+    if (is_running()) {
+        InfoBar::warning(QStringLiteral("提示"), QStringLiteral("购买正在进行中"), this);
+        return;
+    }
+    if (!ocr_engine_) {
+        InfoBar::error(QStringLiteral("错误"), QStringLiteral("OCR 引擎未加载，请稍后再试"), this);
+        return;
+    }
+    if (!shop_automation_)
+        shop_automation_ = std::make_unique<ShopAutomation>(*presets_, ocr_engine_, settings_,
+                                                            *desktop_);
+    ShopRunOptions options;
+    options.mode = _mode();
+    options.version = _version();
+    options.stop_currency = field_number(currency_edit_);
+    options.require_double = SettingsStore::user().load().settings.shop_require_double_valid;
+
+    log_view_->clear_log();
+    if (log_manager_)
+        log_manager_->clear_all();
+    stats_ = ShopStats();
+    _show_stats();
+    qualified_relics_.clear();
+    _clear_cards();
+
+    shop_thread_ = new ShopThread(*shop_automation_, options, this);
+    connect(shop_thread_, &ShopThread::log_signal, this, &PageShop::_log);
+    connect(shop_thread_, &ShopThread::stats_signal, this, &PageShop::_on_stats);
+    connect(shop_thread_, &ShopThread::qualified_relic_signal, this, &PageShop::_on_relic);
+    connect(shop_thread_, &ShopThread::finished_signal, this, &PageShop::_on_finished);
+    announce_stop_key(
+        *stop_key_, settings_.stop_key,
+        [this] { QMetaObject::invokeMethod(this, &PageShop::stop_shopping, Qt::QueuedConnection); },
+        [this](const std::string& message, const std::string& level) {
+            _log(QString::fromStdString(message), QString::fromStdString(level));
+        });
+    shop_thread_->start();
+    start_button_->setEnabled(false);
+    stop_button_->setEnabled(true);
+    _log(QStringLiteral("开始购买遗物..."), QStringLiteral("INFO"));
+}
+
+void PageShop::stop_shopping() {
+    if (!shop_automation_)
+        return;
+    shop_automation_->stop();
+    _log(QStringLiteral("正在停止购买..."), QStringLiteral("WARNING"));
+}
+
+void PageShop::clear_records() {
+    if (!_confirm(QStringLiteral("确认清空"), QStringLiteral("确定要清空所有合格遗物记录吗？")))
+        return;
+    qualified_relics_.clear();
+    records_file_.save(qualified_relics_);
+    _clear_cards();
+    InfoBar::success(QStringLiteral("清空成功"), QStringLiteral("合格遗物记录已清空"), this);
+}
+
+void PageShop::_log(const QString& message, const QString& level) {
+    if (log_manager_) {
+        log_manager_->log(message, level);
+    } else {
+        log_view_->log(message, level);
+    }
+}
+
+void PageShop::_show_stats() {
+    for (std::size_t i = 0; i < STAT_CARDS.size(); ++i)
+        stat_values_[i]->setText(QString::number(stats_.*STAT_CARDS[i].counter));
+}
+
+void PageShop::_clear_cards() {
+    while (card_layout_->count() > 1) {
+        QLayoutItem* item = card_layout_->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+}
+
+// Newest first: each card goes to the top.
+void PageShop::_add_card(const RelicRecord& record) {
+    card_layout_->insertWidget(0, qualified_relic_card(record));
+}
+
+void PageShop::_on_stats(const ShopStats& stats) {
+    stats_ = stats;
+    _show_stats();
+}
+
+void PageShop::_on_relic(const RelicRecord& relic) {
+    RelicRecord record = relic;
+    record.timestamp = current_record_timestamp();
+    qualified_relics_.push_back(record);
+    records_file_.save(qualified_relics_);
+    _add_card(record);
+}
+
+void PageShop::_on_finished() {
+    stop_key_->stop();
+    if (shop_thread_) {
+        shop_thread_->wait();
+        shop_thread_->deleteLater();
+        shop_thread_ = nullptr;
+    }
+    start_button_->setEnabled(true);
+    stop_button_->setEnabled(false);
+    _log(QStringLiteral("购买已完成"), QStringLiteral("INFO"));
+    emit run_finished();
+}
+
+}  // namespace tessera

@@ -1,0 +1,165 @@
+// The shop page: start checks, the stop-condition fields, the qualified-relic
+// cards and their file, and one run against a desktop without a game.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <fstream>
+
+#include "core/ocr_engine/ocr_engine.h"
+#include "core/preset_manager/preset_manager.h"
+#include "core/relic_records/relic_record_file.h"
+#include "desktop/fake_desktop.h"
+#include "ocr/fake_pipeline.h"
+#include "support/temp_roots.h"
+#include "ui/components/logger_widget.h"
+#include "ui/pages/page_shop.h"
+#include "ui/widgets/info_bar.h"
+
+namespace tessera {
+namespace {
+
+// A page whose confirmation answers as the test says.
+class TestPage : public PageShop {
+  public:
+    using PageShop::PageShop;
+    bool answer = true;
+
+  protected:
+    bool _confirm(const QString&, const QString&) override { return answer; }
+};
+
+class ShopPageTest : public test::TempRootsTest {
+  protected:
+    void SetUp() override {
+        TempRootsTest::SetUp();
+        presets_ = std::make_unique<PresetManager>();
+    }
+
+    std::unique_ptr<TestPage> page() {
+        return std::make_unique<TestPage>(nullptr, presets_.get(), &desktop_);
+    }
+    static QStringList info_bars(const QWidget& page) {
+        QStringList texts;
+        for (const InfoBar* bar : page.findChildren<InfoBar*>())
+            texts << bar->title() + "|" + bar->content();
+        return texts;
+    }
+    static QStringList card_texts(const PageShop& page) {
+        QStringList cards;
+        for (QWidget* card : page.relic_cards()) {
+            QStringList lines;
+            for (const QLabel* label : card->findChildren<QLabel*>())
+                lines << label->text();
+            cards << lines.join("/");
+        }
+        return cards;
+    }
+    void write_records(const std::string& text) {
+        write_text(data_file("shop_qualified_relics.json"), text);
+    }
+
+    test::FakeDesktop desktop_;
+    std::unique_ptr<PresetManager> presets_;
+};
+
+RelicRecord record(const std::string& time, int index, const std::string& text) {
+    return {time, index, {{text, text, true, false, 1.0}, {"降低最大血量", "降低最大血量", false, false, 1.0}}};
+}
+
+TEST_F(ShopPageTest, StartRefusesWithoutAnEngine) {
+    auto shop = page();
+    EXPECT_FALSE(shop->start_button()->isEnabled());
+    EXPECT_EQ(shop->start_button()->text(), "初始化OCR...");
+    shop->log_view()->log("earlier");
+    shop->start_shopping();
+    EXPECT_EQ(info_bars(*shop), QStringList{"错误|OCR 引擎未加载，请稍后再试"});
+    EXPECT_FALSE(shop->is_running());
+    EXPECT_TRUE(shop->log_view()->toPlainText().contains("earlier")) << "the log is kept";
+}
+
+TEST_F(ShopPageTest, StopFieldsFollowTheSaveLoadSetting) {
+    auto shop = page();
+    shop->show();
+    EXPECT_TRUE(shop->currency_edit()->isVisible());
+    EXPECT_FALSE(shop->target_edit()->isVisible());
+    EXPECT_EQ(shop->currency_edit()->text(), "5000");
+    EXPECT_EQ(shop->target_edit()->text(), "1");
+    Settings settings;
+    settings.sl_mode_enabled = true;
+    shop->update_settings(settings);
+    EXPECT_FALSE(shop->currency_edit()->isVisible());
+    EXPECT_TRUE(shop->target_label()->isVisible());
+    EXPECT_TRUE(shop->target_edit()->isVisible());
+    shop->update_settings(Settings());
+    EXPECT_TRUE(shop->currency_label()->isVisible());
+}
+
+TEST_F(ShopPageTest, StoredRecordsShowNewestFirstAndClearingAsks) {
+    ASSERT_TRUE(write_relic_records(data_file("shop_qualified_relics.json").string(),
+                                    {record("2025-01-01T08:00:00", 1, "生命力+3"),
+                                     record("", 2, "感应+2")})
+                    .empty());
+    auto shop = page();
+    EXPECT_EQ(card_texts(*shop),
+              (QStringList{"/• 感应+2/• 降低最大血量", "2025-01-01T08:00:00/• 生命力+3/• 降低最大血量"}));
+    const QList<QLabel*> lines = shop->relic_cards()[1]->findChildren<QLabel*>();
+    EXPECT_TRUE(lines[1]->styleSheet().contains("#4CAF50"));
+    EXPECT_TRUE(lines[2]->styleSheet().contains("#F44336"));
+
+    shop->answer = false;
+    shop->clear_records();
+    EXPECT_EQ(shop->relic_cards().size(), 2u);
+    EXPECT_EQ(read_relic_records(data_file("shop_qualified_relics.json").string()).records.size(), 2u);
+    shop->answer = true;
+    shop->clear_records();
+    EXPECT_TRUE(shop->relic_cards().empty());
+    EXPECT_EQ(parse_json_text(read_text(data_file("shop_qualified_relics.json"))).value,
+              Json::array());
+    EXPECT_EQ(info_bars(*shop), QStringList{"清空成功|合格遗物记录已清空"});
+}
+
+TEST_F(ShopPageTest, AFileThatIsNoArrayStartsEmptyAndIsLeftAlone) {
+    write_records(R"({"timestamp": "x", "index": 1, "affixes": []})");
+    auto shop = page();
+    EXPECT_TRUE(shop->relic_cards().empty());
+    EXPECT_TRUE(shop->qualified_relics().empty());
+    EXPECT_EQ(read_text(data_file("shop_qualified_relics.json")),
+              R"({"timestamp": "x", "index": 1, "affixes": []})");
+}
+
+// No game window: the run ends at the merchant check, the page shows it.
+TEST_F(ShopPageTest, ARunClearsTheDashboardAndEndsWithTheFinishedLine) {
+    write_records(R"([{"timestamp": "t", "index": 3, "affixes": []}])");
+    OCREngine engine(std::make_unique<test::FakePipeline>());
+    desktop_.capture_error = "no screen";
+    auto shop = page();
+    shop->set_ocr_engine(&engine);
+    EXPECT_EQ(shop->start_button()->text(), "开始购买");
+    ASSERT_TRUE(shop->start_button()->isEnabled());
+    QSignalSpy finished(shop.get(), &PageShop::run_finished);
+    shop->start_shopping();
+    EXPECT_TRUE(shop->relic_cards().empty());
+    EXPECT_FALSE(shop->start_button()->isEnabled());
+    EXPECT_TRUE(shop->stop_button()->isEnabled());
+    shop->start_shopping();
+    EXPECT_TRUE(info_bars(*shop).contains("提示|购买正在进行中"));
+    ASSERT_TRUE(finished.wait(10000));
+    const QString log = shop->log_view()->toPlainText();
+    EXPECT_TRUE(log.contains("开始购买遗物...")) << log.toStdString();
+    EXPECT_TRUE(log.contains("无法捕获游戏窗口"));
+    EXPECT_TRUE(log.contains("购买已完成"));
+    EXPECT_TRUE(shop->start_button()->isEnabled());
+    EXPECT_FALSE(shop->stop_button()->isEnabled());
+    EXPECT_EQ(shop->stat_label("total_purchased")->text(), "0");
+    EXPECT_EQ(read_relic_records(data_file("shop_qualified_relics.json").string()).records.size(),
+              1u)
+        << "a run without qualified relics leaves the file as it was";
+}
+
+}  // namespace
+}  // namespace tessera

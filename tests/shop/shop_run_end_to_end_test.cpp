@@ -1,0 +1,129 @@
+// Shop runs end to end: tessera-run from a throwaway installed layout, the
+// real X11 back end and OCR engine, the game simulator on a throwaway Xvfb.
+// The simulator deals a known stock, so the presets make the right answer
+// known; its journal shows what the run really kept and sold.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <set>
+
+#include "support/tessera_run_session.h"
+
+namespace tessera {
+namespace {
+
+using test::ids_of;
+using test::RunOutput;
+
+const Json PRESETS = test::presets_file({"提升物理攻击力+2", "生命力+3"}, {"感应+2", "灵巧+2"},
+                                        {"降低最大血量"});
+
+// Dealt in this order to the bought relics, cycling: the first and fourth of
+// every five qualify (two wanted affixes), the others do not.
+const Json NORMAL_STOCK = {
+    {"提升物理攻击力+2", "生命力+3", "提升弩炮的攻击力"},
+    {"信仰+1", "灵巧+1", "提升大槌的攻击力"},
+    {"提升物理攻击力+2", "耐力+2", "提升睡眠抵抗力"},
+    {"生命力+3", "提升物理攻击力+2"},
+    {"智力+2", "生命力+3", "致命一击时恢复血量"},
+};
+
+// The first of every three qualifies; the second is blacklisted; the third
+// holds one wanted affix.
+const Json DEEP_STOCK = {
+    {"感应+2", "灵巧+2", "提升物理攻击力+1"},
+    {{"感应+2", "降低最大血量"}, "灵巧+2"},
+    {"感应+2", "信仰+2"},
+};
+
+Json shop(long long currency, const Json& stock) {
+    return {{"start_screen", "merchant"}, {"currency", currency},       {"relic_price", 600},
+            {"sale_refund", 100},         {"shop_scroll_presses", 4},   {"shop_stock", stock}};
+}
+
+// Bought relic ids, split by whether the stock entry they were dealt qualifies.
+struct Bought {
+    std::set<int> wanted;
+    std::set<int> unwanted;
+};
+
+Bought bought(const Json& journal, int cycle, const std::set<int>& wanted_places) {
+    Bought result;
+    int n = 0;
+    for (const Json& event : journal["events"]) {
+        if (event["type"] != "bought")
+            continue;
+        const int id = event["relic"].get<int>();
+        (wanted_places.count(n++ % cycle) ? result.wanted : result.unwanted).insert(id);
+    }
+    return result;
+}
+
+std::vector<int> recorded_indexes(const RunOutput& out) {
+    std::vector<int> indexes;
+    for (const Json& relic : out.result["qualified_relics"])
+        indexes.push_back(relic["index"].get<int>());
+    return indexes;
+}
+
+// 12000, then 6600 after the first batch (six sold at 100), then 1200.
+TEST(ShopRunEndToEnd, BuysUntilTheCurrencyFloorAndKeepsExactlyTheQualifiedRelics) {
+    test::TesseraRunSession run(1920, 1080, shop(12000, {{"normal", NORMAL_STOCK}}), PRESETS);
+    ASSERT_EQ(run.error(), "");
+    const RunOutput out = run.run(
+        "shop", {"--mode", "normal", "--version", "new", "--stop-currency", "5000"});
+    ASSERT_EQ(out.exit_code, 0) << out.text;
+    const Json journal = run.sim().journal();
+    const Bought relics = bought(journal, 5, {0, 3});
+    ASSERT_EQ(relics.wanted.size() + relics.unwanted.size(), 20u) << out.text;
+    EXPECT_EQ(ids_of(journal, "kept"), relics.wanted) << out.text;
+    EXPECT_EQ(ids_of(journal, "sold"), relics.unwanted);
+    EXPECT_EQ(out.result["stats"], Json({{"total_purchased", 20},
+                                         {"qualified", 8},
+                                         {"unqualified", 12},
+                                         {"sold", 12}}));
+    EXPECT_EQ(recorded_indexes(out), (std::vector<int>{1, 4, 6, 9, 11, 14, 16, 19}));
+    EXPECT_TRUE(out.contains("[INFO] 找到遗物（滚动4次）"));
+    EXPECT_TRUE(out.contains("[WARNING] 暗痕不足（当前1200 < 停止值5000），停止购买")) << out.text;
+    EXPECT_EQ(journal["currency"], 1200);
+}
+
+// At 1280 x 720 the scaled icon template is a pixel larger than the scaled
+// icon region; the goods must still be found.
+TEST(ShopRunEndToEnd, DeepNightAtASmallWindowSellsBlacklistedAndSingleMatches) {
+    test::TesseraRunSession run(1280, 720, shop(7000, {{"deepnight", DEEP_STOCK}}), PRESETS);
+    ASSERT_EQ(run.error(), "");
+    const RunOutput out = run.run(
+        "shop", {"--mode", "deepnight", "--version", "old", "--stop-currency", "5000"});
+    ASSERT_EQ(out.exit_code, 0) << out.text;
+    const Json journal = run.sim().journal();
+    const Bought relics = bought(journal, 3, {0});
+    ASSERT_EQ(relics.wanted.size() + relics.unwanted.size(), 10u) << out.text;
+    EXPECT_EQ(ids_of(journal, "kept"), relics.wanted) << out.text;
+    EXPECT_EQ(ids_of(journal, "sold"), relics.unwanted);
+    for (const Json& event : journal["events"]) {
+        if (event["type"] == "bought")
+            EXPECT_EQ(event["version"], "old");
+    }
+}
+
+TEST(ShopRunEndToEnd, SigintDuringAWalkEndsTheRunAfterTheConfirmation) {
+    test::TesseraRunSession run(1920, 1080, shop(60000, {{"normal", NORMAL_STOCK}}), PRESETS);
+    ASSERT_EQ(run.error(), "");
+    run.start("shop", {"--mode", "normal", "--version", "new", "--stop-currency", "0"});
+    ASSERT_TRUE(run.wait_for_output("[INFO] 处理第 3/10 个遗物"));
+    run.signal(SIGINT);
+    const RunOutput out = run.finish(10000);
+    EXPECT_EQ(out.exit_code, 0) << out.text;
+    EXPECT_TRUE(out.contains("[INFO] 已确认操作")) << out.text;
+    EXPECT_FALSE(out.contains("处理第 5/10 个遗物"));
+    EXPECT_FALSE(out.contains("十连购买成功，总购买: 20"));
+    EXPECT_EQ(out.result["stats"]["total_purchased"], 10);
+    const Json journal = run.sim().journal();
+    EXPECT_EQ(ids_of(journal, "kept").size() + ids_of(journal, "sold").size(),
+              std::size_t(out.result["stats"]["qualified"].get<int>() +
+                          out.result["stats"]["sold"].get<int>()));
+}
+
+}  // namespace
+}  // namespace tessera

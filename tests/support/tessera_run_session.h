@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/utils/json_file.h"
+#include "support/game_sim_session.h"
+#include "support/xvfb_session.h"
+
+namespace tessera::test {
+
+// What a finished tessera-run printed.
+struct RunOutput {
+    int exit_code = -1;
+    std::string text;
+    Json result;  // the last line
+    bool contains(const std::string& line) const { return text.find(line) != std::string::npos; }
+};
+
+// The game simulator on a throwaway Xvfb and one installed tessera-run beside
+// it, for end-to-end runs: the presets file is written into the installed
+// layout, the scenario gets the client size and a short input latency.
+class TesseraRunSession {
+  public:
+    TesseraRunSession(int width, int height, Json scenario, const Json& preset_file);
+
+    // Empty when the simulator came up.
+    const std::string& error() const { return error_; }
+    GameSimSession& sim() { return sim_; }
+    const std::string& display() const { return x_.display(); }
+    const QTemporaryDir& root() const { return root_; }
+
+    // Starts `tessera-run command args...`.
+    void start(const QString& command, const QStringList& args);
+    // Waits for `line` in the output; false after the timeout or at the end.
+    bool wait_for_output(const std::string& line, int timeout_ms = 60000);
+    void signal(int number);
+    // A key press on the X server, to whichever window has the keyboard.
+    bool press(const QString& key) { return x_.run("xdotool", {"key", key}); }
+    RunOutput finish(int timeout_ms = 120000);
+    RunOutput run(const QString& command, const QStringList& args) {
+        start(command, args);
+        return finish();
+    }
+
+  private:
+    XvfbSession x_;
+    GameSimSession sim_;
+    QTemporaryDir root_;
+    std::filesystem::path run_;
+    QProcess process_;
+    std::string output_;
+    std::string error_;
+};
+
+// A presets file with the three fixed presets holding these affixes and no
+// dedicated presets.
+Json presets_file(const std::vector<std::string>& normal, const std::vector<std::string>& deep,
+                  const std::vector<std::string>& blacklist);
+
+// The relic ids of the journal's events of one type ("sold", "kept", ...).
+std::set<int> ids_of(const Json& journal, const std::string& type);
+
+}  // namespace tessera::test

@@ -1,0 +1,86 @@
+// tessera-run clean: a cleaning run built the way the repository page builds it.
+#include <climits>
+#include <iostream>
+#include <memory>
+
+#include "core/ocr_engine/ocr_engine.h"
+#include "core/preset_manager/preset_manager.h"
+#include "core/relic_detector/relic_detector.h"
+#include "core/repo_cleaner/repo_cleaner.h"
+#include "platform/desktop.h"
+#include "run_command.h"
+
+namespace tessera::run_tool {
+namespace {
+
+struct CleanOptions {
+    std::string mode;
+    std::string cleaning_mode;
+    std::optional<int> max_relics;
+    bool allow_favorited = false;
+    bool require_three = false;
+};
+
+std::optional<CleanOptions> parse_clean(const std::vector<std::string>& args) {
+    CleanOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool has_value = i + 1 < args.size();
+        if (arg == "--mode" && has_value) {
+            options.mode = args[++i];
+        } else if (arg == "--cleaning" && has_value) {
+            options.cleaning_mode = args[++i];
+        } else if (arg == "--max" && has_value) {
+            const auto value = parse_number(args[++i]);
+            if (!value || *value < INT_MIN || *value > INT_MAX)
+                return std::nullopt;
+            options.max_relics = int(*value);
+        } else if (arg == "--allow-favorited") {
+            options.allow_favorited = true;
+        } else if (arg == "--require-three") {
+            options.require_three = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    const bool mode_ok = options.mode == RELIC_MODE_NORMAL || options.mode == RELIC_MODE_DEEPNIGHT;
+    const bool cleaning_ok = options.cleaning_mode == "sell" || options.cleaning_mode == "favorite";
+    if (!mode_ok || !cleaning_ok || !options.max_relics)
+        return std::nullopt;
+    return options;
+}
+
+Json stats_to_json(const CleaningStats& stats) {
+    return {{"total_detected", stats.total_detected}, {"qualified", stats.qualified},
+            {"unqualified", stats.unqualified},       {"skipped", stats.skipped},
+            {"sold", stats.sold},                     {"favorited", stats.favorited},
+            {"unfavorited", stats.unfavorited}};
+}
+
+}  // namespace
+
+int run_clean(const std::vector<std::string>& args) {
+    const auto options = parse_clean(args);
+    if (!options)
+        return 2;
+    OCREngine* engine = load_engine();
+    if (!engine)
+        return 1;
+    const Settings settings = SettingsStore::user().load().settings;
+    PresetManager presets;
+    RelicDetector detector;
+    detector.set_brightness_threshold(settings.brightness_threshold);
+    const std::unique_ptr<platform::Desktop> desktop = platform::create_native_desktop();
+    RepoCleaner cleaner(presets, engine, detector, settings, *desktop);
+
+    const LogCallback log = console_log();
+    {
+        const StopGuard guard(cleaner.is_running, settings, log);
+        cleaner.start_cleaning(options->mode, options->cleaning_mode, *options->max_relics,
+                               options->allow_favorited, !options->require_three, log);
+    }
+    print_result(stats_to_json(cleaner.stats), cleaner.qualified_relics);
+    return 0;
+}
+
+}  // namespace tessera::run_tool

@@ -1,0 +1,89 @@
+// tessera-run shop: a shop run built the way the shop page builds it.
+#include <iostream>
+#include <memory>
+
+#include "core/ocr_engine/ocr_engine.h"
+#include "core/preset_manager/preset_manager.h"
+#include "core/shop_automation/shop_automation.h"
+#include "platform/desktop.h"
+#include "run_command.h"
+
+namespace tessera::run_tool {
+namespace {
+
+struct ShopOptions {
+    ShopRunOptions run;
+    std::optional<long long> stop_currency;
+    long long sl_target = 0;
+};
+
+std::optional<ShopOptions> parse_shop(const std::vector<std::string>& args) {
+    ShopOptions options;
+    options.run.mode.clear();
+    options.run.version.clear();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool has_value = i + 1 < args.size();
+        if (arg == "--mode" && has_value) {
+            options.run.mode = args[++i];
+        } else if (arg == "--version" && has_value) {
+            options.run.version = args[++i];
+        } else if (arg == "--stop-currency" && has_value) {
+            options.stop_currency = parse_number(args[++i]);
+            if (!options.stop_currency || *options.stop_currency < 0)
+                return std::nullopt;
+        } else if (arg == "--sl-target" && has_value) {
+            const auto value = parse_number(args[++i]);
+            if (!value || *value < 0 || *value > 999)
+                return std::nullopt;
+            options.sl_target = *value;
+        } else if (arg == "--require-three") {
+            options.run.require_double = false;
+        } else {
+            return std::nullopt;
+        }
+    }
+    const bool mode_ok =
+        options.run.mode == RELIC_MODE_NORMAL || options.run.mode == RELIC_MODE_DEEPNIGHT;
+    const bool version_ok = options.run.version == "new" || options.run.version == "old";
+    if (!mode_ok || !version_ok || !options.stop_currency)
+        return std::nullopt;
+    options.run.stop_currency = *options.stop_currency;
+    return options;
+}
+
+Json stats_to_json(const ShopStats& stats) {
+    return {{"total_purchased", stats.total_purchased},
+            {"qualified", stats.qualified},
+            {"unqualified", stats.unqualified},
+            {"sold", stats.sold}};
+}
+
+}  // namespace
+
+int run_shop(const std::vector<std::string>& args) {
+    const auto options = parse_shop(args);
+    if (!options)
+        return 2;
+    if (options->sl_target > 0) {
+        std::cerr << "tessera-run: --sl-target needs the save store, which this build lacks\n";
+        return 2;
+    }
+    OCREngine* engine = load_engine();
+    if (!engine)
+        return 1;
+    const Settings settings = SettingsStore::user().load().settings;
+    PresetManager presets;
+    const std::unique_ptr<platform::Desktop> desktop = platform::create_native_desktop();
+    ShopAutomation shop(presets, engine, settings, *desktop);
+
+    const LogCallback log = console_log();
+    {
+        const StopGuard guard(shop.is_running, settings, log);
+        shop.start_shopping(options->run, log);
+    }
+    print_result(stats_to_json(shop.stats), shop.qualified_relics);
+    return 0;
+}
+
+}  // namespace tessera::run_tool
