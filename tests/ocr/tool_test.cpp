@@ -69,6 +69,12 @@ TEST_F(ToolTest, ReadsFilesAndDirectoriesInOrder) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(split_lines(r.out).size(), 1u);
     EXPECT_NE(r.err.find("broken.png"), std::string::npos);
+
+    const auto empty = app_root() / "empty";
+    std::filesystem::create_directories(empty);
+    r = run_tool({QString::fromStdString(empty.string())});
+    EXPECT_EQ(r.code, 1) << "a folder without images is no success";
+    EXPECT_NE(r.err.find("no images"), std::string::npos) << r.err;
 }
 
 TEST_F(ToolTest, ClassifiesOneRelic) {

@@ -108,6 +108,12 @@ int main(int argc, char** argv) {
     if (args.empty())
         return usage();
 
+    const auto files = classify_mode.empty() ? expand(args) : args;
+    if (files.empty()) {
+        std::cerr << "tessera-ocr: no images in the given folders\n";
+        return 1;
+    }
+
     OCREngine* engine = nullptr;
     try {
         SilenceStdout quiet;
@@ -118,7 +124,6 @@ int main(int argc, char** argv) {
     }
 
     int status = 0;
-    const auto files = classify_mode.empty() ? expand(args) : args;
     if (!classify_mode.empty()) {
         std::vector<cv::Mat> lines;
         for (const auto& f : files) {
