@@ -12,12 +12,12 @@ namespace {
 // A number is taken only when it lies in its key's range, checked before any
 // conversion; an integer written as 45.0 by hand still reads as 45.
 template <typename T>
-void take_number(const Json& value, const SettingKey& spec, T& target) {
+void take_number(const Json& value, const SettingKey& setting, T& target) {
     if (!value.is_number()) {
         return;
     }
     const double number = value.get<double>();
-    if (!std::isfinite(number) || number < spec.min || number > spec.max) {
+    if (!std::isfinite(number) || number < setting.min || number > setting.max) {
         return;
     }
     if constexpr (std::is_same_v<T, int>) {
@@ -30,8 +30,8 @@ void take_number(const Json& value, const SettingKey& spec, T& target) {
     }
 }
 
-void take(const Json& json, const SettingKey& spec, Settings& settings) {
-    const auto it = json.find(spec.key);
+void take(const Json& json, const SettingKey& setting, Settings& settings) {
+    const auto it = json.find(setting.key);
     if (it == json.end()) {
         return;
     }
@@ -48,10 +48,10 @@ void take(const Json& json, const SettingKey& spec, Settings& settings) {
                                         platform::is_stop_key_name(it->template get<std::string>())))
                     target = it->template get<std::string>();
             } else {
-                take_number(*it, spec, target);
+                take_number(*it, setting, target);
             }
         },
-        spec.member);
+        setting.member);
 }
 
 // A file whose status cannot be read (a looping link, a folder we may not
@@ -67,8 +67,8 @@ bool file_exists(const std::string& path) {
 
 Json settings_to_json(const Settings& settings) {
     Json json = Json::object();
-    for (const SettingKey& spec : SETTING_KEYS) {
-        std::visit([&](auto member) { json[spec.key] = settings.*member; }, spec.member);
+    for (const SettingKey& setting : SETTING_KEYS) {
+        std::visit([&](auto member) { json[setting.key] = settings.*member; }, setting.member);
     }
     return json;
 }
@@ -78,8 +78,8 @@ Settings settings_from_json(const Json& json) {
     if (!json.is_object()) {
         return settings;
     }
-    for (const SettingKey& spec : SETTING_KEYS) {
-        take(json, spec, settings);
+    for (const SettingKey& setting : SETTING_KEYS) {
+        take(json, setting, settings);
     }
     return settings;
 }
