@@ -41,7 +41,6 @@ class RunContext {
 
     // The window inputs may go to, by its exact title (empty: none known).
     void set_game_window(const std::string& title);
-    const std::string& game_window_title() const { return game_title_; }
 
     // A key press or a click, sent once the game window is active. While
     // another window has the keyboard nothing is sent: the run waits (a stop
