@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "core/save_manager/save_manager.h"
-#include "save_fixture.h"
+#include "support/save_fixture.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <deque>
 
 #include "core/utils/json_file.h"
-#include "save_fixture.h"
+#include "support/save_fixture.h"
 #include "support/widget_lookup.h"
 #include "ui/pages/page_save.h"
 #include "ui/widgets/combo_box.h"

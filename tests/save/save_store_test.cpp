@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "core/save_manager/save_manager.h"
-#include "save_fixture.h"
+#include "support/save_fixture.h"
 
 namespace fs = std::filesystem;
 using tessera::BackupEntry;

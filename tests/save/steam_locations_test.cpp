@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/save_manager/save_manager.h"
-#include "save_fixture.h"
+#include "support/save_fixture.h"
 
 namespace fs = std::filesystem;
 using tessera::SaveManager;

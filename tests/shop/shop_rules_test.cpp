@@ -121,5 +121,16 @@ TEST(ShopCurrency, ReadsTheDigitsOfTheTextOrMinusOneWithTheWarning) {
     }
 }
 
+// The title shows its version in the corner the reroll reads; the world a
+// plain number.
+TEST(ShopRules, TheWorldsCornerIsADigitWithoutAFullStop) {
+    const std::vector<std::pair<const char*, bool>> reads = {
+        {"12345", true}, {"暗痕 800", true}, {"１２３", true}, {"1.02", false},
+        {"1．02", false}, {"v1。02", false}, {"", false},     {"暗痕", false},
+    };
+    for (const auto& [text, world] : reads)
+        EXPECT_EQ(shows_game_world(text), world) << text;
+}
+
 }  // namespace
 }  // namespace tessera

@@ -5,10 +5,12 @@
 #include <deque>
 #include <stdexcept>
 
+#include "core/ocr_engine/ocr_engine.h"
 #include "core/preset_manager/preset_manager.h"
+#include "core/shop_automation/reroll_backup.h"
 #include "core/shop_automation/shop_automation.h"
 #include "desktop/fake_desktop.h"
-#include "support/temp_roots.h"
+#include "support/save_fixture.h"
 
 namespace tessera {
 namespace {
@@ -40,8 +42,13 @@ class ScriptedShop : public ShopAutomation {
     // Per bought relic in walk order: absent = unreadable, else qualified or not.
     std::function<std::optional<bool>(int relic)> verdict = [](int) { return false; };
     std::function<void(int batch)> after_walk;
+    // Stands in for the whole reroll when set; otherwise the real one runs.
+    std::function<bool()> reroll;
+    // What the world's corner reads after each load attempt; empty: nothing.
+    std::deque<std::string> corner_reads;
     int batches = 0;
     int relics_read = 0;
+    int rerolls = 0;
 
     bool _enter_merchant_interface() override {
         if (!enters)
@@ -64,6 +71,10 @@ class ScriptedShop : public ShopAutomation {
         currencies.pop_front();
         return value;
     }
+    bool _execute_sl_operation() override {
+        ++rerolls;
+        return reroll ? reroll() : ShopAutomation::_execute_sl_operation();
+    }
     void _process_purchased_relics(const std::string& mode, bool require_double,
                                    const LoadedPresets& presets) override {
         ++batches;
@@ -73,6 +84,15 @@ class ScriptedShop : public ShopAutomation {
     }
 
   protected:
+    RawResult _recognize_raw(const cv::Mat&) override {
+        if (corner_reads.empty())
+            return {};
+        RawResult read;
+        read.success = true;
+        read.entries = {corner_reads.front()};
+        corner_reads.pop_front();
+        return read;
+    }
     ClassificationResult _classify(const std::vector<cv::Mat>&, const std::string&) override {
         const std::optional<bool> qualified = verdict(++relics_read);
         ClassificationResult result;
@@ -86,10 +106,10 @@ class ScriptedShop : public ShopAutomation {
     }
 };
 
-class ShopRun : public test::TempRootsTest {
+class ShopRun : public test::SaveStoreTest {
   protected:
     void SetUp() override {
-        TempRootsTest::SetUp();
+        SaveStoreTest::SetUp();
         presets_ = std::make_unique<PresetManager>();
         presets_->update_general_preset(RELIC_MODE_NORMAL, {"提升物理攻击力+2", "生命力+3"});
         reset(960, 540);
@@ -264,6 +284,175 @@ TEST_F(ShopRun, PurchasesPointAtTheGoodsOnceAndBuyTenWithTheirKeys) {
     EXPECT_EQ(desktop_->count("move 753,1236"), 1);
     EXPECT_EQ(desktop_->count("key f2"), 2);
     EXPECT_TRUE(logged("[INFO] 十连购买成功，总购买: 20"));
+}
+
+// Save-load mode: with the target 3 and one qualified relic per batch, the
+// run rerolls once when the currency reads 9999, buys two more batches and
+// ends at the top of the next pass.
+TEST_F(ShopRun, SaveLoadRerollsBelowTheThresholdAndEndsAtTheTarget) {
+    shop_->verdict = [](int relic) -> std::optional<bool> { return relic % 10 == 1; };
+    shop_->currencies = {10000, 9999};  // then unreadable, which only buys
+    shop_->reroll = [] { return true; };
+    ShopRunOptions options;
+    options.sl_mode_enabled = true;
+    options.sl_qualified_target = 3;
+    options.stop_currency = 50000;  // not the test in this mode
+    run(options);
+    EXPECT_EQ(shop_->rerolls, 1);
+    EXPECT_EQ(shop_->batches, 3);
+    EXPECT_TRUE(logged("[WARNING] 暗痕不足 (9999 < 10000)，合格遗物 1/3，执行存档恢复..."));
+    EXPECT_EQ(log_.back(), "[SUCCESS] 已达到目标合格遗物数量 (3/3)");
+    EXPECT_EQ(shop_->stats, (ShopStats{20, 3, 18, 18})) << "qualified outlives the reroll";
+    EXPECT_NE(std::find(reported_.begin(), reported_.end(), ShopStats{0, 1, 0, 0}),
+              reported_.end())
+        << "the reset reaches the page";
+    std::vector<int> indexes;
+    for (const RelicRecord& relic : shop_->qualified_relics)
+        indexes.push_back(relic.index);
+    EXPECT_EQ(indexes, (std::vector<int>{1, 1, 11})) << "numbered afresh after the reroll";
+    // (145, 890) at half size: the first purchase after the reroll points again.
+    EXPECT_EQ(desktop_->count("move 72,445"), 2);
+}
+
+TEST_F(ShopRun, SaveLoadEndsAfterAFailedRerollStepWithItsLines) {
+    struct End {
+        const char* name;
+        bool rerolled;
+        bool enters;
+        bool finds;
+        std::string line;
+    };
+    const std::vector<End> ends = {
+        {"reroll failed", false, true, true, "[ERROR] 存档恢复操作失败，停止购买"},
+        {"merchant not reopened", true, false, true, "[ERROR] SL后无法进入商人界面"},
+        {"goods not found again", true, true, false, "[ERROR] SL后无法找到遗物"},
+    };
+    for (const End& end : ends) {
+        SCOPED_TRACE(end.name);
+        reset(960, 540);
+        shop_->currencies = {12000, 9000};
+        shop_->reroll = [this, &end] {
+            shop_->enters = end.enters;
+            return end.rerolled;
+        };
+        shop_->finds = {true, end.finds};
+        ShopRunOptions options;
+        options.sl_mode_enabled = true;
+        options.sl_qualified_target = 5;
+        run(options);
+        EXPECT_EQ(log_.back(), end.line);
+        EXPECT_EQ(shop_->batches, 1);
+        EXPECT_FALSE(shop_->is_running.load());
+    }
+}
+
+TEST_F(ShopRun, SaveLoadWithoutATargetRunsOnTheStopCurrency) {
+    shop_->currencies = {4999};
+    ShopRunOptions options;
+    options.sl_mode_enabled = true;
+    options.sl_qualified_target = 0;
+    options.stop_currency = 5000;
+    run(options);
+    EXPECT_EQ(shop_->rerolls, 0);
+    EXPECT_EQ(log_.back(), "[WARNING] 暗痕不足（当前4999 < 停止值5000），停止购买");
+}
+
+// The real reroll against a save store in a temporary folder: the save of
+// the run's start comes back, the spent one is kept beside it as ".bak".
+class ShopReroll : public ShopRun {
+  protected:
+    void SetUp() override {
+        ShopRun::SetUp();
+        write_login_file(test::login_file({{ALICE, {{"AccountName", "alice"}}}}));
+        write_file(save_file(ALICE), "start of the run");
+        backup_ = prepare_reroll_backup(steam_dir().string());
+        ASSERT_TRUE(backup_.ok()) << backup_.error;
+        write_file(save_file(ALICE), "currency spent");
+        shop_->currencies = {5000};
+    }
+    ShopRunOptions options() const {
+        ShopRunOptions options;
+        options.sl_mode_enabled = true;
+        options.sl_qualified_target = 1;
+        options.save_manager = backup_.store.get();
+        options.steam_id = backup_.steam_id;
+        options.backup_path = backup_.backup_path;
+        return options;
+    }
+    // The keys from the first "q" on.
+    std::vector<std::string> reroll_keys() const {
+        const std::vector<std::string> all = keys();
+        return {std::find(all.begin(), all.end(), "key q"), all.end()};
+    }
+    RerollBackup backup_;
+};
+
+TEST_F(ShopReroll, QuitsRestoresAndLoadsUntilTheWorldShows) {
+    shop_->verdict = [](int relic) -> std::optional<bool> { return relic == 1; };
+    shop_->corner_reads = {"", "1.02", "12345"};
+    run(options());
+    EXPECT_EQ(read_text(save_file(ALICE)), "start of the run");
+    EXPECT_EQ(read_text(save_file(ALICE).string() + ".bak"), "currency spent");
+    const std::vector<std::string> expected = {"key q", "key escape", "key f1", "key up",
+                                               "key f", "key f",      "key left", "key f",
+                                               "key f", "key f",      "key f"};
+    const std::vector<std::string> sent = reroll_keys();
+    ASSERT_GE(sent.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + long(expected.size())),
+              expected);
+    for (const char* line :
+         {"[INFO] 开始退出到标题画面...", "[INFO] 等待返回首页画面...", "[INFO] 恢复存档...",
+          "[SUCCESS] 存档恢复成功", "[INFO] 读取存档并等待进入游戏...",
+          "[SUCCESS] 检测到游戏界面（识别到: 12345）", "[SUCCESS] 已重新进入游戏，继续购买"})
+        EXPECT_TRUE(logged(line)) << line;
+    EXPECT_EQ(log_.back(), "[SUCCESS] 已达到目标合格遗物数量 (1/1)");
+}
+
+TEST_F(ShopReroll, FailuresEndTheRunAndLeaveTheSaveAsTheyFoundIt) {
+    struct Failure {
+        const char* name;
+        std::function<void(ShopRunOptions&)> arrange;
+        std::vector<std::string> lines;  // the last lines of the run
+        std::string save;                // the save at the end
+    };
+    const std::vector<Failure> failures = {
+        {"no store", [](ShopRunOptions& o) { o.save_manager = nullptr; },
+         {"[ERROR] 存档恢复参数缺失", "[ERROR] 存档恢复操作失败，停止购买"}, "currency spent"},
+        {"backup deleted",
+         [](ShopRunOptions& o) { std::filesystem::remove(std::filesystem::u8path(o.backup_path)); },
+         {"[ERROR] 存档恢复失败: 备份文件不存在", "[ERROR] 存档恢复操作失败，停止购买"},
+         "currency spent"},
+        {"the world never shows", [](ShopRunOptions&) {},
+         {"[ERROR] 等待进入游戏超时", "[ERROR] 存档恢复操作失败，停止购买"}, "start of the run"},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        reset(960, 540);
+        shop_->currencies = {5000};
+        shop_->corner_reads = std::deque<std::string>(200, "1.02");
+        write_file(save_file(ALICE), "currency spent");
+        write_file(backup_file(ALICE, REROLL_BACKUP_NAME), "start of the run");
+        ShopRunOptions run_options = options();
+        failure.arrange(run_options);
+        run(run_options);
+        const std::vector<std::string> tail(log_.end() - long(failure.lines.size()), log_.end());
+        EXPECT_EQ(tail, failure.lines);
+        EXPECT_EQ(read_text(save_file(ALICE)), failure.save);
+        EXPECT_EQ(shop_->batches, 0);
+    }
+    EXPECT_EQ(desktop_->count("key f"), 3 + ShopAutomation::GAME_DETECT_ATTEMPTS)
+        << "the quit's three, then one per load attempt";
+}
+
+TEST_F(ShopReroll, StopAtTheTitleEndsTheRerollBeforeTheRestore) {
+    desktop_->on_wait = [this] {
+        if (logged("[INFO] 等待返回首页画面..."))
+            shop_->stop();
+    };
+    run(options());
+    EXPECT_FALSE(logged("[INFO] 恢复存档..."));
+    EXPECT_EQ(log_.back(), "[ERROR] 存档恢复操作失败，停止购买");
+    EXPECT_EQ(read_text(save_file(ALICE)), "currency spent");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/preset_manager/preset_manager.h"
+#include "core/shop_automation/reroll_backup.h"
 #include "core/shop_automation/shop_automation.h"
+#include "core/utils/console.h"
 #include "platform/desktop.h"
 #include "run_command.h"
 
@@ -14,7 +16,6 @@ namespace {
 struct ShopOptions {
     ShopRunOptions run;
     std::optional<long long> stop_currency;
-    long long sl_target = 0;
 };
 
 std::optional<ShopOptions> parse_shop(const std::vector<std::string>& args) {
@@ -36,7 +37,8 @@ std::optional<ShopOptions> parse_shop(const std::vector<std::string>& args) {
             const auto value = parse_number(args[++i]);
             if (!value || *value < 0 || *value > 999)
                 return std::nullopt;
-            options.sl_target = *value;
+            options.run.sl_mode_enabled = true;
+            options.run.sl_qualified_target = *value;
         } else if (arg == "--require-three") {
             options.run.require_double = false;
         } else {
@@ -65,14 +67,22 @@ int run_shop(const std::vector<std::string>& args) {
     const auto options = parse_shop(args);
     if (!options)
         return 2;
-    if (options->sl_target > 0) {
-        std::cerr << "tessera-run: --sl-target needs the save store, which this build lacks\n";
-        return 2;
-    }
     OCREngine* engine = load_engine();
     if (!engine)
         return 1;
     const Settings settings = SettingsStore::user().load().settings;
+    ShopRunOptions run_options = options->run;
+    RerollBackup reroll;
+    if (run_options.save_load()) {
+        reroll = prepare_reroll_backup(settings.steam_path);
+        if (!reroll.ok()) {
+            console_line("[ERROR] " + reroll.error);
+            return 1;
+        }
+        run_options.save_manager = reroll.store.get();
+        run_options.steam_id = reroll.steam_id;
+        run_options.backup_path = reroll.backup_path;
+    }
     PresetManager presets;
     const std::unique_ptr<platform::Desktop> desktop = platform::create_native_desktop();
     ShopAutomation shop(presets, engine, settings, *desktop);
@@ -80,7 +90,7 @@ int run_shop(const std::vector<std::string>& args) {
     const LogCallback log = console_log();
     {
         const StopGuard guard(shop.is_running, settings, log);
-        shop.start_shopping(options->run, log);
+        shop.start_shopping(run_options, log);
     }
     print_result(stats_to_json(shop.stats), shop.qualified_relics);
     return 0;

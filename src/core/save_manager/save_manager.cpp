@@ -248,6 +248,15 @@ std::vector<BackupEntry> SaveManager::get_backups(const std::string& steam_id) c
     return backups;
 }
 
+std::string SaveManager::backup_path(const std::string& steam_id,
+                                     const std::string& backup_name) const {
+    if (!is_steam_id(steam_id)) {
+        return {};
+    }
+    return utf8_from_path(_account_backup_dir(steam_id) /
+                          path_from_utf8(clean_backup_name(backup_name) + BACKUP_EXTENSION));
+}
+
 SaveResult SaveManager::backup_save(const std::string& steam_id, const std::string& backup_name) {
     if (!is_steam_id(steam_id)) {
         return fail(std::string("备份失败: ") + INVALID_STEAM_ID);

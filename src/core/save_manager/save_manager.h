@@ -79,6 +79,9 @@ class SaveManager {
     // Newest first by modification time.
     std::vector<BackupEntry> get_backups(const std::string& steam_id) const;
 
+    // Where backup_save puts the backup of this name (cleaned, with the
+    // extension); empty for a Steam ID that is not one.
+    std::string backup_path(const std::string& steam_id, const std::string& backup_name) const;
     SaveResult backup_save(const std::string& steam_id, const std::string& backup_name = "");
     SaveResult restore_save(const std::string& steam_id, const std::string& backup_path);
     SaveResult rename_backup(const std::string& backup_path, const std::string& new_name);

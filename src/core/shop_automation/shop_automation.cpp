@@ -77,9 +77,13 @@ void ShopAutomation::_press(const std::string& key) {
     settled_.key_sent();
 }
 
+RawResult ShopAutomation::_recognize_raw(const cv::Mat& image) {
+    return ocr_engine_ ? ocr_engine_->recognize_raw(image) : RawResult{};
+}
+
 bool ShopAutomation::_merchant_title_shown() {
     const cv::Mat title = repo_filter_._capture_region(MERCHANT_NAME_REGION);
-    return ocr_engine_ && names_merchant(ocr_engine_->recognize_raw(title));
+    return names_merchant(_recognize_raw(title));
 }
 
 bool ShopAutomation::_enter_merchant_interface() {
@@ -106,7 +110,7 @@ bool ShopAutomation::_enter_merchant_interface() {
 
 long long ShopAutomation::_detect_currency() {
     const cv::Mat region = repo_filter_._capture_region(CURRENCY_REGION);
-    const RawResult read = ocr_engine_ ? ocr_engine_->recognize_raw(region) : RawResult{};
+    const RawResult read = _recognize_raw(region);
     if (!read.success || read.entries.empty() || read.entries.front().empty()) {
         _log("暗痕识别失败", "WARNING");
         return -1;

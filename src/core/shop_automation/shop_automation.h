@@ -21,6 +21,8 @@ namespace tessera {
 
 class OCREngine;
 class PresetManager;
+class SaveManager;
+struct RawResult;
 
 // Counters of one shop run.
 struct ShopStats {
@@ -39,6 +41,17 @@ struct ShopRunOptions {
     std::string version = "new";           // "new" or "old" goods of that kind
     long long stop_currency = 0;           // stop below it; 0: never read the currency
     bool require_double = true;            // two matching affixes qualify, else three
+
+    // Save-load mode, taken only with a target above 0: instead of stopping
+    // when the currency runs low, the run puts the save of its start back and
+    // buys on until this many relics qualified.
+    bool sl_mode_enabled = false;
+    long long sl_qualified_target = 0;
+    SaveManager* save_manager = nullptr;  // not owned; lives through the run
+    std::string steam_id;
+    std::string backup_path;
+
+    bool save_load() const { return sl_mode_enabled && sl_qualified_target > 0; }
 };
 
 // The shop run at the game's merchant: opens the merchant's screen, scrolls
@@ -65,6 +78,11 @@ class ShopAutomation {
     // (version, mode) -> the goods' point; four goods in one row.
     static const std::map<std::pair<std::string, std::string>, Point> RELIC_PURCHASE_COORDS;
     static constexpr int FIND_RELIC_ATTEMPTS = 20;
+    // Save-load mode rerolls below this currency, whatever the stop value.
+    static constexpr long long SL_CURRENCY_THRESHOLD = 10000;
+    // Near the bottom-right corner: a plain number once the world is shown.
+    static constexpr Region GAME_DETECT_REGION{1780, 1000, 1870, 1025};
+    static constexpr int GAME_DETECT_ATTEMPTS = 120;
     static constexpr const char* TEMPLATE_FILE = "data/template_relic.jpg";
 
     ShopAutomation(PresetManager& preset_manager, OCREngine* ocr_engine, Settings settings,
@@ -103,6 +121,10 @@ class ShopAutomation {
                                const std::optional<Preset>& general, const PresetList& dedicated,
                                const std::optional<Preset>& blacklist, bool require_double);
 
+    // Save-load reroll: quits to the title, puts the reroll backup back and
+    // loads again; true when the game is back and buying can go on.
+    virtual bool _execute_sl_operation();
+
     bool has_template() const { return !relic_template_gray.empty(); }
     RunContext& run() { return run_; }
     GameWindowCapture& repo_filter() { return repo_filter_; }
@@ -123,10 +145,19 @@ class ShopAutomation {
     // The classified read of one bought relic's lines.
     virtual ClassificationResult _classify(const std::vector<cv::Mat>& lines,
                                            const std::string& mode);
+    // The raw read of one region: the merchant's title, the currency, the
+    // world's corner after a load.
+    virtual RawResult _recognize_raw(const cv::Mat& image);
 
   private:
+    enum class PassStart { BUY, REROLLED, END };
+
     // The loop of a run once the goods are found; returns when it ends.
-    void _purchase_loop(const ShopRunOptions& options, const LoadedPresets& presets);
+    void _purchase_loop(const LoadedPresets& presets);
+    PassStart _start_save_load_pass();
+    bool _currency_allows_purchase();
+    bool _quit_to_title();
+    bool _wait_for_game_world();
     bool _buy_ten();
     bool _merchant_title_shown();
 
@@ -137,6 +168,7 @@ class ShopAutomation {
     // Watches the bought relic's affix text, which changes with each relic.
     SettledCapture settled_;
     StatsCallback stats_callback_;
+    ShopRunOptions options_;  // of the run under way
     bool first_purchase_ = true;
 };
 

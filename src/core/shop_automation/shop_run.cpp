@@ -27,6 +27,7 @@ void ShopAutomation::start_shopping(const ShopRunOptions& options, LogCallback l
                                     StatsCallback stats_callback) {
     run_.set_log_callback(std::move(log_callback));
     stats_callback_ = std::move(stats_callback);
+    options_ = options;
     is_running.store(true);
     stats = ShopStats();
     qualified_relics.clear();
@@ -37,7 +38,7 @@ void ShopAutomation::start_shopping(const ShopRunOptions& options, LogCallback l
         _log("等待3秒，请切换到游戏商人界面...");
         if (run_.wait(3.0) && _enter_merchant_interface()) {
             if (_find_relic()) {
-                _purchase_loop(options, presets);
+                _purchase_loop(presets);
             } else {
                 _log("首次寻找遗物失败", "ERROR");
             }
@@ -52,33 +53,81 @@ void ShopAutomation::start_shopping(const ShopRunOptions& options, LogCallback l
     run_.set_log_callback({});
 }
 
-void ShopAutomation::_purchase_loop(const ShopRunOptions& options, const LoadedPresets& presets) {
+void ShopAutomation::_purchase_loop(const LoadedPresets& presets) {
     first_purchase_ = true;
     while (is_running.load()) {
-        // An unreadable currency (-1) never stops the run.
-        if (options.stop_currency > 0) {
-            const long long currency = _detect_currency();
-            if (currency >= 0 && currency < options.stop_currency) {
-                _log("暗痕不足（当前" + std::to_string(currency) + " < 停止值" +
-                         std::to_string(options.stop_currency) + "），停止购买",
-                     "WARNING");
+        if (options_.save_load()) {
+            const PassStart start = _start_save_load_pass();
+            if (start == PassStart::END)
                 return;
-            }
+            if (start == PassStart::REROLLED)
+                continue;
+        } else if (!_currency_allows_purchase()) {
+            return;
         }
         if (first_purchase_) {
-            if (!_execute_first_purchase(options.mode, options.version))
+            if (!_execute_first_purchase(options_.mode, options_.version))
                 return;
             first_purchase_ = false;
         } else {
             _execute_subsequent_purchase();
         }
-        _process_purchased_relics(options.mode, options.require_double, presets);
+        _process_purchased_relics(options_.mode, options_.require_double, presets);
         // Confirmed even after a stop during the walk, so the game is back
         // at the goods.
         _press("f");
         run_.wait(0.5);
         _log("已确认操作");
     }
+}
+
+// An unreadable currency (-1) never stops the run.
+bool ShopAutomation::_currency_allows_purchase() {
+    if (options_.stop_currency <= 0)
+        return true;
+    const long long currency = _detect_currency();
+    if (currency >= 0 && currency < options_.stop_currency) {
+        _log("暗痕不足（当前" + std::to_string(currency) + " < 停止值" +
+                 std::to_string(options_.stop_currency) + "），停止购买",
+             "WARNING");
+        return false;
+    }
+    return true;
+}
+
+// The target is tested before the money, so the batch that reaches it is
+// the run's last; an unreadable currency neither stops nor rerolls.
+ShopAutomation::PassStart ShopAutomation::_start_save_load_pass() {
+    const std::string progress =
+        std::to_string(stats.qualified) + "/" + std::to_string(options_.sl_qualified_target);
+    if (stats.qualified >= options_.sl_qualified_target) {
+        _log("已达到目标合格遗物数量 (" + progress + ")", "SUCCESS");
+        return PassStart::END;
+    }
+    const long long currency = _detect_currency();
+    if (currency < 0 || currency >= SL_CURRENCY_THRESHOLD)
+        return PassStart::BUY;
+    _log("暗痕不足 (" + std::to_string(currency) + " < " + std::to_string(SL_CURRENCY_THRESHOLD) +
+             ")，合格遗物 " + progress + "，执行存档恢复...",
+         "WARNING");
+    if (!_execute_sl_operation()) {
+        _log("存档恢复操作失败，停止购买", "ERROR");
+        return PassStart::END;
+    }
+    stats.total_purchased = 0;
+    stats.unqualified = 0;
+    stats.sold = 0;
+    _report_stats();
+    if (!_enter_merchant_interface()) {
+        _log("SL后无法进入商人界面", "ERROR");
+        return PassStart::END;
+    }
+    if (!_find_relic()) {
+        _log("SL后无法找到遗物", "ERROR");
+        return PassStart::END;
+    }
+    first_purchase_ = true;
+    return PassStart::REROLLED;
 }
 
 void ShopAutomation::_report_stats() const {

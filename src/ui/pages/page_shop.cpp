@@ -12,6 +12,7 @@
 
 #include "core/preset_manager/preset_manager.h"
 #include "core/run/stop_key_hold.h"
+#include "core/shop_automation/reroll_backup.h"
 #include "ui/components/log_manager.h"
 #include "ui/components/logger_widget.h"
 #include "ui/components/preset_panel.h"
@@ -241,6 +242,19 @@ void PageShop::start_shopping() {
     options.version = _version();
     options.stop_currency = field_number(currency_edit_);
     options.require_double = SettingsStore::user().load().settings.shop_require_double_valid;
+    options.sl_mode_enabled = settings_.sl_mode_enabled;
+    options.sl_qualified_target = settings_.sl_mode_enabled ? field_number(target_edit_) : 0;
+    std::unique_ptr<SaveManager> save_store;
+    if (options.save_load()) {
+        RerollBackup reroll = prepare_reroll_backup(settings_.steam_path);
+        if (!reroll.ok()) {
+            InfoBar::error(QStringLiteral("错误"), QString::fromStdString(reroll.error), this);
+            return;
+        }
+        save_store = std::move(reroll.store);
+        options.steam_id = reroll.steam_id;
+        options.backup_path = reroll.backup_path;
+    }
 
     log_view_->clear_log();
     if (log_manager_)
@@ -250,7 +264,7 @@ void PageShop::start_shopping() {
     qualified_relics_.clear();
     _clear_cards();
 
-    shop_thread_ = new ShopThread(*shop_automation_, options, this);
+    shop_thread_ = new ShopThread(*shop_automation_, options, std::move(save_store), this);
     connect(shop_thread_, &ShopThread::log_signal, this, &PageShop::_log);
     connect(shop_thread_, &ShopThread::stats_signal, this, &PageShop::_on_stats);
     connect(shop_thread_, &ShopThread::qualified_relic_signal, this, &PageShop::_on_relic);
@@ -264,7 +278,10 @@ void PageShop::start_shopping() {
     shop_thread_->start();
     start_button_->setEnabled(false);
     stop_button_->setEnabled(true);
-    _log(QStringLiteral("开始购买遗物..."), QStringLiteral("INFO"));
+    _log(options.save_load()
+             ? QStringLiteral("开始购买遗物（目标: %1个合格遗物）...").arg(options.sl_qualified_target)
+             : QStringLiteral("开始购买遗物..."),
+         QStringLiteral("INFO"));
 }
 
 void PageShop::stop_shopping() {

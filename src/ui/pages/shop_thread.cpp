@@ -2,11 +2,13 @@
 
 #include <exception>
 
-
 namespace tessera {
 
-ShopThread::ShopThread(ShopAutomation& shop, ShopRunOptions options, QObject* parent)
-    : QThread(parent), shop_(shop), options_(std::move(options)) {
+ShopThread::ShopThread(ShopAutomation& shop, ShopRunOptions options,
+                       std::unique_ptr<SaveManager> save_store, QObject* parent)
+    : QThread(parent), shop_(shop), save_store_(std::move(save_store)),
+      options_(std::move(options)) {
+    options_.save_manager = save_store_.get();
     qRegisterMetaType<ShopStats>();
     qRegisterMetaType<RelicRecord>();
 }

@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QThread>
+#include <memory>
 
 #include "core/relic_records/relic_record.h"
+#include "core/save_manager/save_manager.h"
 #include "core/shop_automation/shop_automation.h"
 #include "ui/pages/cleaning_thread.h"  // the record's metatype
 
@@ -15,7 +17,10 @@ namespace tessera {
 class ShopThread : public QThread {
     Q_OBJECT
   public:
-    ShopThread(ShopAutomation& shop, ShopRunOptions options, QObject* parent = nullptr);
+    // A save-load run restores through `save_store`, which lives as long as
+    // the thread.
+    ShopThread(ShopAutomation& shop, ShopRunOptions options,
+               std::unique_ptr<SaveManager> save_store = {}, QObject* parent = nullptr);
 
   signals:
     void log_signal(const QString& message, const QString& level);
@@ -28,6 +33,7 @@ class ShopThread : public QThread {
 
   private:
     ShopAutomation& shop_;
+    std::unique_ptr<SaveManager> save_store_;
     ShopRunOptions options_;
 };
 

@@ -1,0 +1,25 @@
+#include "core/shop_automation/reroll_backup.h"
+
+namespace tessera {
+
+RerollBackup prepare_reroll_backup(const std::string& steam_path_setting) {
+    RerollBackup reroll;
+    reroll.store = std::make_unique<SaveManager>(steam_path_setting);
+    reroll.steam_id = reroll.store->get_most_recent_user();
+    if (reroll.steam_id.empty()) {
+        reroll.error = "未检测到Steam用户，无法使用合格遗物数量停止功能";
+        return reroll;
+    }
+    const std::string backup_path = reroll.store->backup_path(reroll.steam_id, REROLL_BACKUP_NAME);
+    // A backup that cannot be deleted stays; the backup then fails on its name.
+    reroll.store->delete_backup(backup_path);
+    const SaveResult backup = reroll.store->backup_save(reroll.steam_id, REROLL_BACKUP_NAME);
+    if (!backup.success) {
+        reroll.error = "存档备份失败: " + backup.message;
+        return reroll;
+    }
+    reroll.backup_path = backup_path;
+    return reroll;
+}
+
+}  // namespace tessera

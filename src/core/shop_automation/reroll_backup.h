@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/save_manager/save_manager.h"
+
+namespace tessera {
+
+// What a save-load run needs to put its starting save back: the store it
+// restores through, the account and the backup made at the start.
+struct RerollBackup {
+    std::unique_ptr<SaveManager> store;
+    std::string steam_id;
+    std::string backup_path;
+    std::string error;  // for the player; empty when the backup was made
+
+    bool ok() const { return error.empty(); }
+};
+
+inline constexpr char REROLL_BACKUP_NAME[] = "sl_auto_backup";
+
+// Backs the most recent account's save up afresh as REROLL_BACKUP_NAME,
+// replacing the backup of an earlier run, with the store built from the
+// Steam folder setting (empty: detected).
+RerollBackup prepare_reroll_backup(const std::string& steam_path_setting);
+
+}  // namespace tessera

@@ -1,0 +1,90 @@
+// The save-load reroll: back to the title, the save of the run's start put
+// back, loaded again.
+#include <array>
+#include <utility>
+
+#include "core/ocr_engine/ocr_engine.h"
+#include "core/save_manager/save_manager.h"
+#include "core/shop_automation/shop_automation.h"
+#include "core/shop_automation/shop_rules.h"
+
+namespace tessera {
+namespace {
+
+// Closes the purchase screen, opens the pause menu's system tab and answers
+// "return to title" with yes; the last key goes without a wait.
+constexpr std::array<std::pair<const char*, double>, 7> QUIT_TO_TITLE_KEYS{{
+    {"q", 0.5},
+    {"escape", 0.5},
+    {"f1", 0.3},
+    {"up", 0.3},
+    {"f", 0.3},
+    {"f", 0.3},
+    {"left", 0.3},
+}};
+
+}  // namespace
+
+bool ShopAutomation::_execute_sl_operation() {
+    if (!options_.save_manager || options_.steam_id.empty() || options_.backup_path.empty()) {
+        _log("存档恢复参数缺失", "ERROR");
+        return false;
+    }
+    _log("开始退出到标题画面...");
+    if (!_quit_to_title())
+        return false;
+    _log("等待返回首页画面...");
+    if (!run_.wait(5.0))
+        return false;
+    _log("恢复存档...");
+    const SaveResult restored =
+        options_.save_manager->restore_save(options_.steam_id, options_.backup_path);
+    if (!restored.success) {
+        _log("存档恢复失败: " + restored.message, "ERROR");
+        return false;
+    }
+    _log("存档恢复成功", "SUCCESS");
+    _log("读取存档并等待进入游戏...");
+    if (!_wait_for_game_world())
+        return false;
+    if (!run_.wait(2.0))
+        return false;
+    _log("已重新进入游戏，继续购买", "SUCCESS");
+    return true;
+}
+
+// A stop between two keys ends the sequence there rather than sending the
+// rest without their waits.
+bool ShopAutomation::_quit_to_title() {
+    for (const auto& [key, seconds] : QUIT_TO_TITLE_KEYS) {
+        _press(key);
+        if (!run_.wait(seconds))
+            return false;
+    }
+    _press("f");
+    return is_running.load();
+}
+
+// "f" on the title loads the save; the world shows a plain number in the
+// corner where the title shows its version.
+bool ShopAutomation::_wait_for_game_world() {
+    for (int attempt = 1; attempt <= GAME_DETECT_ATTEMPTS; ++attempt) {
+        if (!is_running.load())
+            return false;
+        _press("f");
+        if (!run_.wait(0.5))
+            return false;
+        const cv::Mat corner = repo_filter_._capture_region(GAME_DETECT_REGION);
+        if (corner.empty())
+            continue;
+        const RawResult read = _recognize_raw(corner);
+        if (read.success && !read.entries.empty() && shows_game_world(read.entries.front())) {
+            _log("检测到游戏界面（识别到: " + read.entries.front() + "）", "SUCCESS");
+            return true;
+        }
+    }
+    _log("等待进入游戏超时", "ERROR");
+    return false;
+}
+
+}  // namespace tessera

@@ -1,0 +1,38 @@
+// The backup a save-load run starts from, made the way the shop page and
+// tessera-run make it.
+#include <gtest/gtest.h>
+
+#include "core/shop_automation/reroll_backup.h"
+#include "support/save_fixture.h"
+
+namespace tessera {
+namespace {
+
+class RerollBackupTest : public test::SaveStoreTest {};
+
+TEST_F(RerollBackupTest, ReplacesAnEarlierRunsBackupWithTheSaveAsItIsNow) {
+    write_login_file(test::login_file({{BOB, {{"AccountName", "bob"}}},
+                                       {ALICE, {{"AccountName", "alice"}, {"MostRecent", "1"}}}}));
+    write_file(save_file(ALICE), "now");
+    write_file(backup_file(ALICE, REROLL_BACKUP_NAME), "an earlier run");
+    const RerollBackup reroll = prepare_reroll_backup(steam_dir().string());
+    ASSERT_TRUE(reroll.ok()) << reroll.error;
+    EXPECT_EQ(reroll.steam_id, ALICE);
+    EXPECT_EQ(std::filesystem::u8path(reroll.backup_path), backup_file(ALICE, REROLL_BACKUP_NAME));
+    EXPECT_EQ(read_text(backup_file(ALICE, REROLL_BACKUP_NAME)), "now");
+    ASSERT_NE(reroll.store, nullptr);
+}
+
+TEST_F(RerollBackupTest, RefusesWithoutAnAccountOrASave) {
+    {
+        const RerollBackup reroll = prepare_reroll_backup(steam_dir().string());
+        EXPECT_EQ(reroll.error, "未检测到Steam用户，无法使用合格遗物数量停止功能");
+    }
+    write_login_file(test::login_file({{ALICE, {{"AccountName", "alice"}}}}));
+    const RerollBackup reroll = prepare_reroll_backup(steam_dir().string());
+    EXPECT_EQ(reroll.error, "存档备份失败: 存档文件不存在");
+    EXPECT_EQ(reroll.backup_path, "");
+}
+
+}  // namespace
+}  // namespace tessera
