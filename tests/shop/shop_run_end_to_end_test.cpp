@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 
+#include "support/save_fixture.h"
 #include "support/tessera_run_session.h"
 
 namespace tessera {
@@ -123,6 +126,58 @@ TEST(ShopRunEndToEnd, SigintDuringAWalkEndsTheRunAfterTheConfirmation) {
     EXPECT_EQ(ids_of(journal, "kept").size() + ids_of(journal, "sold").size(),
               std::size_t(out.result["stats"]["qualified"].get<int>() +
                           out.result["stats"]["sold"].get<int>()));
+}
+
+// Save-load: Steam's folder and APPDATA in a temporary directory, the
+// simulator reading and writing the real save file there. 12000 buys one
+// batch (6600 left, four kept); below 10000 the run quits to the title, puts
+// the save of its start back and buys another batch with the 12000 again;
+// eight kept reach the target of six at the next pass.
+TEST(ShopRunEndToEnd, SaveLoadRerollsFromTheStartingSaveUntilTheTarget) {
+    const char* steam_id = "76561198000000001";
+    QTemporaryDir machine;
+    const std::filesystem::path home = machine.path().toStdString();
+    const std::filesystem::path steam = home / "Steam";
+    std::filesystem::create_directories(steam / "config");
+    std::ofstream(steam / "config" / "loginusers.vdf")
+        << test::login_file({{steam_id, {{"AccountName", "tessera"}, {"MostRecent", "1"}}}});
+    const test::ScopedEnv appdata("APPDATA", (home / "AppData").string());
+    const std::filesystem::path save = home / "AppData" / "Nightreign" / steam_id / "NR0000.sl2";
+
+    Json scenario = shop(12000, {{"normal", NORMAL_STOCK}});
+    scenario["save_file"] = save.string();
+    test::TesseraRunSession run(1600, 900, scenario, PRESETS);
+    ASSERT_EQ(run.error(), "");
+    const std::filesystem::path root = run.root().path().toStdString();
+    std::ofstream(root / "data" / "settings.json") << Json({{"steam_path", steam.string()}}).dump(2);
+
+    const RunOutput out = run.run("shop", {"--mode", "normal", "--version", "new",
+                                           "--stop-currency", "0", "--sl-target", "6"});
+    ASSERT_EQ(out.exit_code, 0) << out.text;
+    EXPECT_TRUE(out.contains("[WARNING] 暗痕不足 (6600 < 10000)，合格遗物 4/6，执行存档恢复..."))
+        << out.text;
+    EXPECT_TRUE(out.contains("[SUCCESS] 存档恢复成功"));
+    EXPECT_TRUE(out.contains("[SUCCESS] 检测到游戏界面（识别到: 12000）")) << out.text;
+    EXPECT_TRUE(out.contains("[SUCCESS] 已达到目标合格遗物数量 (8/6)"));
+    EXPECT_EQ(out.result["stats"], Json({{"total_purchased", 10},
+                                         {"qualified", 8},
+                                         {"unqualified", 6},
+                                         {"sold", 6}}));
+    EXPECT_EQ(recorded_indexes(out), (std::vector<int>{1, 4, 6, 9, 1, 4, 6, 9}));
+
+    const Json journal = run.sim().journal();
+    ASSERT_EQ(test::GameSimSession::count(journal, "save_loaded"), 1) << out.text;
+    for (const Json& event : journal["events"]) {
+        if (event["type"] == "save_loaded")
+            EXPECT_EQ(event["currency"], 12000) << "the currency of the run's start";
+    }
+    const Bought relics = bought(journal, 5, {0, 3});
+    EXPECT_EQ(ids_of(journal, "kept"), relics.wanted);
+    EXPECT_EQ(ids_of(journal, "sold"), relics.unwanted);
+    EXPECT_EQ(journal["currency"], 6600);
+    EXPECT_TRUE(std::filesystem::exists(root / "data" / "save_backups" / steam_id /
+                                        "sl_auto_backup.sl2"));
+    EXPECT_TRUE(std::filesystem::exists(save.string() + ".bak"));
 }
 
 }  // namespace
