@@ -15,7 +15,7 @@
 #include "core/relic_records/relic_record_file.h"
 #include "desktop/fake_desktop.h"
 #include "ocr/fake_pipeline.h"
-#include "support/temp_roots.h"
+#include "support/save_fixture.h"
 #include "ui/components/logger_widget.h"
 #include "ui/pages/page_shop.h"
 #include "ui/widgets/info_bar.h"
@@ -33,10 +33,10 @@ class TestPage : public PageShop {
     bool _confirm(const QString&, const QString&) override { return answer; }
 };
 
-class ShopPageTest : public test::TempRootsTest {
+class ShopPageTest : public test::SaveStoreTest {
   protected:
     void SetUp() override {
-        TempRootsTest::SetUp();
+        SaveStoreTest::SetUp();
         presets_ = std::make_unique<PresetManager>();
     }
 
@@ -159,6 +159,57 @@ TEST_F(ShopPageTest, ARunClearsTheDashboardAndEndsWithTheFinishedLine) {
     EXPECT_EQ(read_relic_records(data_file("shop_qualified_relics.json").string()).records.size(),
               1u)
         << "a run without qualified relics leaves the file as it was";
+}
+
+// Save-load mode on: the start makes the reroll backup first, and refuses
+// with the store's reason when it cannot.
+TEST_F(ShopPageTest, SaveLoadStartMakesTheRerollBackupOrRefuses) {
+    OCREngine engine(std::make_unique<test::FakePipeline>());
+    desktop_.capture_error = "no screen";
+    Settings settings;
+    settings.sl_mode_enabled = true;
+    settings.steam_path = steam_dir().string();
+    const std::filesystem::path backup = backup_file(ALICE, "sl_auto_backup");
+    struct Start {
+        const char* name;
+        bool account;
+        bool save;
+        QString target;
+        QString info_bar;  // empty: the run starts
+        QString first_line;
+    };
+    const std::vector<Start> starts = {
+        {"no account", false, false, "3", "错误|未检测到Steam用户，无法使用合格遗物数量停止功能", ""},
+        {"no save", true, false, "3", "错误|存档备份失败: 存档文件不存在", ""},
+        {"target", true, true, "3", "", "开始购买遗物（目标: 3个合格遗物）..."},
+        {"target emptied", true, true, "", "", "开始购买遗物..."},
+    };
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.name);
+        std::filesystem::remove_all(steam_dir());
+        std::filesystem::remove_all(backup_folder(ALICE));
+        std::filesystem::remove(save_file(ALICE));
+        if (start.account)
+            write_login_file(test::login_file({{ALICE, {{"AccountName", "alice"}}}}));
+        if (start.save)
+            write_file(save_file(ALICE), "save");
+        auto shop = page();
+        shop->set_ocr_engine(&engine);
+        shop->update_settings(settings);
+        shop->target_edit()->setText(start.target);
+        shop->log_view()->log("earlier");
+        QSignalSpy finished(shop.get(), &PageShop::run_finished);
+        shop->start_shopping();
+        if (!start.info_bar.isEmpty()) {
+            EXPECT_EQ(info_bars(*shop), QStringList{start.info_bar});
+            EXPECT_FALSE(shop->is_running());
+            EXPECT_TRUE(shop->log_view()->toPlainText().contains("earlier"));
+            continue;
+        }
+        ASSERT_TRUE(finished.wait(10000));
+        EXPECT_TRUE(shop->log_view()->toPlainText().contains(start.first_line));
+        EXPECT_EQ(std::filesystem::exists(backup), !start.target.isEmpty());
+    }
 }
 
 }  // namespace
