@@ -173,6 +173,19 @@ TEST_F(SavePageTest, AnAccountWithoutSaveStillRestoresItsBackups) {
     EXPECT_TRUE(label_texts(page).contains("存档状态: 已找到 (0.0 MB)"));
 }
 
+// A save-load run backs the save up while the page is hidden.
+TEST_F(SavePageTest, ShowingThePageAgainListsBackupsMadeElsewhere) {
+    write_file(save_file(ALICE), "save");
+    ScriptedSavePage page;
+    page.show();
+    EXPECT_TRUE(rows(page).isEmpty());
+    page.hide();
+    write_file(backup_file(ALICE, "sl_auto_backup"), "save");
+    page.show();
+    ASSERT_EQ(rows(page).size(), 1);
+    EXPECT_EQ(row_name(rows(page)[0]), "sl_auto_backup");
+}
+
 TEST_F(SavePageTest, ChangingTheSteamFolder) {
     write_file(backup_file(ALICE, "a"), "A");
     ScriptedSavePage page;

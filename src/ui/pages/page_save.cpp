@@ -225,6 +225,11 @@ void SavePage::update_steam_path(const QString& steam_path) {
     _refresh();
 }
 
+void SavePage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    _refresh();
+}
+
 void SavePage::_refresh() {
     _refresh_save_info();
     _refresh_backups();

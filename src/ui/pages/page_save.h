@@ -30,6 +30,9 @@ class SavePage : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The save and the backups may have changed while the page was away (a
+    // save-load run makes its own backup), so they are read again.
+    void showEvent(QShowEvent* event) override;
     // The dialogs, apart so that tests can answer them. `_ask_name` gives the
     // text as typed, absent when cancelled; `_confirm` is true for Yes.
     virtual std::optional<QString> _ask_name(const QString& title, const QString& label,
