@@ -149,6 +149,8 @@ class ShopAutomation {
     // world's corner after a load.
     virtual RawResult _recognize_raw(const cv::Mat& image);
 
+    ShopRunOptions options_;  // of the run under way
+
   private:
     enum class PassStart { BUY, REROLLED, END };
 
@@ -168,7 +170,6 @@ class ShopAutomation {
     // Watches the bought relic's affix text, which changes with each relic.
     SettledCapture settled_;
     StatsCallback stats_callback_;
-    ShopRunOptions options_;  // of the run under way
     bool first_purchase_ = true;
 };
 
