@@ -71,10 +71,7 @@ TEST_F(UserVocabularyFileTest, AddingKeepsEveryLineAndRefusesWhatCannotBeAnEntry
     EXPECT_EQ(add.present, (Entries{"旧词条", "力量+3", "新词条"}));  // user, shipped, just added
     EXPECT_EQ(add.problems.size(), 4u);
     EXPECT_EQ(read_text(file("normal")), "旧词条\n\xFF坏行\n旧词条\n新词条\n");
-
-    EXPECT_EQ(remove_user_vocabulary_entry("normal", "旧词条"), "");
-    EXPECT_EQ(read_text(file("normal")), "\xFF坏行\n新词条\n");
-    EXPECT_EQ(read_user_vocabulary("normal").entries, Entries{"新词条"});
+    EXPECT_EQ(read_user_vocabulary("normal").entries, (Entries{"旧词条", "新词条"}));
 }
 
 TEST_F(UserVocabularyFileTest, StampChangesWithEveryWrite) {
@@ -83,8 +80,6 @@ TEST_F(UserVocabularyFileTest, StampChangesWithEveryWrite) {
     ASSERT_EQ(add_user_vocabulary_entries("deepnight", {"甲"}).added.size(), 1u);
     const UserVocabularyStamp one = user_vocabulary_stamp("deepnight");
     EXPECT_NE(one, before);
-    // Same size within the same instant: the revision still tells them apart.
-    ASSERT_EQ(remove_user_vocabulary_entry("deepnight", "甲"), "");
     ASSERT_EQ(add_user_vocabulary_entries("deepnight", {"乙"}).added.size(), 1u);
     EXPECT_NE(user_vocabulary_stamp("deepnight"), one);
     EXPECT_EQ(user_vocabulary_stamp("deepnight"), user_vocabulary_stamp("deepnight"));

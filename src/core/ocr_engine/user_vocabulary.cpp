@@ -180,29 +180,4 @@ UserVocabularyAdd add_user_vocabulary_entries(const std::string& mode,
     return result;
 }
 
-std::string remove_user_vocabulary_entry(const std::string& mode, const std::string& entry) {
-    const std::string path = user_vocabulary_path(mode);
-    if (path.empty())
-        return "未知的遗物模式: " + mode;
-    std::lock_guard guard(write_mutex);
-    const FileReadResult file = read_user_file(path);
-    if (!file.ok())
-        return file.error;
-    std::string kept;
-    bool removed = false;
-    for_each_line(file.bytes, [&](std::string_view raw, int) {
-        bool invalid = false;
-        const std::string text = u32_to_utf8(strip_u32(utf8_to_u32(raw, &invalid)));
-        if (!invalid && text == entry) {
-            removed = true;
-            return;
-        }
-        kept.append(raw);
-        kept += '\n';
-    });
-    if (!removed)
-        return "";
-    return write_user_file(path, kept);
-}
-
 }  // namespace tessera

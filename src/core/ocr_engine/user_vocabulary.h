@@ -62,8 +62,4 @@ struct UserVocabularyAdd {
 UserVocabularyAdd add_user_vocabulary_entries(const std::string& mode,
                                               const std::vector<std::string>& texts);
 
-// Removes the lines that read as `entry`, keeping every other line as it is.
-// Returns the error text, empty on success (also when there was no such line).
-std::string remove_user_vocabulary_entry(const std::string& mode, const std::string& entry);
-
 }  // namespace tessera

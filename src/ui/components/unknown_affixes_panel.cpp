@@ -158,7 +158,7 @@ QWidget* UnknownAffixesPanel::_build_card(const UnknownAffix& affix) {
     connect(add, &QPushButton::clicked, this,
             [this, id, mode, text] { _add_to_vocabulary(id, mode, text->text()); });
     connect(remove, &QPushButton::clicked, this, [this, id] { _remove(id); });
-    cards_.push_back({id, mode, picture, text, add, remove});
+    cards_.push_back({id, picture, text, add, remove});
     return card;
 }
 

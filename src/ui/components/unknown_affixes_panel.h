@@ -49,7 +49,6 @@ class UnknownAffixesPanel : public QWidget {
   private:
     struct Card {
         std::string id;
-        std::string mode;
         QLabel* picture;
         QLineEdit* text;
         QPushButton* add;
