@@ -258,5 +258,91 @@ TEST_F(EngineTest, TwoRunsNeverInterleave) {
     EXPECT_EQ(fake_->max_active, 1);
 }
 
+// What a run's sink is told.
+struct CollectingSink : LowConfidenceSink {
+    void report(const LowConfidenceLine& line) override { lines.push_back(line); }
+    std::vector<LowConfidenceLine> lines;
+};
+
+bool same_pixels(const cv::Mat& a, const cv::Mat& b) {
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+TEST_F(EngineTest, LinesUnder85PercentOrUnmatchedGoToTheSinkWithTheirPicture) {
+    const cv::Mat exact = fake_->line({"力量+3"});
+    const cv::Mat low = fake_->line({"力量+9"});       // 0.75: corrected, but barely
+    const cv::Mat close = fake_->line({"提升攻击"});   // 0.89: corrected, not reported
+    const cv::Mat unknown = fake_->line({"完全不认识的文字"});
+    const cv::Mat blank(24, 200, CV_8UC3, cv::Scalar(0, 0, 0));
+    CollectingSink sink;
+    CaptureStdout quiet;
+    const ClassificationResult result = engine_->recognize_with_classification_from_lines(
+        {exact, blank, low, close, unknown}, "normal", &sink);
+    ASSERT_TRUE(result.success);
+    EXPECT_EQ(result.affixes.size(), 3u);
+
+    ASSERT_EQ(sink.lines.size(), 2u);
+    EXPECT_EQ(sink.lines[0].text, "力量+9");
+    EXPECT_EQ(sink.lines[0].best_entry, "力量+3");
+    EXPECT_DOUBLE_EQ(sink.lines[0].similarity, 0.75);
+    EXPECT_EQ(sink.lines[0].mode, "normal");
+    EXPECT_TRUE(same_pixels(sink.lines[0].image, low));
+    EXPECT_EQ(sink.lines[1].text, "完全不认识的文字");
+    EXPECT_LT(sink.lines[1].similarity, CORRECTION_CONFIG.similarity_threshold);
+    EXPECT_FALSE(sink.lines[1].best_entry.empty());
+    EXPECT_TRUE(same_pixels(sink.lines[1].image, unknown));
+
+    // Without a sink the same read is just a read.
+    EXPECT_EQ(engine_->recognize_with_classification_from_lines({exact, low}, "normal").affixes.size(), 2u);
+}
+
+TEST_F(EngineTest, SinkHearsOnlyTheReturnedTryAndSeesBothHalvesOfAMergedLine) {
+    const cv::Mat first = fake_->line({"提升对夜"});
+    const cv::Mat second = fake_->line({"之王的攻去刀"});  // merged: 0.8
+    CollectingSink sink;
+    CaptureStdout quiet;
+    const ClassificationResult merged =
+        engine_->recognize_with_classification_from_lines({first, second}, "normal", &sink);
+    ASSERT_EQ(merged.affixes.size(), 1u);
+    EXPECT_EQ(merged.affixes[0].cleaned_text, "提升对夜之王的攻击力");
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_EQ(sink.lines[0].text, "提升对夜之王的攻去刀");
+    cv::Mat both;
+    cv::vconcat(first, second, both);
+    EXPECT_TRUE(same_pixels(sink.lines[0].image, both));
+
+    // Three failed tries of the same line: one report, not three.
+    sink.lines.clear();
+    const ClassificationResult failed = engine_->recognize_with_classification_from_lines(
+        {fake_->line({"毫无关系"})}, "normal", &sink);
+    EXPECT_FALSE(failed.success);
+    EXPECT_EQ(failed.retry_count, 3);
+    EXPECT_EQ(sink.lines.size(), 1u);
+}
+
+TEST_F(EngineTest, EntryAddedToTheUserVocabularyIsCorrectedToOnTheNextRead) {
+    write_text(app_root() / "data/user_vocabulary/deepnight.txt", "提升雷击\n\xFF\n提升雷击\n");
+    const cv::Mat line = fake_->line({"完全不认识的文字"});
+    CaptureStdout out;
+    EXPECT_FALSE(engine_->recognize_with_classification_from_lines({line}, "normal").success);
+
+    ASSERT_TRUE(add_user_vocabulary_entries("normal", {"完全不认识的文字"}).error.empty());
+    CollectingSink sink;
+    const ClassificationResult after =
+        engine_->recognize_with_classification_from_lines({line}, "normal", &sink);
+    ASSERT_TRUE(after.success);
+    EXPECT_EQ(after.affixes[0].cleaned_text, "完全不认识的文字");
+    EXPECT_EQ(after.affixes[0].similarity, 1.0);
+    EXPECT_TRUE(sink.lines.empty());
+    EXPECT_EQ(out.count("用户词条库已更改"), 1);
+
+    // The other mode's file, bad lines and all, comes in with its mode.
+    EXPECT_TRUE(engine_->recognize_with_classification_from_lines({fake_->line({"提升雷击"})},
+                                                                  "deepnight")
+                    .success);
+    EXPECT_EQ(engine_->corrector()->entries().size(), 4u);
+    EXPECT_EQ(out.count("[警告] 用户词条库"), 2);  // the invalid line and the repeat
+}
+
 }  // namespace
 }  // namespace tessera

@@ -101,4 +101,21 @@ TEST_F(StoreVocabularyTest, StoreOffersWhatTheEngineCorrectsTo) {
     EXPECT_EQ(offered, (Entries{"力量+3", "智力+2", "信仰+1", "力量+3"}));
 }
 
+TEST_F(StoreVocabularyTest, PlayersEntriesFollowTheShippedOnesOfTheirType) {
+    write_text(vocabulary("normal.txt"), "普通\n");
+    write_text(vocabulary("deepnight_pos.txt"), "正面\n");
+    write_text(vocabulary("deepnight_neg.txt"), "降低负面\n");
+    PresetManager store;
+    EXPECT_EQ(store.load_vocabulary("normal_whitelist"), Entries{"普通"});  // cached from here on
+    write_text(app_root() / "data/user_vocabulary/normal.txt", "新普通\n普通\n");
+    // The deep-night file feeds both lists, split by the sign the classification gives.
+    write_text(app_root() / "data/user_vocabulary/deepnight.txt", "新正面\n降低新负面\n持续减少新负面\n");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(store.load_vocabulary("normal_whitelist"), (Entries{"普通", "新普通"}));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("已在内置词条库中"), std::string::npos);
+    EXPECT_EQ(store.load_vocabulary("deepnight_whitelist"), (Entries{"正面", "新正面"}));
+    EXPECT_EQ(store.load_vocabulary("deepnight_blacklist"),
+              (Entries{"降低负面", "降低新负面", "持续减少新负面"}));
+}
+
 }  // namespace

@@ -10,7 +10,7 @@
 namespace tessera {
 
 ClassificationResult OCREngine::recognize_with_classification_from_lines(
-    const std::vector<cv::Mat>& lines, const std::string& mode) {
+    const std::vector<cv::Mat>& lines, const std::string& mode, LowConfidenceSink* sink) {
     // Held for the whole read: a mode switch by another run must not land
     // between this read's lines.
     auto guard = lock();
@@ -18,6 +18,10 @@ ClassificationResult OCREngine::recognize_with_classification_from_lines(
         std::cout << "[词条库切换] " << current_mode_.value_or("None") << " -> " << mode
                   << std::endl;
         load_vocabulary(mode);  // on failure the active vocabulary stays; retried next time
+    } else if (CORRECTION_CONFIG.enabled && user_vocabulary_stamp(mode) != user_stamp_) {
+        // A stat per relic is the price of picking up an added entry mid-run.
+        std::cout << "[词条库] 用户词条库已更改，重新加载" << std::endl;
+        load_vocabulary(mode);
     }
 
     const int tries = CORRECTION_CONFIG.max_retry;
@@ -30,10 +34,13 @@ ClassificationResult OCREngine::recognize_with_classification_from_lines(
         const auto start = std::chrono::steady_clock::now();
         try {
             std::vector<std::string> texts;
+            std::vector<cv::Mat> text_lines;  // the image of each text
             for (const auto& line : lines) {
                 auto [text, score] = recognize_single_line(line);
-                if (!text.empty())
+                if (!text.empty()) {
                     texts.push_back(std::move(text));
+                    text_lines.push_back(line);
+                }
             }
             if (texts.empty()) {
                 if (attempt < tries) {
@@ -54,8 +61,16 @@ ClassificationResult OCREngine::recognize_with_classification_from_lines(
                 infos = correct_entries_with_info(entries, *corrector_);
             } else {
                 for (const auto& e : entries)
-                    infos.push_back({e, 0.0, false});
+                    infos.push_back({e, 0.0, false, e, "", 1});
             }
+            // Only the try that is returned reports, so a retried relic is
+            // not recorded three times.
+            auto report_low_confidence = [&] {
+                if (!sink)
+                    return;
+                for (const auto& low : low_confidence_lines(texts, text_lines, entries, infos, mode))
+                    sink->report(low);
+            };
 
             ClassificationResult result;
             for (const auto& info : infos) {
@@ -92,10 +107,12 @@ ClassificationResult OCREngine::recognize_with_classification_from_lines(
                 }
                 result.success = false;
                 result.retry_count = tries;
+                report_low_confidence();
                 return result;
             }
             result.success = true;
             result.retry_count = attempt;
+            report_low_confidence();
             return result;
         } catch (const std::exception& e) {
             if (attempt < tries) {

@@ -77,16 +77,35 @@ OCREngine::OCREngine(std::unique_ptr<LinePipeline> pipeline) : pipeline_(std::mo
     if (!CORRECTION_CONFIG.enabled)
         return;
     std::cout << "正在加载词条库..." << std::endl;
-    VocabularyLoader loader(get_resource_path(CORRECTION_CONFIG.data_dir), "normal");
-    if (!loader.ok()) {
-        std::cout << "[警告] 词条库加载失败: " << loader.error()
-                  << "\n将继续使用OCR结果，不进行纠错" << std::endl;
+    std::string error;
+    if (!_build_corrector("normal", error)) {
+        std::cout << "[警告] 词条库加载失败: " << error << "\n将继续使用OCR结果，不进行纠错"
+                  << std::endl;
         return;
     }
-    corrector_ =
-        std::make_shared<EntryCorrector>(loader.entries(), CORRECTION_CONFIG.similarity_threshold);
-    current_mode_ = "normal";
     std::cout << "词条库加载完成 (共" << corrector_->entries().size() << "条)" << std::endl;
+}
+
+bool OCREngine::_build_corrector(const std::string& mode, std::string& error) {
+    VocabularyLoader loader(get_resource_path(CORRECTION_CONFIG.data_dir), mode);
+    if (!loader.ok()) {
+        error = loader.error();
+        return false;
+    }
+    // Taken before the read: a change during it is seen on the next read.
+    const UserVocabularyStamp stamp = user_vocabulary_stamp(mode);
+    std::vector<std::string> entries = loader.entries();
+    const UserVocabulary user = read_user_vocabulary(mode, entries);
+    for (const auto& warning : user.warnings)
+        std::cout << warning << std::endl;
+    entries.insert(entries.end(), user.entries.begin(), user.entries.end());
+    corrector_ =
+        std::make_shared<EntryCorrector>(std::move(entries), CORRECTION_CONFIG.similarity_threshold);
+    current_mode_ = mode;
+    user_stamp_ = stamp;
+    if (!user.entries.empty())
+        std::cout << "[信息] 已加载用户词条 " << user.entries.size() << " 条" << std::endl;
+    return true;
 }
 
 OCREngine::~OCREngine() = default;
@@ -107,14 +126,11 @@ std::shared_ptr<const EntryCorrector> OCREngine::corrector() const {
 
 bool OCREngine::load_vocabulary(const std::string& mode) {
     auto guard = lock();
-    VocabularyLoader loader(get_resource_path(CORRECTION_CONFIG.data_dir), mode);
-    if (!loader.ok()) {
-        std::cout << "[错误] 词条库加载失败: " << loader.error() << std::endl;
+    std::string error;
+    if (!_build_corrector(mode, error)) {
+        std::cout << "[错误] 词条库加载失败: " << error << std::endl;
         return false;
     }
-    corrector_ =
-        std::make_shared<EntryCorrector>(loader.entries(), CORRECTION_CONFIG.similarity_threshold);
-    current_mode_ = mode;
     std::cout << "词条库加载完成 (共" << corrector_->entries().size() << "条)" << std::endl;
     return true;
 }

@@ -10,6 +10,8 @@
 
 #include "core/ocr_engine/affix_classification.h"
 #include "core/ocr_engine/line_pipeline.h"
+#include "core/ocr_engine/low_confidence.h"
+#include "core/ocr_engine/user_vocabulary.h"
 #include "core/ocr_engine/vocabulary.h"
 
 namespace tessera {
@@ -46,11 +48,16 @@ class OCREngine {
     RawResult recognize_raw(const cv::Mat& image);
     std::pair<std::string, double> recognize_single_line(const cv::Mat& image);
     bool is_blank_line(const cv::Mat& image, double variance_threshold = 80.0) const;
+    // The shipped vocabulary of the mode, then the player's own entries.
     bool load_vocabulary(const std::string& mode = "normal");
 
     // A relic's line images, top to bottom, read, split, corrected and signed.
+    // The vocabulary is reloaded first when the mode differs or the player's
+    // vocabulary of the mode changed. The lines of the returned try that
+    // matched nothing or under LOW_CONFIDENCE_SIMILARITY go to `sink`.
     ClassificationResult recognize_with_classification_from_lines(
-        const std::vector<cv::Mat>& lines, const std::string& mode = "normal");
+        const std::vector<cv::Mat>& lines, const std::string& mode = "normal",
+        LowConfidenceSink* sink = nullptr);
 
     [[nodiscard]] std::unique_lock<std::recursive_mutex> lock() const;
 
@@ -63,11 +70,14 @@ class OCREngine {
 
   private:
     LineReading _read(const cv::Mat& image);
+    // The corrector of a mode, or an error text.
+    bool _build_corrector(const std::string& mode, std::string& error);
 
     mutable std::recursive_mutex mutex_;
     std::unique_ptr<LinePipeline> pipeline_;
     std::shared_ptr<const EntryCorrector> corrector_;
     std::optional<std::string> current_mode_;
+    UserVocabularyStamp user_stamp_;  // of the user vocabulary in the active corrector
     int retry_pause_ms_ = 300;
 };
 

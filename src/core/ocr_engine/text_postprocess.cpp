@@ -165,7 +165,8 @@ std::vector<CorrectionInfo> correct_entries_with_info(const std::vector<std::str
                               << "             -> " << merged.text
                               << " (原始: " << percent(alone.similarity)
                               << ", 合并: " << percent(merged.similarity) << ")" << std::endl;
-                    infos.push_back({merged.text, merged.similarity, merged.corrected});
+                    infos.push_back({merged.text, merged.similarity, merged.corrected,
+                                     entry + cleaned_next, merged.best_entry, 2});
                     ++i;  // the next entry is the second half of this one
                     continue;
                 }
@@ -178,7 +179,7 @@ std::vector<CorrectionInfo> correct_entries_with_info(const std::vector<std::str
             std::cout << "    [保留] " << entry << " (最高相似度: " << percent(alone.similarity)
                       << ")" << std::endl;
         }
-        infos.push_back({alone.text, alone.similarity, alone.corrected});
+        infos.push_back({alone.text, alone.similarity, alone.corrected, entry, alone.best_entry, 1});
     }
     return infos;
 }

@@ -13,6 +13,9 @@ struct CorrectionInfo {
     std::string text;  // vocabulary entry when corrected, else the entry's text
     double similarity = 0.0;
     bool is_corrected = false;
+    std::string read_text;   // what was matched: the entry, or it joined with its successor
+    std::string best_entry;  // the nearest vocabulary entry, corrected or not
+    int entries_used = 1;    // 2 when the successor was merged in
 };
 
 // Unifies look-alike characters, removes spaces and quotes, marks two affixes

@@ -137,9 +137,11 @@ CorrectionMatch EntryCorrector::correct_entry(const std::string& text) const {
             best_index = i;
         }
     }
-    if (best_index < entries_.size() && best >= threshold_)
-        return {entries_[best_index], best, true};
-    return {text, best, false};
+    if (best_index == entries_.size())
+        return {text, best, false, ""};
+    if (best >= threshold_)
+        return {entries_[best_index], best, true, entries_[best_index]};
+    return {text, best, false, entries_[best_index]};
 }
 
 }  // namespace tessera

@@ -61,6 +61,7 @@ struct CorrectionMatch {
     std::string text;  // the vocabulary entry when corrected, else the input
     double similarity = 0.0;
     bool corrected = false;
+    std::string best_entry;  // the nearest entry even under the threshold; empty when none scored
 };
 
 // Best vocabulary match of a text: similarity is token_set_ratio / 100, the

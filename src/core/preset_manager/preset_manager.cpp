@@ -236,20 +236,27 @@ void PresetManager::update_blacklist_preset(const std::vector<std::string>& affi
 
 std::vector<std::string> PresetManager::load_vocabulary(const std::string& preset_type) {
     std::lock_guard lock(mutex_);
-    if (const auto cached = vocabulary_cache_.find(preset_type);
-        cached != vocabulary_cache_.end()) {
-        return cached->second;
-    }
     const std::string file = vocabulary_file_for_type(preset_type);
     if (file.empty()) {
         return {};
     }
-    VocabularyReadResult read = read_vocabulary_file(get_resource_path(data_dir_ + "/" + file));
-    if (!read.problem.empty()) {
-        console_line(read.problem);
+    auto cached = vocabulary_cache_.find(preset_type);
+    if (cached == vocabulary_cache_.end()) {
+        VocabularyReadResult read = read_vocabulary_file(get_resource_path(data_dir_ + "/" + file));
+        if (!read.problem.empty()) {
+            console_line(read.problem);
+        }
+        cached = vocabulary_cache_.emplace(preset_type, std::move(read.entries)).first;
     }
-    vocabulary_cache_[preset_type] = read.entries;
-    return read.entries;
+    // The player's own entries are read afresh: one added a moment ago must
+    // be there to choose.
+    std::vector<std::string> entries = cached->second;
+    const UserVocabulary user = read_user_vocabulary_for_type(preset_type, entries);
+    for (const auto& warning : user.warnings) {
+        console_line(warning);
+    }
+    entries.insert(entries.end(), user.entries.begin(), user.entries.end());
+    return entries;
 }
 
 }  // namespace tessera

@@ -53,8 +53,9 @@ class PresetManager {
     std::optional<Preset> get_blacklist_preset() const;
     void update_blacklist_preset(const std::vector<std::string>& affixes);
 
-    // The entries the edit dialog offers for a preset type. Each file is read
-    // once per store; an edited vocabulary is seen after a restart.
+    // The entries the edit dialog offers for a preset type: the shipped file's
+    // (read once per store, an edited one is seen after a restart), then the
+    // player's own of the type's mode (read at every call).
     std::vector<std::string> load_vocabulary(const std::string& preset_type);
 
     std::string presets_file() const { return presets_file_; }

@@ -1,5 +1,6 @@
 #include "core/preset_manager/preset_vocabulary.h"
 
+#include "core/ocr_engine/affix_classification.h"
 #include "core/ocr_engine/vocabulary.h"
 #include "core/preset_manager/preset.h"
 
@@ -36,6 +37,23 @@ VocabularyReadResult read_vocabulary_file(const std::string& path) {
                          " 行无效的UTF-8文本，已跳过: " + path;
     }
     return result;
+}
+
+UserVocabulary read_user_vocabulary_for_type(const std::string& preset_type,
+                                             const std::vector<std::string>& shipped) {
+    if (preset_type == PRESET_TYPE_NORMAL_WHITELIST) {
+        return read_user_vocabulary(RELIC_MODE_NORMAL, shipped);
+    }
+    if (preset_type != PRESET_TYPE_DEEPNIGHT_WHITELIST &&
+        preset_type != PRESET_TYPE_DEEPNIGHT_BLACKLIST) {
+        return {};
+    }
+    UserVocabulary user = read_user_vocabulary(RELIC_MODE_DEEPNIGHT, shipped);
+    const bool positive = preset_type == PRESET_TYPE_DEEPNIGHT_WHITELIST;
+    std::erase_if(user.entries, [&](const std::string& entry) {
+        return is_positive_affix(entry, RELIC_MODE_DEEPNIGHT) != positive;
+    });
+    return user;
 }
 
 }  // namespace tessera

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ocr_engine/user_vocabulary.h"
+
 namespace tessera {
 
 // The vocabulary file a preset type chooses from; empty for any other type.
@@ -22,5 +24,12 @@ struct VocabularyReadResult {
 // same entries; a missing or unreadable file and left-out lines are reported
 // in `problem`.
 VocabularyReadResult read_vocabulary_file(const std::string& path);
+
+// The player's entries a preset type offers: the "normal" ones for the normal
+// whitelist; of the "deepnight" ones, those the classification signs positive
+// for the whitelist and the negative ones for the blacklist. Entries of
+// `shipped` are left out.
+UserVocabulary read_user_vocabulary_for_type(const std::string& preset_type,
+                                             const std::vector<std::string>& shipped);
 
 }  // namespace tessera

@@ -93,6 +93,7 @@ void RepoCleaner::start_cleaning(const std::string& mode, const std::string& cle
     previous_fingerprint_.reset();
     settled_.reset();
     early_end_ = false;
+    unknown_affixes_.start([this](const std::string& message) { run_.log(message, "WARNING"); });
     try {
         RunOptions options{mode, cleaning_mode, allow_operate_favorited, require_double, {}, {}, {}};
         int limit = max_relics;
@@ -108,6 +109,7 @@ void RepoCleaner::start_cleaning(const std::string& mode, const std::string& cle
         run_.log("清理过程出错: 未知错误", "ERROR");
     }
     _close();
+    unknown_affixes_.finish();
     run_.set_log_callback({});
 }
 
@@ -283,7 +285,7 @@ ClassificationResult RepoCleaner::_classify(const std::vector<cv::Mat>& lines,
     if (!ocr_engine_) {
         return {};
     }
-    return ocr_engine_->recognize_with_classification_from_lines(lines, mode);
+    return ocr_engine_->recognize_with_classification_from_lines(lines, mode, &unknown_affixes_);
 }
 
 bool RepoCleaner::_handle_duplicate(const RunOptions& options) {

@@ -13,6 +13,7 @@
 #include "core/repo_cleaner/relic_rules.h"
 #include "core/run/run_context.h"
 #include "core/settings/settings.h"
+#include "core/unknown_affixes/unknown_affix_recorder.h"
 
 namespace tessera {
 
@@ -103,6 +104,8 @@ class RepoCleaner {
     // Watches the selected relic's affix text, which changes with the
     // selection, and holds the detector's search window still as well.
     SettledCapture settled_;
+    // Lines the vocabulary barely knew, kept for the player.
+    UnknownAffixRecorder unknown_affixes_;
 
     std::optional<std::vector<std::string>> previous_fingerprint_;
     bool early_end_ = false;

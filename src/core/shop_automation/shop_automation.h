@@ -16,6 +16,7 @@
 #include "core/relic_records/relic_record.h"
 #include "core/run/run_context.h"
 #include "core/settings/settings.h"
+#include "core/unknown_affixes/unknown_affix_recorder.h"
 
 namespace tessera {
 
@@ -169,6 +170,8 @@ class ShopAutomation {
     GameWindowCapture repo_filter_;
     // Watches the bought relic's affix text, which changes with each relic.
     SettledCapture settled_;
+    // Lines the vocabulary barely knew, kept for the player.
+    UnknownAffixRecorder unknown_affixes_;
     StatsCallback stats_callback_;
     bool first_purchase_ = true;
 };

@@ -32,6 +32,7 @@ void ShopAutomation::start_shopping(const ShopRunOptions& options, LogCallback l
     stats = ShopStats();
     qualified_relics.clear();
     settled_.reset();
+    unknown_affixes_.start([this](const std::string& message) { _log(message, "WARNING"); });
     try {
         repo_filter_.refresh_window_info();
         const LoadedPresets presets = _load_presets(options.mode);
@@ -49,6 +50,7 @@ void ShopAutomation::start_shopping(const ShopRunOptions& options, LogCallback l
         _log("购买过程出错: 未知错误", "ERROR");
     }
     is_running.store(false);
+    unknown_affixes_.finish();
     stats_callback_ = {};
     run_.set_log_callback({});
 }
@@ -139,7 +141,7 @@ ClassificationResult ShopAutomation::_classify(const std::vector<cv::Mat>& lines
                                                const std::string& mode) {
     if (!ocr_engine_)
         return {};
-    return ocr_engine_->recognize_with_classification_from_lines(lines, mode);
+    return ocr_engine_->recognize_with_classification_from_lines(lines, mode, &unknown_affixes_);
 }
 
 void ShopAutomation::_process_purchased_relics(const std::string& mode, bool require_double,

@@ -130,24 +130,38 @@ JsonReadResult parse_json_text(std::string_view text) {
     return {std::move(builder.root()), "", JsonReadResult::Failure::NONE};
 }
 
-JsonReadResult read_json_file(const std::string& path) {
+FileReadResult read_file_bounded(const std::string& path, std::uintmax_t max_bytes) {
+    FileReadResult result;
     QFile file(QString::fromStdString(path));
     if (!file.exists()) {
-        return failed(JsonReadResult::Failure::UNREADABLE, "文件不存在: " + path);
+        result.missing = true;
+        result.error = platform::sanitize_utf8("文件不存在: " + path);
+        return result;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        return failed(JsonReadResult::Failure::UNREADABLE, file.errorString().toStdString());
+        result.error = platform::sanitize_utf8(file.errorString().toStdString());
+        return result;
     }
     // A directory opens on some systems; it reads as nothing, not as a file.
-    if (file.isSequential() || file.size() > qint64(MAX_JSON_FILE_BYTES)) {
-        return failed(JsonReadResult::Failure::UNREADABLE,
-                      "文件过大或不是普通文件: " + path);
+    if (file.isSequential() || file.size() > qint64(max_bytes)) {
+        result.error = platform::sanitize_utf8("文件过大或不是普通文件: " + path);
+        return result;
     }
-    const QByteArray bytes = file.read(qint64(MAX_JSON_FILE_BYTES) + 1);
-    if (bytes.size() > qint64(MAX_JSON_FILE_BYTES)) {
-        return failed(JsonReadResult::Failure::UNREADABLE, "文件过大: " + path);
+    const QByteArray bytes = file.read(qint64(max_bytes) + 1);
+    if (bytes.size() > qint64(max_bytes)) {
+        result.error = platform::sanitize_utf8("文件过大: " + path);
+        return result;
     }
-    return parse_json_text(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    result.bytes.assign(bytes.constData(), std::size_t(bytes.size()));
+    return result;
+}
+
+JsonReadResult read_json_file(const std::string& path) {
+    const FileReadResult file = read_file_bounded(path, MAX_JSON_FILE_BYTES);
+    if (!file.ok()) {
+        return failed(JsonReadResult::Failure::UNREADABLE, file.error);
+    }
+    return parse_json_text(file.bytes);
 }
 
 std::string dump_json(const Json& value) {

@@ -29,6 +29,17 @@ struct JsonReadResult {
 // it is built.
 JsonReadResult parse_json_text(std::string_view text);
 
+struct FileReadResult {
+    std::string bytes;
+    std::string error;  // empty on success; always valid UTF-8
+    bool missing = false;
+    bool ok() const { return error.empty(); }
+};
+
+// Reads a whole file of at most `max_bytes`. A missing, unreadable, too large
+// or not regular file is an error; never throws.
+FileReadResult read_file_bounded(const std::string& path, std::uintmax_t max_bytes);
+
 // Reads and parses a whole UTF-8 JSON file. A missing, unreadable or too large
 // file is UNREADABLE, text that is not JSON is NOT_JSON; never throws.
 JsonReadResult read_json_file(const std::string& path);

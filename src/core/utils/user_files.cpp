@@ -19,6 +19,8 @@ void remove_user_file_leftovers() {
             .parent_path()
             .string();
     remove_atomic_write_leftovers(folder, USER_JSON_FILES);
+    // The player's vocabularies, written the same way.
+    remove_atomic_write_leftovers(folder + "/user_vocabulary", {"normal.txt", "deepnight.txt"});
 }
 
 }  // namespace tessera

@@ -18,6 +18,7 @@
 #include "ui/components/logger_widget.h"
 #include "ui/components/preset_panel.h"
 #include "ui/components/relic_records_group.h"
+#include "ui/components/unknown_affixes_panel.h"
 #include "ui/pages/page_scaffold.h"
 #include "ui/pages/cleaning_thread.h"
 #include "ui/widgets/buttons.h"
@@ -118,7 +119,10 @@ QWidget* RepoPage::_build_right_panel() {
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(make_log_tabs(log_manager_, log_view_, _build_dashboard()));
+    QTabWidget* tabs = make_log_tabs(log_manager_, log_view_, _build_dashboard());
+    // Beside the run's log: the lines a run could not place are reviewed here.
+    tabs->addTab(new UnknownAffixesPanel, QStringLiteral("未知词条"));
+    layout->addWidget(tabs);
     return panel;
 }
 

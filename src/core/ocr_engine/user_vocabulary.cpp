@@ -1,0 +1,183 @@
+#include "core/ocr_engine/user_vocabulary.h"
+
+#include <atomic>
+#include <mutex>
+#include <set>
+
+#include "core/ocr_engine/utf8_text.h"
+#include "core/ocr_engine/vocabulary.h"
+#include "core/utils/json_file.h"
+#include "core/utils/paths.h"
+#include "platform/utf8.h"
+
+namespace fs = std::filesystem;
+
+namespace tessera {
+
+namespace {
+
+// Bumped by every write of this process, so that a change within the file
+// system's time resolution is still seen.
+std::atomic<std::uint64_t> revision{0};
+// Writers read, change and replace a file; one at a time.
+std::mutex write_mutex;
+
+bool is_user_mode(const std::string& mode) {
+    for (const char* known : USER_VOCABULARY_MODES) {
+        if (mode == known)
+            return true;
+    }
+    return false;
+}
+
+// Calls `line` with each line's text and its 1-based number; the empty piece
+// after a final line break is no line.
+template <typename F>
+void for_each_line(std::string_view bytes, F line) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    size_t start = 0;
+    int number = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos)
+            end = bytes.size();
+        line(bytes.substr(start, end - start), ++number);
+        start = end + 1;
+    }
+}
+
+std::vector<std::string> shipped_entries(const std::string& mode) {
+    const VocabularyLoader loader(get_resource_path(CORRECTION_CONFIG.data_dir), mode);
+    return loader.entries();
+}
+
+// The file's bytes; a missing file has none.
+FileReadResult read_user_file(const std::string& path) {
+    FileReadResult file = read_file_bounded(path, MAX_USER_VOCABULARY_BYTES);
+    if (file.missing)
+        return {};
+    return file;
+}
+
+std::string write_user_file(const std::string& path, const std::string& bytes) {
+    if (const std::string error = try_ensure_dir(fs::path(path).parent_path().string());
+        !error.empty()) {
+        return error;
+    }
+    const std::string error = write_file_atomically(path, bytes);
+    if (error.empty())
+        ++revision;
+    return error;
+}
+
+}  // namespace
+
+std::string user_vocabulary_path(const std::string& mode) {
+    if (!is_user_mode(mode))
+        return "";
+    return get_app_root() + "/data/user_vocabulary/" + mode + ".txt";
+}
+
+UserVocabulary parse_user_vocabulary(std::string_view bytes, const std::vector<std::string>& known,
+                                     const std::string& source) {
+    UserVocabulary vocabulary;
+    std::set<std::string> seen(known.begin(), known.end());
+    const std::set<std::string> shipped(known.begin(), known.end());
+    for_each_line(bytes, [&](std::string_view raw, int number) {
+        const std::string where = "[警告] 用户词条库 " + source + " 第" + std::to_string(number) + "行";
+        bool invalid = false;
+        const std::u32string line = strip_u32(utf8_to_u32(raw, &invalid));
+        if (invalid) {
+            vocabulary.warnings.push_back(where + "不是有效的UTF-8文本，已跳过");
+            return;
+        }
+        if (line.empty()) {
+            vocabulary.warnings.push_back(where + "为空，已跳过");
+            return;
+        }
+        std::string entry = u32_to_utf8(line);
+        if (!seen.insert(entry).second) {
+            vocabulary.warnings.push_back(where + "「" + entry + "」" +
+                                          (shipped.count(entry) ? "已在内置词条库中" : "重复") +
+                                          "，已跳过");
+            return;
+        }
+        vocabulary.entries.push_back(std::move(entry));
+    });
+    return vocabulary;
+}
+
+UserVocabulary read_user_vocabulary(const std::string& mode, const std::vector<std::string>& known) {
+    const std::string path = user_vocabulary_path(mode);
+    if (path.empty())
+        return {};
+    const FileReadResult file = read_user_file(path);
+    if (!file.ok())
+        return {{}, {"[警告] 无法读取用户词条库 " + path + ": " + file.error}};
+    return parse_user_vocabulary(file.bytes, known, platform::sanitize_utf8(path));
+}
+
+UserVocabularyStamp user_vocabulary_stamp(const std::string& mode) {
+    UserVocabularyStamp stamp;
+    stamp.revision = revision.load();
+    const std::string path = user_vocabulary_path(mode);
+    std::error_code error;
+    if (path.empty() || !fs::is_regular_file(path, error))
+        return stamp;
+    stamp.exists = true;
+    stamp.time = fs::last_write_time(path, error);
+    stamp.size = fs::file_size(path, error);
+    return stamp;
+}
+
+UserVocabularyAdd add_user_vocabulary_entries(const std::string& mode,
+                                              const std::vector<std::string>& texts) {
+    UserVocabularyAdd result;
+    const std::string path = user_vocabulary_path(mode);
+    if (path.empty()) {
+        result.error = "未知的遗物模式: " + mode;
+        return result;
+    }
+    std::lock_guard guard(write_mutex);
+    FileReadResult file = read_user_file(path);
+    if (!file.ok()) {
+        result.error = file.error;
+        return result;
+    }
+    const std::vector<std::string> shipped = shipped_entries(mode);
+    const std::set<std::string> in_shipped(shipped.begin(), shipped.end());
+    std::set<std::string> in_user;
+    for (auto& entry : parse_user_vocabulary(file.bytes, {}, path).entries)
+        in_user.insert(std::move(entry));
+
+    std::string bytes = std::move(file.bytes);
+    for (const std::string& text : texts) {
+        bool invalid = false;
+        const std::u32string decoded = strip_u32(utf8_to_u32(text, &invalid));
+        const std::string entry = u32_to_utf8(decoded);
+        if (invalid) {
+            result.problems.push_back("不是有效的UTF-8文本: " + platform::sanitize_utf8(text));
+        } else if (decoded.empty()) {
+            result.problems.push_back("词条为空");
+        } else if (decoded.find_first_of(U"\r\n") != std::u32string::npos) {
+            result.problems.push_back("词条不能跨行: " + entry);
+        } else if (in_shipped.count(entry) || !in_user.insert(entry).second) {
+            result.present.push_back(entry);
+        } else {
+            if (!bytes.empty() && bytes.back() != '\n')
+                bytes += '\n';
+            bytes += entry + "\n";
+            result.added.push_back(entry);
+        }
+    }
+    if (result.added.empty())
+        return result;
+    if (std::string error = write_user_file(path, bytes); !error.empty()) {
+        result.error = std::move(error);
+        result.added.clear();
+    }
+    return result;
+}
+
+}  // namespace tessera

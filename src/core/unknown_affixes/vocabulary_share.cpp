@@ -1,0 +1,151 @@
+#include "core/unknown_affixes/vocabulary_share.h"
+
+#include <QByteArray>
+#include <opencv2/imgcodecs.hpp>
+
+#include "core/ocr_engine/user_vocabulary.h"
+#include "core/unknown_affixes/unknown_affix_store.h"
+#include "core/utils/json_file.h"
+
+namespace tessera {
+
+namespace {
+
+std::string to_base64(const std::string& bytes) {
+    return QByteArray(bytes.data(), qsizetype(bytes.size())).toBase64().toStdString();
+}
+
+// The PNG bytes of a base64 text, or an error text.
+bool png_from_base64(const std::string& text, std::string& png, std::string& error) {
+    const auto decoded = QByteArray::fromBase64Encoding(
+        QByteArray(text.data(), qsizetype(text.size())), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        error = "图片不是有效的base64";
+        return false;
+    }
+    if (std::uintmax_t(decoded.decoded.size()) > UnknownAffixStore::MAX_IMAGE_BYTES) {
+        error = "图片过大";
+        return false;
+    }
+    const std::vector<uchar> bytes(decoded.decoded.begin(), decoded.decoded.end());
+    if (cv::imdecode(bytes, cv::IMREAD_UNCHANGED).empty()) {
+        error = "图片无法解码";
+        return false;
+    }
+    png.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+void import_vocabularies(const Json& vocabularies, VocabularyShareImport& result) {
+    if (!vocabularies.is_object()) {
+        result.problems.push_back("\"user_vocabulary\" 不是对象，已跳过");
+        return;
+    }
+    for (const char* mode : USER_VOCABULARY_MODES) {
+        const auto list = vocabularies.find(mode);
+        if (list == vocabularies.end())
+            continue;
+        if (!list->is_array()) {
+            result.problems.push_back(std::string("用户词条库 ") + mode + " 不是数组，已跳过");
+            continue;
+        }
+        std::vector<std::string> texts;
+        for (const Json& entry : *list) {
+            if (entry.is_string())
+                texts.push_back(entry.get<std::string>());
+            else
+                result.problems.push_back(std::string("用户词条库 ") + mode + " 中有非文本项，已跳过");
+        }
+        const UserVocabularyAdd add = add_user_vocabulary_entries(mode, texts);
+        if (!add.error.empty()) {
+            result.problems.push_back(std::string("无法写入用户词条库 ") + mode + ": " + add.error);
+            continue;
+        }
+        result.entries_added += int(add.added.size());
+        result.entries_present += int(add.present.size());
+        for (const auto& problem : add.problems)
+            result.problems.push_back(std::string("用户词条库 ") + mode + ": " + problem);
+    }
+}
+
+void import_unknown(const Json& records, UnknownAffixStore& store, VocabularyShareImport& result) {
+    if (!records.is_array()) {
+        result.problems.push_back("\"unknown_affixes\" 不是数组，已跳过");
+        return;
+    }
+    int number = 0;
+    for (const Json& record : records) {
+        const std::string where = "未知词条第" + std::to_string(++number) + "项";
+        const std::optional<UnknownAffix> affix = unknown_affix_from_json(record);
+        if (!affix) {
+            result.problems.push_back(where + "格式不对，已跳过");
+            continue;
+        }
+        std::string png;
+        const auto image = record.find("image_png");
+        if (image != record.end()) {
+            std::string error;
+            if (!image->is_string() || !png_from_base64(image->get<std::string>(), png, error)) {
+                result.problems.push_back(where + "「" + affix->text + "」的" +
+                                          (error.empty() ? "图片不是文本" : error) +
+                                          "，只导入了文字");
+            }
+        }
+        const std::uint64_t before = store.revision();
+        if (const std::string error = store.merge(*affix, png); !error.empty()) {
+            result.problems.push_back(where + "无法保存: " + error);
+            continue;
+        }
+        if (store.revision() != before)
+            ++result.unknown_added;
+    }
+}
+
+}  // namespace
+
+std::string export_vocabulary_share(const std::string& path, const UnknownAffixStore& store) {
+    Json vocabularies = Json::object();
+    for (const char* mode : USER_VOCABULARY_MODES)
+        vocabularies[mode] = read_user_vocabulary(mode).entries;
+    Json records = Json::array();
+    for (const UnknownAffix& affix : store.entries()) {
+        Json record = unknown_affix_to_json(affix);
+        if (const std::string png = store.image_png(affix.id); !png.empty())
+            record["image_png"] = to_base64(png);
+        records.push_back(std::move(record));
+    }
+    return write_json_file(path, Json{{"format", VOCABULARY_SHARE_FORMAT},
+                                      {"version", VOCABULARY_SHARE_VERSION},
+                                      {"user_vocabulary", std::move(vocabularies)},
+                                      {"unknown_affixes", std::move(records)}});
+}
+
+VocabularyShareImport import_vocabulary_share(const std::string& path, UnknownAffixStore& store) {
+    VocabularyShareImport result;
+    const JsonReadResult file = read_json_file(path);
+    if (!file.ok()) {
+        result.error = file.failure == JsonReadResult::Failure::NOT_JSON
+                           ? "文件不是有效的JSON: " + file.error
+                           : "无法读取文件: " + file.error;
+        return result;
+    }
+    const Json& root = file.value;
+    const auto format = root.is_object() ? root.find("format") : root.end();
+    if (!root.is_object() || format == root.end() || *format != VOCABULARY_SHARE_FORMAT) {
+        result.error = "不是词条分享文件";
+        return result;
+    }
+    const auto version = root.find("version");
+    if (version == root.end() || !version->is_number_integer() ||
+        version->get<int>() > VOCABULARY_SHARE_VERSION) {
+        result.error = "词条分享文件的版本不受支持，请更新程序";
+        return result;
+    }
+    if (const auto vocabularies = root.find("user_vocabulary"); vocabularies != root.end())
+        import_vocabularies(*vocabularies, result);
+    if (const auto records = root.find("unknown_affixes"); records != root.end())
+        import_unknown(*records, store, result);
+    return result;
+}
+
+}  // namespace tessera

@@ -1,0 +1,103 @@
+// The player's vocabulary files: what a damaged or hand-edited file yields,
+// and that adding keeps everything already in the file.
+#include "core/ocr_engine/user_vocabulary.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_roots.h"
+
+namespace tessera {
+namespace {
+
+using Entries = std::vector<std::string>;
+
+TEST(UserVocabularyParse, BadLinesAreSkippedWithAWarningEach) {
+    struct Case {
+        const char* label;
+        std::string bytes;
+        Entries known;
+        Entries entries;
+        size_t warnings;
+    };
+    const Case cases[] = {
+        {"plain, trimmed, CRLF and BOM", "\xEF\xBB\xBF 甲 \r\n\t乙\u3000\n", {}, {"甲", "乙"}, 0},
+        {"no final line break", "甲\n乙", {}, {"甲", "乙"}, 0},
+        {"invalid UTF-8 line", "甲\n\xFF\xFE坏\n乙\n", {}, {"甲", "乙"}, 1},
+        {"truncated sequence at the end", "甲\n\xE6\x94", {}, {"甲"}, 1},
+        {"empty line in the middle", "甲\n\n乙\n", {}, {"甲", "乙"}, 1},
+        {"only spaces", "甲\n   \n\u3000\t\n", {}, {"甲"}, 2},
+        {"duplicate", "甲\n乙\n甲\n", {}, {"甲", "乙"}, 1},
+        {"duplicate after trimming", "甲\n 甲 \n", {}, {"甲"}, 1},
+        {"already shipped", "甲\n力量+3\n", {"力量+3"}, {"甲"}, 1},
+        {"arrow is part of the entry", "甲→乙\n", {}, {"甲→乙"}, 0},
+        {"empty file", "", {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        const UserVocabulary read = parse_user_vocabulary(c.bytes, c.known, "test.txt");
+        EXPECT_EQ(read.entries, c.entries) << c.label;
+        EXPECT_EQ(read.warnings.size(), c.warnings) << c.label;
+    }
+    // The warning names the line, so the player can find it.
+    const UserVocabulary read = parse_user_vocabulary("甲\n\xFF\n", {}, "test.txt");
+    ASSERT_EQ(read.warnings.size(), 1u);
+    EXPECT_NE(read.warnings[0].find("第2行"), std::string::npos) << read.warnings[0];
+}
+
+class UserVocabularyFileTest : public test::TempRootsTest {
+  protected:
+    std::filesystem::path file(const std::string& mode) const {
+        return user_vocabulary_path(mode);
+    }
+};
+
+TEST_F(UserVocabularyFileTest, LivesInTheUserDataFolderPerMode) {
+    EXPECT_EQ(std::filesystem::path(user_vocabulary_path("normal")),
+              app_root() / "data/user_vocabulary/normal.txt");
+    EXPECT_EQ(std::filesystem::path(user_vocabulary_path("deepnight")),
+              app_root() / "data/user_vocabulary/deepnight.txt");
+    EXPECT_EQ(user_vocabulary_path("other"), "");
+    EXPECT_FALSE(std::filesystem::exists(app_root() / "data/user_vocabulary"));  // nothing created
+    const UserVocabulary missing = read_user_vocabulary("normal");
+    EXPECT_TRUE(missing.entries.empty());
+    EXPECT_TRUE(missing.warnings.empty());
+}
+
+TEST_F(UserVocabularyFileTest, AddingKeepsEveryLineAndRefusesWhatCannotBeAnEntry) {
+    write_text(file("normal"), "旧词条\n\xFF坏行\n旧词条");  // a bad line, no final break
+    const UserVocabularyAdd add = add_user_vocabulary_entries(
+        "normal", {" 新词条 ", "", "  ", "两\n行", "旧词条", "力量+3", "新词条", "\xFF"});
+    EXPECT_TRUE(add.error.empty()) << add.error;
+    EXPECT_EQ(add.added, Entries{"新词条"});
+    EXPECT_EQ(add.present, (Entries{"旧词条", "力量+3", "新词条"}));  // user, shipped, just added
+    EXPECT_EQ(add.problems.size(), 4u);
+    EXPECT_EQ(read_text(file("normal")), "旧词条\n\xFF坏行\n旧词条\n新词条\n");
+    EXPECT_EQ(read_user_vocabulary("normal").entries, (Entries{"旧词条", "新词条"}));
+}
+
+TEST_F(UserVocabularyFileTest, StampChangesWithEveryWrite) {
+    const UserVocabularyStamp before = user_vocabulary_stamp("deepnight");
+    EXPECT_FALSE(before.exists);
+    ASSERT_EQ(add_user_vocabulary_entries("deepnight", {"甲"}).added.size(), 1u);
+    const UserVocabularyStamp one = user_vocabulary_stamp("deepnight");
+    EXPECT_NE(one, before);
+    ASSERT_EQ(add_user_vocabulary_entries("deepnight", {"乙"}).added.size(), 1u);
+    EXPECT_NE(user_vocabulary_stamp("deepnight"), one);
+    EXPECT_EQ(user_vocabulary_stamp("deepnight"), user_vocabulary_stamp("deepnight"));
+}
+
+TEST_F(UserVocabularyFileTest, UnwritableFolderLosesNothingAndSaysWhy) {
+    write_text(app_root() / "data/user_vocabulary", "a file where the folder should be");
+    const UserVocabularyAdd add = add_user_vocabulary_entries("normal", {"甲"});
+    EXPECT_FALSE(add.error.empty());
+    EXPECT_TRUE(add.added.empty());
+    // A file that is too big is refused before it is read.
+    std::filesystem::remove(app_root() / "data/user_vocabulary");
+    write_text(file("normal"), std::string(MAX_USER_VOCABULARY_BYTES + 1, 'a'));
+    const UserVocabulary read = read_user_vocabulary("normal");
+    EXPECT_TRUE(read.entries.empty());
+    EXPECT_EQ(read.warnings.size(), 1u);
+    EXPECT_FALSE(add_user_vocabulary_entries("normal", {"甲"}).error.empty());
+}
+
+}  // namespace
+}  // namespace tessera

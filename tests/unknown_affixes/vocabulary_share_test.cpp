@@ -1,0 +1,109 @@
+// Export and import of the user vocabularies with the unknown list: what one
+// player's file gives another, and files that are not what they claim.
+#include "core/unknown_affixes/vocabulary_share.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "core/ocr_engine/user_vocabulary.h"
+#include "core/unknown_affixes/unknown_affix_store.h"
+#include "core/utils/json_file.h"
+#include "core/utils/paths.h"
+#include "support/temp_roots.h"
+
+namespace fs = std::filesystem;
+
+namespace tessera {
+namespace {
+
+using Entries = std::vector<std::string>;
+
+class VocabularyShareTest : public test::TempRootsTest {
+  protected:
+    std::string share_file() const { return (fs::path(out_.path().toStdString()) / "share.json").string(); }
+    // Another player: a fresh application root.
+    void become_another_player() {
+        ASSERT_TRUE(other_.isValid());
+        override_roots(other_.path().toStdString(), test::source_root().string());
+    }
+    std::string folder() const { return user_unknown_affixes_folder(); }
+
+    QTemporaryDir out_;
+    QTemporaryDir other_;
+};
+
+TEST_F(VocabularyShareTest, AnotherPlayerGetsTheEntriesAndTheListWithPictures) {
+    ASSERT_TRUE(add_user_vocabulary_entries("normal", {"新词条甲"}).error.empty());
+    ASSERT_TRUE(add_user_vocabulary_entries("deepnight", {"新词条乙", "降低新词条丙"}).error.empty());
+    UnknownAffixStore store(folder());
+    cv::Mat image(18, 90, CV_8UC3, cv::Scalar(40, 50, 60));
+    ASSERT_EQ(store.record({"认不出的", "deepnight", "提升物理攻击力", 0.4, image}), "");
+    ASSERT_EQ(export_vocabulary_share(share_file(), store), "");
+
+    const JsonReadResult written = read_json_file(share_file());
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(written.value["format"], VOCABULARY_SHARE_FORMAT);
+    EXPECT_EQ(written.value["user_vocabulary"]["deepnight"].size(), 2u);
+    EXPECT_FALSE(written.value.contains("presets"));
+
+    become_another_player();
+    ASSERT_EQ(add_user_vocabulary_entries("normal", {"自己的"}).added.size(), 1u);
+    UnknownAffixStore theirs(folder());
+    const VocabularyShareImport result = import_vocabulary_share(share_file(), theirs);
+    EXPECT_EQ(result.error, "");
+    EXPECT_TRUE(result.problems.empty());
+    EXPECT_EQ(result.entries_added, 3);
+    EXPECT_EQ(result.unknown_added, 1);
+    EXPECT_EQ(read_user_vocabulary("normal").entries, (Entries{"自己的", "新词条甲"}));
+    EXPECT_EQ(read_user_vocabulary("deepnight").entries, (Entries{"新词条乙", "降低新词条丙"}));
+    ASSERT_EQ(theirs.entries().size(), 1u);
+    EXPECT_EQ(theirs.entries()[0], store.entries()[0]);
+    EXPECT_EQ(theirs.image_png(theirs.entries()[0].id), store.image_png(store.entries()[0].id));
+
+    // The same file again adds nothing.
+    const VocabularyShareImport again = import_vocabulary_share(share_file(), theirs);
+    EXPECT_EQ(again.entries_added, 0);
+    EXPECT_EQ(again.entries_present, 3);
+    EXPECT_EQ(again.unknown_added, 0);
+}
+
+TEST_F(VocabularyShareTest, BadFilesAndBadPartsAreToldAndTheRestTaken) {
+    UnknownAffixStore store(folder());
+    struct Case {
+        const char* label;
+        std::string text;
+    };
+    const Case refused[] = {
+        {"not JSON", "{ nope"},
+        {"another format", R"({"format":"tessera-presets","version":1})"},
+        {"newer version", R"({"format":"tessera-vocabulary-share","version":99})"},
+        {"not an object", "[1,2]"},
+    };
+    for (const Case& c : refused) {
+        write_text(share_file(), c.text);
+        const VocabularyShareImport result = import_vocabulary_share(share_file(), store);
+        EXPECT_FALSE(result.error.empty()) << c.label;
+    }
+    EXPECT_FALSE(import_vocabulary_share(share_file() + ".missing", store).error.empty());
+    EXPECT_FALSE(fs::exists(user_vocabulary_path("normal")));
+
+    write_text(share_file(), R"({"format":"tessera-vocabulary-share","version":1,
+        "user_vocabulary":{"normal":["好词条", 5, "  "],"deepnight":"not a list"},
+        "unknown_affixes":[
+          {"text":"有坏图","mode":"normal","best_entry":"","similarity":0.3,"time":"","seen_ms":7,"image_png":"@@@"},
+          {"text":"无模式","similarity":0.3,"seen_ms":7},
+          "not a record"]})");
+    const VocabularyShareImport result = import_vocabulary_share(share_file(), store);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.entries_added, 1);
+    EXPECT_EQ(result.unknown_added, 1);  // text kept, picture left out
+    EXPECT_EQ(result.problems.size(), 6u);
+    EXPECT_EQ(read_user_vocabulary("normal").entries, Entries{"好词条"});
+    ASSERT_EQ(store.entries().size(), 1u);
+    EXPECT_EQ(store.entries()[0].text, "有坏图");
+    EXPECT_EQ(store.image_png(store.entries()[0].id), "");
+}
+
+}  // namespace
+}  // namespace tessera
