@@ -7,19 +7,24 @@
 #include <string>
 
 #include "fake_desktop.h"
+#include "support/temp_roots.h"
 
 namespace tessera::test {
 
-// A fake desktop as the process-wide one, and a throwaway working directory
-// for the debug images.
-class CaptureTest : public ::testing::Test {
+// A fake desktop, a throwaway working directory for the debug images and a
+// throwaway application root for the pictures of failed checks.
+class CaptureTest : public TempRootsTest {
   protected:
     void SetUp() override {
+        TempRootsTest::SetUp();
         ASSERT_TRUE(work_dir_.isValid());
         previous_dir_ = std::filesystem::current_path();
         std::filesystem::current_path(work_dir_.path().toStdString());
     }
-    void TearDown() override { std::filesystem::current_path(previous_dir_); }
+    void TearDown() override {
+        std::filesystem::current_path(previous_dir_);
+        TempRootsTest::TearDown();
+    }
 
     std::filesystem::path work_dir() const { return work_dir_.path().toStdString(); }
 

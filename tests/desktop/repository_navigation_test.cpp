@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <set>
 
 #include "capture_fixture.h"
+#include "core/automation/failed_check_picture.h"
 #include "core/automation/repository_filter.h"
+#include "core/run/run_context.h"
 
 namespace tessera {
 namespace {
@@ -264,6 +267,47 @@ TEST_F(RepositoryNavigationTest, EachFailedStepEndsTheFlowWhereItStands) {
     EXPECT_NE(console.find("[结果] 筛选失败"), std::string::npos);
     EXPECT_EQ(desktop_->count("key q"), 1);
     EXPECT_EQ(desktop_->inputs().back(), "wait 0.6") << "no move to the first relic";
+}
+
+// Each check that ends the flow leaves one picture of the whole client area,
+// named on the run's log; a flow stopped by the user leaves none.
+TEST_F(RepositoryNavigationTest, FailedChecksLeaveAPictureNamedOnTheRunLog) {
+    struct Failure {
+        const char* check;
+        std::function<void(FakeRitualScreen&)> arrange;
+    };
+    const std::vector<Failure> failures = {
+        {"遗物仪式界面", [](FakeRitualScreen& g) { g.on_ritual_screen = false; }},
+        {"卖出界面", [](FakeRitualScreen& g) { g.sell_tab = -1; }},
+        {"筛选界面", [](FakeRitualScreen& g) { g.opens_dialogs = false; }},
+    };
+    std::vector<std::string> log;
+    desktop_.context().set_log_callback(
+        [&log](const std::string& message, const std::string&) { log.push_back(message); });
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.check);
+        game_ = FakeRitualScreen();
+        failure.arrange(game_);
+        log.clear();
+        RepositoryFilter filter = make_filter();
+        console_of([&] { EXPECT_FALSE(filter.apply_filter("normal")); });
+        ASSERT_EQ(log.size(), 1u);
+        const std::string head = std::string("界面检查失败（") + failure.check + "），识别到: ";
+        EXPECT_EQ(log[0].rfind(head, 0), 0u) << log[0];
+        const std::string path =
+            log[0].substr(log[0].rfind("截图: ") + std::string("截图: ").size());
+        EXPECT_EQ(std::filesystem::path(path).parent_path(), app_root() / FAILED_CHECKS_DIR);
+        const cv::Mat picture = cv::imread(path);
+        EXPECT_EQ(picture.cols, FakeRitualScreen::WIDTH);
+        EXPECT_GT(picture.rows, FakeRitualScreen::HEIGHT) << "the frame and the caption band";
+    }
+    game_ = FakeRitualScreen();
+    game_.sell_tab = -1;
+    log.clear();
+    RepositoryFilter filter = make_filter();
+    desktop_.run().running().store(false);
+    console_of([&] { EXPECT_FALSE(filter.apply_filter("normal")); });
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(RepositoryNavigationTest, ReadsTheRelicCount) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <opencv2/imgcodecs.hpp>
 #include <set>
 
 #include "support/save_fixture.h"
@@ -178,6 +179,29 @@ TEST(ShopRunEndToEnd, SaveLoadRerollsFromTheStartingSaveUntilTheTarget) {
     EXPECT_TRUE(std::filesystem::exists(root / "data" / "save_backups" / steam_id /
                                         "sl_auto_backup.sl2"));
     EXPECT_TRUE(std::filesystem::exists(save.string() + ".bak"));
+}
+
+// The game on another screen: the merchant cannot be opened, and the run
+// leaves a picture of what it saw, named in its log, before its error.
+TEST(ShopRunEndToEnd, AFailedMerchantCheckLeavesAPictureOfTheScreen) {
+    Json scenario = shop(12000, {{"normal", NORMAL_STOCK}});
+    scenario["start_screen"] = "ritual";
+    test::TesseraRunSession run(1280, 720, scenario, PRESETS);
+    ASSERT_EQ(run.error(), "");
+    const RunOutput out = run.run(
+        "shop", {"--mode", "normal", "--version", "new", "--stop-currency", "0"});
+    ASSERT_EQ(out.exit_code, 0) << out.text;
+    const std::string head = "[WARNING] 界面检查失败（商人界面），识别到: 遗物仪式，截图: ";
+    const auto line = out.text.find(head);
+    ASSERT_NE(line, std::string::npos) << out.text;
+    const auto start = line + head.size();
+    const std::string path = out.text.substr(start, out.text.find('\n', start) - start);
+    const cv::Mat picture = cv::imread(path);
+    ASSERT_FALSE(picture.empty()) << path;
+    EXPECT_EQ(picture.cols, 1280);
+    EXPECT_GT(picture.rows, 720) << "the frame and the caption band";
+    EXPECT_LT(line, out.text.find("[ERROR] 无法进入商人界面"));
+    EXPECT_EQ(run.sim().count(run.sim().journal(), "bought"), 0);
 }
 
 }  // namespace

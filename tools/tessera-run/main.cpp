@@ -1,6 +1,7 @@
 // tessera-run: a cleaning or shop run from the command line, built the way
 // the pages build them, for trying the automation against the game or the
 // simulator without the window. Developer tool; not part of the app.
+#include <QGuiApplication>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -21,6 +22,14 @@ int usage() {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // The pictures of failed screen checks draw their captions with Qt's
+    // fonts, which want a GUI application; offscreen, as the run itself
+    // talks to the desktop directly.
+    int qt_argc = 3;
+    char platform_flag[] = "-platform";
+    char platform_name[] = "offscreen";
+    char* qt_argv[] = {argv[0], platform_flag, platform_name, nullptr};
+    const QGuiApplication qt(qt_argc, qt_argv);
     if (args.empty())
         return usage();
     const std::vector<std::string> rest(args.begin() + 1, args.end());

@@ -3,6 +3,7 @@
 #include <QString>
 #include <exception>
 
+#include "core/automation/failed_check_picture.h"
 #include "core/automation/frame.h"
 #include "core/run/run_context.h"
 #include "core/utils/console.h"
@@ -173,9 +174,25 @@ cv::Mat GameWindowCapture::_capture_region(const Region& region) {
 
 cv::Mat GameWindowCapture::_capture_single_region(const Region& client_region) {
     const auto frame = _capture_game_window();
+    last_frame_ = frame ? *frame : cv::Mat();
+    last_region_ = client_region;
     if (!frame)
         return black_image();
     return crop(*frame, client_region);
+}
+
+void GameWindowCapture::_report_failed_check(const std::string& check_id, const std::string& check,
+                                             const std::string& text_read) {
+    const std::string read = text_read.empty() ? "（无文字）" : text_read;
+    std::string error;
+    const std::string path =
+        save_failed_check_picture(last_frame_, last_region_, check_id, check, text_read, error);
+    if (path.empty()) {
+        run_.log("界面检查失败（" + check + "），识别到: " + read + "；截图未能保存: " + error,
+                 "WARNING");
+    } else {
+        run_.log("界面检查失败（" + check + "），识别到: " + read + "，截图: " + path, "WARNING");
+    }
 }
 
 std::vector<cv::Mat> GameWindowCapture::capture_line_rois() {

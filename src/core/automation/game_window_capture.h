@@ -66,6 +66,12 @@ class GameWindowCapture {
     // title: the game was closed (or renamed its window) since.
     bool window_lost() const { return window_lost_; }
 
+    // A screen check failed on the region read last: saves the picture of
+    // its whole frame (failed_check_picture.h) and says so on the run's log,
+    // naming the file. `check_id` names the file, `check` the screen.
+    void _report_failed_check(const std::string& check_id, const std::string& check,
+                              const std::string& text_read);
+
     double scale_x() const { return scale_x_; }
     double scale_y() const { return scale_y_; }
     const std::optional<platform::WindowInfo>& game_window() const { return game_window_; }
@@ -80,6 +86,10 @@ class GameWindowCapture {
     std::optional<Point> _screen_offset(bool log_offset);
 
     std::optional<platform::WindowInfo> game_window_;
+    // The frame and client region of the last region read, for the picture
+    // of a check that fails on it.
+    cv::Mat last_frame_;
+    Region last_region_;
     double scale_x_ = 1.0;
     double scale_y_ = 1.0;
     bool window_lost_ = false;

@@ -59,6 +59,7 @@ class RepositoryFilter : public GameWindowCapture {
     bool _read_checkbox(const cv::Mat& image, const std::string& debug_name);
 
     ScreenTextReader reader_;
+    std::string last_text_;  // of the last region read
     AutomationController controller_;
 };
 

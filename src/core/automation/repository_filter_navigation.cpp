@@ -2,11 +2,11 @@
 // relic filter dialog and the relic count.
 #include <QString>
 
-#include "core/run/run_context.h"
 #include "core/automation/checkbox_reader.h"
-#include "core/utils/console.h"
 #include "core/automation/relic_count.h"
 #include "core/automation/repository_filter.h"
+#include "core/run/run_context.h"
+#include "core/utils/console.h"
 
 namespace tessera {
 
@@ -14,7 +14,9 @@ std::optional<std::string> RepositoryFilter::_read_region_text(const Region& reg
                                                                const std::string& name) {
     const cv::Mat image = _capture_region(region);
     _save_debug_image(image, name);
-    return reader_(image);
+    const auto text = reader_(image);
+    last_text_ = text.value_or("");
+    return text;
 }
 
 bool RepositoryFilter::verify_ritual_interface() {
@@ -171,16 +173,25 @@ bool RepositoryFilter::apply_filter(const std::string& mode) {
     // A stop ends the pass between steps: its waits are cut short, and keys
     // sent without them would reach screens the game has not shown yet.
     const auto going = [this] { return run_.is_running(); };
+    // A check that fails leaves a picture of what it read; one cut short by
+    // a stop or run without an engine has nothing to show.
+    const auto failed = [this, &going](const char* check_id, const char* check) {
+        if (reader_ && going())
+            _report_failed_check(check_id, check, last_text_);
+        return false;
+    };
     refresh_window_info();
     if (!verify_ritual_interface())
-        return false;
+        return failed("ritual", "遗物仪式界面");
     if (!verify_sell_interface() && !navigate_to_sell_interface())
-        return false;
+        return failed("sell_tab", "卖出界面");
     if (!going())
         return false;
     enter_filter_interface();
-    if (!going() || !verify_filter_interface())
+    if (!going())
         return false;
+    if (!verify_filter_interface())
+        return failed("filter_dialog", "筛选界面");
     reset_filter();
     if (!going())
         return false;

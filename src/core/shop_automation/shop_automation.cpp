@@ -81,9 +81,11 @@ RawResult ShopAutomation::_recognize_raw(const cv::Mat& image) {
     return ocr_engine_ ? ocr_engine_->recognize_raw(image) : RawResult{};
 }
 
-bool ShopAutomation::_merchant_title_shown() {
+bool ShopAutomation::_merchant_title_shown(std::string& text_read) {
     const cv::Mat title = repo_filter_._capture_region(MERCHANT_NAME_REGION);
-    return names_merchant(_recognize_raw(title));
+    const RawResult read = _recognize_raw(title);
+    text_read = read.success && !read.entries.empty() ? read.entries.front() : "";
+    return names_merchant(read);
 }
 
 bool ShopAutomation::_enter_merchant_interface() {
@@ -91,7 +93,8 @@ bool ShopAutomation::_enter_merchant_interface() {
         _log("无法捕获游戏窗口", "ERROR");
         return false;
     }
-    if (_merchant_title_shown()) {
+    std::string title;
+    if (_merchant_title_shown(title)) {
         _log("已在商人界面");
         return true;
     }
@@ -100,10 +103,11 @@ bool ShopAutomation::_enter_merchant_interface() {
     run_.wait(0.5);
     _click_scaled_coord(MERCHANT_MENU_COORD);
     run_.wait(1.0);
-    if (_merchant_title_shown()) {
+    if (_merchant_title_shown(title)) {
         _log("已进入商人界面");
         return true;
     }
+    repo_filter_._report_failed_check("merchant", "商人界面", title);
     _log("无法进入商人界面", "ERROR");
     return false;
 }
@@ -112,13 +116,16 @@ long long ShopAutomation::_detect_currency() {
     const cv::Mat region = repo_filter_._capture_region(CURRENCY_REGION);
     const RawResult read = _recognize_raw(region);
     if (!read.success || read.entries.empty() || read.entries.front().empty()) {
+        repo_filter_._report_failed_check("currency", "暗痕", "");
         _log("暗痕识别失败", "WARNING");
         return -1;
     }
-    return read_currency_text(read.entries.front(),
-                              [this](const std::string& message, const std::string& level) {
-                                  _log(message, level);
-                              });
+    const long long currency = read_currency_text(
+        read.entries.front(),
+        [this](const std::string& message, const std::string& level) { _log(message, level); });
+    if (currency < 0)
+        repo_filter_._report_failed_check("currency", "暗痕", read.entries.front());
+    return currency;
 }
 
 // The list opens at its top and is only ever scrolled up, which wraps round
@@ -134,6 +141,7 @@ bool ShopAutomation::_find_relic() {
             return true;
         }
     }
+    repo_filter_._report_failed_check("relic_goods", "遗物商品", "");
     _log("未找到遗物", "WARNING");
     return false;
 }

@@ -162,7 +162,7 @@ class ShopAutomation {
     bool _quit_to_title();
     bool _wait_for_game_world();
     bool _buy_ten();
-    bool _merchant_title_shown();
+    bool _merchant_title_shown(std::string& text_read);
 
     PresetManager& preset_manager_;
     OCREngine* ocr_engine_;

@@ -68,6 +68,7 @@ bool ShopAutomation::_quit_to_title() {
 // "f" on the title loads the save; the world shows a plain number in the
 // corner where the title shows its version.
 bool ShopAutomation::_wait_for_game_world() {
+    std::string last_read;
     for (int attempt = 1; attempt <= GAME_DETECT_ATTEMPTS; ++attempt) {
         if (!is_running.load())
             return false;
@@ -78,11 +79,13 @@ bool ShopAutomation::_wait_for_game_world() {
         if (corner.empty())
             continue;
         const RawResult read = _recognize_raw(corner);
-        if (read.success && !read.entries.empty() && shows_game_world(read.entries.front())) {
-            _log("检测到游戏界面（识别到: " + read.entries.front() + "）", "SUCCESS");
+        last_read = read.success && !read.entries.empty() ? read.entries.front() : "";
+        if (shows_game_world(last_read)) {
+            _log("检测到游戏界面（识别到: " + last_read + "）", "SUCCESS");
             return true;
         }
     }
+    repo_filter_._report_failed_check("game_world", "读档后的游戏界面", last_read);
     _log("等待进入游戏超时", "ERROR");
     return false;
 }
