@@ -2,7 +2,6 @@
 // and on synthetic frames.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -187,12 +186,3 @@ BENCHMARK(BM_DetectState)->Arg(1080)->Arg(1440)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tessera
-
-// Weston is started through QProcess, which wants an application object.
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 // read of the world's corner per attempt. Its parts are timed apart too.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
@@ -170,11 +169,3 @@ BENCHMARK(BM_RerollRestore)->Arg(4 << 10)->Arg(28 << 20)->Unit(benchmark::kMilli
 
 }  // namespace
 }  // namespace tessera
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,7 +4,6 @@
 // screen after a key, the key hold of the input back end) are left out.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -124,11 +123,3 @@ BENCHMARK(BM_ShopWalkRelic)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tessera
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
