@@ -14,11 +14,14 @@
 #include <thread>
 
 #include "core/automation/automation_controller.h"
+#include "core/automation/failed_check_picture.h"
 #include "core/automation/repository_filter.h"
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/relic_detector/relic_detector.h"
 #include "core/utils/json_file.h"
+#include "core/utils/paths.h"
 #include "platform/desktop.h"
+#include "support/temp_roots.h"
 #include "support/test_run.h"
 #include "support/xvfb_session.h"
 #include "x_window_title.h"
@@ -30,7 +33,8 @@ using test::XChildProcess;
 using test::XvfbSession;
 
 // One simulator on its own X server, with the process-wide desktop pointed at
-// it and the working directory in a throwaway folder (for debug images).
+// it, and the working directory and the application root in a throwaway
+// folder (for debug images and pictures of failed checks).
 class SimRun {
   public:
     SimRun(int width, int height, Json scenario)
@@ -41,6 +45,7 @@ class SimRun {
         }
         previous_dir_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.path().toStdString());
+        override_roots(dir_.path().toStdString(), test::source_root().string());
         scenario["client_size"] = {width, height};
         std::ofstream(scenario_path()) << scenario.dump(2);
         setenv("DISPLAY", session_.display().c_str(), 1);
@@ -72,7 +77,10 @@ class SimRun {
         sim_.stop();
         if (!previous_dir_.empty())
             std::filesystem::current_path(previous_dir_);
+        override_roots("", "");
     }
+
+    std::filesystem::path folder() const { return dir_.path().toStdString(); }
 
     const std::string& error() const { return error_; }
     RunContext& context() { return run_.context(); }
@@ -194,6 +202,8 @@ TEST(SimEndToEnd, RitualAndSellChecksFailOnTheMerchantScreen) {
     EXPECT_FALSE(filter.verify_sell_interface());
     EXPECT_FALSE(filter.apply_filter("normal"));
     EXPECT_EQ(run.state()["screen"], "merchant") << "nothing was pressed";
+    const auto pictures = std::filesystem::directory_iterator(run.folder() / FAILED_CHECKS_DIR);
+    EXPECT_EQ(std::distance(begin(pictures), end(pictures)), 1) << "the ritual check's picture";
 }
 
 TEST(SimEndToEnd, DetectorTellsEveryStateAtSeveralSizes) {
