@@ -357,6 +357,23 @@ TEST_F(ShopRun, SaveLoadWithoutATargetRunsOnTheStopCurrency) {
     EXPECT_EQ(log_.back(), "[WARNING] 暗痕不足（当前4999 < 停止值5000），停止购买");
 }
 
+TEST_F(ShopRun, AnUnreadableCurrencyLeavesOnePictureARun) {
+    shop_->corner_reads = {"暗痕", "暗痕", "暗痕"};
+    shop_->run().set_log_callback(
+        [this](const std::string& message, const std::string& level) {
+            log_.push_back("[" + level + "] " + message);
+        });
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_EQ(shop_->ShopAutomation::_detect_currency(), -1);
+    const auto pictured = std::count_if(log_.begin(), log_.end(), [](const std::string& line) {
+        return line.rfind("[WARNING] 界面检查失败（暗痕），识别到: 暗痕，截图: ", 0) == 0;
+    });
+    EXPECT_EQ(pictured, 1);
+    const auto pictures = std::filesystem::directory_iterator(app_root() / "data" / "failed_checks");
+    EXPECT_EQ(std::distance(begin(pictures), end(pictures)), 1);
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "[WARNING] 暗痕文本无数字: 暗痕"), 3);
+}
+
 // The real reroll against a save store in a temporary folder: the save of
 // the run's start comes back, the spent one is kept beside it as ".bak".
 class ShopReroll : public ShopRun {

@@ -116,7 +116,7 @@ long long ShopAutomation::_detect_currency() {
     const cv::Mat region = repo_filter_._capture_region(CURRENCY_REGION);
     const RawResult read = _recognize_raw(region);
     if (!read.success || read.entries.empty() || read.entries.front().empty()) {
-        repo_filter_._report_failed_check("currency", "暗痕", "");
+        _report_unread_currency("");
         _log("暗痕识别失败", "WARNING");
         return -1;
     }
@@ -124,8 +124,17 @@ long long ShopAutomation::_detect_currency() {
         read.entries.front(),
         [this](const std::string& message, const std::string& level) { _log(message, level); });
     if (currency < 0)
-        repo_filter_._report_failed_check("currency", "暗痕", read.entries.front());
+        _report_unread_currency(read.entries.front());
     return currency;
+}
+
+// An unreadable currency does not end the run and may recur at every pass;
+// one picture a run shows it without crowding out the others.
+void ShopAutomation::_report_unread_currency(const std::string& text_read) {
+    if (currency_pictured_)
+        return;
+    currency_pictured_ = true;
+    repo_filter_._report_failed_check("currency", "暗痕", text_read);
 }
 
 // The list opens at its top and is only ever scrolled up, which wraps round

@@ -163,6 +163,7 @@ class ShopAutomation {
     bool _wait_for_game_world();
     bool _buy_ten();
     bool _merchant_title_shown(std::string& text_read);
+    void _report_unread_currency(const std::string& text_read);
 
     PresetManager& preset_manager_;
     OCREngine* ocr_engine_;
@@ -174,6 +175,7 @@ class ShopAutomation {
     UnknownAffixRecorder unknown_affixes_;
     StatsCallback stats_callback_;
     bool first_purchase_ = true;
+    bool currency_pictured_ = false;  // in this run
 };
 
 }  // namespace tessera

@@ -28,6 +28,7 @@ void ShopAutomation::start_shopping(const ShopRunOptions& options, LogCallback l
     run_.set_log_callback(std::move(log_callback));
     stats_callback_ = std::move(stats_callback);
     options_ = options;
+    currency_pictured_ = false;
     is_running.store(true);
     stats = ShopStats();
     qualified_relics.clear();
