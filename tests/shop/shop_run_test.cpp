@@ -207,7 +207,8 @@ TEST_F(ShopRun, StopDuringTheStartingWaitPressesNoKeyAtAll) {
     desktop_->on_wait = [this] { shop_->stop(); };
     run();
     EXPECT_TRUE(keys().empty());
-    EXPECT_EQ(log_, std::vector<std::string>{"[INFO] 等待3秒，请切换到游戏商人界面..."});
+    EXPECT_EQ(log_, (std::vector<std::string>{"[INFO] 使用默认商人遗物图标（未校准）",
+                                              "[INFO] 等待3秒，请切换到游戏商人界面..."}));
 }
 
 TEST_F(ShopRun, WalkCountsKeepsAndSellsAndNumbersTheRelicsAcrossBatches) {

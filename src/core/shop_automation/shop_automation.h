@@ -12,6 +12,7 @@
 
 #include "core/automation/game_window_capture.h"
 #include "core/automation/settled_capture.h"
+#include "core/calibration/calibrated_icons.h"
 #include "core/preset_manager/preset.h"
 #include "core/relic_records/relic_record.h"
 #include "core/run/run_context.h"
@@ -104,6 +105,9 @@ class ShopAutomation {
                                const std::optional<Preset>& blacklist, bool require_double);
 
     bool has_template() const { return !relic_template_gray.empty(); }
+    // Reads the relic icon afresh, the player's calibrated one where there is
+    // one, and logs which; a run does so at its start.
+    void _use_relic_template();
     RunContext& run() { return run_; }
     GameWindowCapture& repo_filter() { return repo_filter_; }
 
@@ -125,6 +129,7 @@ class ShopAutomation {
                                            const std::string& mode);
 
   private:
+    void _load_relic_template();
     // The loop of a run once the goods are found; returns when it ends.
     void _purchase_loop(const ShopRunOptions& options, const LoadedPresets& presets);
     bool _buy_ten();
@@ -138,6 +143,7 @@ class ShopAutomation {
     SettledCapture settled_;
     StatsCallback stats_callback_;
     bool first_purchase_ = true;
+    IconSource template_source_;
 };
 
 }  // namespace tessera

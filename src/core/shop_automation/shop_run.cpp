@@ -33,6 +33,7 @@ void ShopAutomation::start_shopping(const ShopRunOptions& options, LogCallback l
     settled_.reset();
     try {
         repo_filter_.refresh_window_info();
+        _use_relic_template();
         const LoadedPresets presets = _load_presets(options.mode);
         _log("等待3秒，请切换到游戏商人界面...");
         if (run_.wait(3.0) && _enter_merchant_interface()) {
