@@ -48,6 +48,8 @@ class ScriptedShop : public ShopAutomation {
     std::deque<std::string> corner_reads;
     int batches = 0;
     int relics_read = 0;
+    // The relic the game shows, from 1; set by the fixture, which sees the keys.
+    std::function<int()> shown_relic;
     int rerolls = 0;
 
     bool _enter_merchant_interface() override {
@@ -94,7 +96,8 @@ class ScriptedShop : public ShopAutomation {
         return read;
     }
     ClassificationResult _classify(const std::vector<cv::Mat>&, const std::string&) override {
-        const std::optional<bool> qualified = verdict(++relics_read);
+        ++relics_read;
+        const std::optional<bool> qualified = verdict(shown_relic());
         ClassificationResult result;
         if (!qualified)
             return result;
@@ -126,11 +129,17 @@ class ShopRun : public test::SaveStoreTest {
         // Every key changes the screen at once, as a quick game would, so
         // that the capture after it need not wait for the screen to settle.
         keys_sent_ = 0;
-        desktop_->on_key = [this](const std::string&) { ++keys_sent_; };
+        relics_passed_ = 0;
+        desktop_->on_key = [this](const std::string& key) {
+            ++keys_sent_;
+            if (key == "right" || key == "3")
+                ++relics_passed_;
+        };
         desktop_->paint = [this](cv::Mat& screen) {
             screen.setTo(cv::Scalar::all(40 + 60 * (keys_sent_ % 3)));
         };
         shop_ = std::make_unique<ScriptedShop>(*presets_, *desktop_);
+        shop_->shown_relic = [this] { return relics_passed_ + 1; };
     }
     std::vector<std::string> keys() const {
         std::vector<std::string> keys;
@@ -162,6 +171,7 @@ class ShopRun : public test::SaveStoreTest {
 
     std::unique_ptr<StoppableDesktop> desktop_;
     int keys_sent_ = 0;
+    int relics_passed_ = 0;  // kept or sold in the walks so far
     std::unique_ptr<PresetManager> presets_;
     std::unique_ptr<ScriptedShop> shop_;
     std::vector<std::string> log_;
@@ -227,7 +237,8 @@ TEST_F(ShopRun, StopDuringTheStartingWaitPressesNoKeyAtAll) {
     desktop_->on_wait = [this] { shop_->stop(); };
     run();
     EXPECT_TRUE(keys().empty());
-    EXPECT_EQ(log_, std::vector<std::string>{"[INFO] 等待3秒，请切换到游戏商人界面..."});
+    EXPECT_EQ(log_, (std::vector<std::string>{"[INFO] 使用默认商人遗物图标（未校准）",
+                                              "[INFO] 等待3秒，请切换到游戏商人界面..."}));
 }
 
 TEST_F(ShopRun, WalkCountsKeepsAndSellsAndNumbersTheRelicsAcrossBatches) {
@@ -243,6 +254,7 @@ TEST_F(ShopRun, WalkCountsKeepsAndSellsAndNumbersTheRelicsAcrossBatches) {
     ASSERT_EQ(shop_->qualified_relics.size(), 1u);
     EXPECT_EQ(shop_->qualified_relics[0].index, 14);
     EXPECT_EQ(reported_.size(), 19u) << "no report for the unreadable relic";
+    EXPECT_EQ(shop_->relics_read, 21) << "the unreadable relic is looked at twice";
     EXPECT_EQ(reported_.front().total_purchased, 10) << "the purchase reaches the page with a relic";
     EXPECT_EQ(desktop_->count("key 3"), 18);
     EXPECT_EQ(desktop_->count("key right"), 2) << "the kept relic and the unreadable one";

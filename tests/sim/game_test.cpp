@@ -11,6 +11,7 @@
 
 #include "journal.h"
 #include "layout.h"
+#include "paint.h"
 #include "sim_window.h"
 
 namespace tessera::sim {
@@ -301,6 +302,10 @@ TEST(Scenario, RejectsBadInputWithAClearMessage) {
         {R"({"currency": -5})", "currency"},
         {R"({"save_file": "${TESSERA_SIM_UNSET_VARIABLE}/NR0000.sl2"})",
          "TESSERA_SIM_UNSET_VARIABLE"},
+        {R"({"icon_cup": ""})", "icon_cup 必须是非空文本"},
+        {R"({"icon_bookmark": 3})", "icon_bookmark 必须是非空文本"},
+        {R"({"template_relic": "no_such_picture.png"})",
+         "template_relic 指向的图片不存在: /tmp/no_such_picture.png"},
     };
     for (const auto& c : cases) {
         const ScenarioResult r = parse_scenario(c.json, "/tmp");
@@ -330,6 +335,19 @@ TEST(Scenario, ReadsEveryKeyAndResolvesTheSaveFile) {
     EXPECT_EQ(s.stock_deepnight.size(), 1u);
     EXPECT_TRUE(s.sort_dialog_first);
     EXPECT_EQ(s.sell_tab_presses, 3);
+
+    // Pictures are found relative to the scenario's folder; whether they
+    // decode is found out when they are loaded for painting.
+    QTemporaryDir pictures_dir;
+    const std::string dir = pictures_dir.path().toStdString();
+    std::ofstream(dir + "/cup.png") << "not a picture";
+    const ScenarioResult pictures = parse_scenario(R"({"icon_cup": "cup.png"})", dir);
+    EXPECT_EQ(pictures.error, "");
+    EXPECT_EQ(pictures.scenario.pictures.cup, dir + "/cup.png");
+    EXPECT_EQ(pictures.scenario.pictures.bookmark, "") << "the data directory's";
+    EXPECT_EQ(
+        Assets().load(QString::fromStdString(dir), "Noto Sans CJK SC", pictures.scenario.pictures),
+        "场景的 icon_cup 图片无法读取: " + dir + "/cup.png");
 
     qputenv("TESSERA_SIM_TEST_APPDATA", "/appdata");
     const ScenarioResult expanded = parse_scenario(

@@ -20,6 +20,8 @@ class Journal {
 
     // Adds "t_ms" (since start) and "time" (local, ISO 8601) to the event.
     void record(Json event);
+    // The state changed without an event of its own (a cursor move).
+    void state_changed() { dirty_ = true; }
     // Writes the file when something changed since the last flush.
     void flush();
     const Json& events() const { return events_; }

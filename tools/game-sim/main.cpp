@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
     }
 
     Assets assets;
-    if (const std::string error =
-            assets.load(parser.value(data_opt), QString::fromStdString(scenario.font));
+    if (const std::string error = assets.load(
+            parser.value(data_opt), QString::fromStdString(scenario.font), scenario.pictures);
         !error.empty()) {
         return fail(error);
     }

@@ -12,8 +12,8 @@
 
 namespace tessera::sim {
 
-// The shipped pictures the simulator paints from: the same files the bot
-// matches against.
+// The pictures the simulator paints from: the same files the bot matches
+// against, unless the scenario names its own.
 struct Assets {
     QImage cup;
     QImage bookmark;
@@ -21,7 +21,8 @@ struct Assets {
     QString font;
 
     // Empty string on success, else what is missing.
-    std::string load(const QString& data_dir, const QString& font_family);
+    std::string load(const QString& data_dir, const QString& font_family,
+                     const PictureFiles& scenario_pictures = {});
 };
 
 // Paints one frame of the game at the painter's device size. Every position is

@@ -7,13 +7,30 @@
 
 namespace tessera::sim {
 
-std::string Assets::load(const QString& data_dir, const QString& font_family) {
-    cup = QImage(data_dir + "/icon_cup.png").convertToFormat(QImage::Format_RGB888);
-    bookmark = QImage(data_dir + "/icon_bookmark.png").convertToFormat(QImage::Format_RGB888);
-    relic_goods = QImage(data_dir + "/template_relic.jpg").convertToFormat(QImage::Format_RGB888);
-    if (cup.isNull() || bookmark.isNull() || relic_goods.isNull()) {
-        return "图标文件缺失或无法读取（目录 " + data_dir.toStdString() +
-               "，需要 icon_cup.png、icon_bookmark.png、template_relic.jpg）";
+std::string Assets::load(const QString& data_dir, const QString& font_family,
+                         const PictureFiles& scenario_pictures) {
+    const struct {
+        QImage& image;
+        const std::string& own;
+        const char* key;
+        const char* file;
+    } pictures[] = {
+        {cup, scenario_pictures.cup, "icon_cup", "icon_cup.png"},
+        {bookmark, scenario_pictures.bookmark, "icon_bookmark", "icon_bookmark.png"},
+        {relic_goods, scenario_pictures.relic_goods, "template_relic", "template_relic.jpg"},
+    };
+    for (const auto& p : pictures) {
+        if (!p.own.empty()) {
+            p.image = QImage(QString::fromStdString(p.own)).convertToFormat(QImage::Format_RGB888);
+            if (p.image.isNull())
+                return std::string("场景的 ") + p.key + " 图片无法读取: " + p.own;
+        } else {
+            p.image = QImage(data_dir + "/" + p.file).convertToFormat(QImage::Format_RGB888);
+            if (p.image.isNull()) {
+                return "图标文件缺失或无法读取（目录 " + data_dir.toStdString() +
+                       "，需要 icon_cup.png、icon_bookmark.png、template_relic.jpg）";
+            }
+        }
     }
     if (!QFontDatabase::families().contains(font_family)) {
         return "字体未安装: " + font_family.toStdString();

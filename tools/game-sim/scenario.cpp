@@ -13,10 +13,10 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::set<std::string> SCENARIO_KEYS = {
-    "client_size", "start_screen", "font",        "input_latency_ms",    "loading_ms",
-    "currency",    "relic_price",  "sale_refund", "sell_tab_presses",    "sort_dialog_first",
-    "filter",      "relics",       "shop_stock",  "shop_scroll_presses", "save_file",
-    "game_version"};
+    "client_size",  "start_screen", "font",          "input_latency_ms",    "loading_ms",
+    "currency",     "relic_price",  "sale_refund",   "sell_tab_presses",    "sort_dialog_first",
+    "filter",       "relics",       "shop_stock",    "shop_scroll_presses", "save_file",
+    "game_version", "icon_cup",     "icon_bookmark", "template_relic"};
 
 std::string quoted(const std::string& s) {
     return "\"" + s + "\"";
@@ -129,6 +129,26 @@ bool expand_environment(std::string& text, std::string& error) {
         at = end + 1;
     }
     text = out + text.substr(at);
+    return true;
+}
+
+// A picture the scenario brings along, relative to its folder. That it can
+// be decoded is checked where it is loaded (Assets::load).
+bool read_picture(const Json& object, const char* key, const std::string& base_dir,
+                  std::string& out, std::string& error) {
+    if (!read_string(object, key, out, error))
+        return false;
+    if (out.empty())
+        return true;
+    fs::path p(out);
+    if (p.is_relative())
+        p = fs::path(base_dir) / p;
+    out = p.lexically_normal().string();
+    std::error_code ignored;
+    if (!fs::is_regular_file(p, ignored)) {
+        error = std::string(key) + " 指向的图片不存在: " + out;
+        return false;
+    }
     return true;
 }
 
@@ -309,6 +329,10 @@ ScenarioResult parse_scenario(const std::string& text, const std::string& base_d
             !read_stock(stock["deepnight"], "shop_stock.deepnight", s.stock_deepnight, error))
             return result;
     }
+    if (!read_picture(root, "icon_cup", base_dir, s.pictures.cup, error) ||
+        !read_picture(root, "icon_bookmark", base_dir, s.pictures.bookmark, error) ||
+        !read_picture(root, "template_relic", base_dir, s.pictures.relic_goods, error))
+        return result;
     if (!read_string(root, "save_file", s.save_file, error))
         return result;
     if (!s.save_file.empty()) {

@@ -11,6 +11,14 @@ namespace tessera::sim {
 
 using Json = nlohmann::ordered_json;
 
+// Pictures a scenario paints instead of the shipped ones, as absolute paths;
+// empty: the file of the data directory.
+struct PictureFiles {
+    std::string cup;          // scenario key icon_cup
+    std::string bookmark;     // icon_bookmark
+    std::string relic_goods;  // template_relic
+};
+
 // Everything a run of the simulator starts from. The file format is described
 // in README.md; other people write scenarios, so it stays stable and unknown
 // keys are refused rather than ignored.
@@ -33,6 +41,7 @@ struct Scenario {
     int shop_scroll_presses = 3;  // "up" presses until the relic goods show
     std::string save_file;        // absolute; empty: no save file
     std::string game_version = "1.02";
+    PictureFiles pictures;
 };
 
 struct ScenarioResult {
@@ -40,7 +49,7 @@ struct ScenarioResult {
     std::string error;  // empty on success
 };
 
-// `base_dir` resolves a relative save_file.
+// `base_dir` resolves a relative save_file and relative pictures.
 ScenarioResult parse_scenario(const std::string& text, const std::string& base_dir);
 ScenarioResult load_scenario(const std::string& path);
 

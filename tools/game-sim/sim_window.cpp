@@ -128,6 +128,7 @@ void SimWindow::run_due() {
 }
 
 void SimWindow::after_change() {
+    journal_.state_changed();
     journal_.flush();
     update();
 }

@@ -17,6 +17,9 @@ class OCREngine;
 // engine succeeded, absent otherwise.
 using ScreenTextReader = std::function<std::optional<std::string>(const cv::Mat&)>;
 
+// The engine's raw recognition as a reader; empty for a null engine.
+ScreenTextReader ocr_text_reader(OCREngine* engine);
+
 // The repository screen operations on top of the game window capture: it
 // walks the relic ritual screen to the sell tab, sets the relic filter and
 // reads the relic count. A stop of the run ends a filter pass between steps.

@@ -4,9 +4,8 @@
 #include "core/ocr_engine/ocr_engine.h"
 
 namespace tessera {
-namespace {
 
-ScreenTextReader raw_reader(OCREngine* engine) {
+ScreenTextReader ocr_text_reader(OCREngine* engine) {
     if (!engine)
         return {};
     return [engine](const cv::Mat& image) -> std::optional<std::string> {
@@ -20,10 +19,8 @@ ScreenTextReader raw_reader(OCREngine* engine) {
     };
 }
 
-}  // namespace
-
 RepositoryFilter::RepositoryFilter(RunContext& run, OCREngine* ocr_engine)
-    : RepositoryFilter(run, raw_reader(ocr_engine)) {}
+    : RepositoryFilter(run, ocr_text_reader(ocr_engine)) {}
 
 RepositoryFilter::RepositoryFilter(RunContext& run, ScreenTextReader reader)
     : GameWindowCapture(run), reader_(std::move(reader)), controller_(run) {

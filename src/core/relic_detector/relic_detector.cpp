@@ -5,15 +5,13 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "core/utils/console.h"
 #include "core/relic_detector/relic_states.h"
-#include "core/utils/paths.h"
+#include "core/utils/console.h"
 
 namespace tessera {
 namespace {
 
-cv::Mat load_template(const std::string& relative) {
-    const std::string path = get_resource_path(relative);
+cv::Mat load_template(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
         console_line("[警告] 模板不存在: " + path);
@@ -42,11 +40,18 @@ cv::Mat value_channel(const cv::Mat& bgr) {
 
 RelicDetector::RelicDetector(const std::string& cup_template_path,
                              const std::string& bookmark_template_path, double canny_threshold1,
-                             double canny_threshold2) {
+                             double canny_threshold2)
+    : cup_path_(cup_template_path), bookmark_path_(bookmark_template_path) {
     tuning_.canny_threshold1 = canny_threshold1;
     tuning_.canny_threshold2 = canny_threshold2;
-    template_cup_ = load_template(cup_template_path);
-    template_bookmark_ = load_template(bookmark_template_path);
+    reload_icons();
+}
+
+void RelicDetector::reload_icons() {
+    cup_source_ = choose_icon_source(CalibratedIcon::CUP, cup_path_);
+    bookmark_source_ = choose_icon_source(CalibratedIcon::BOOKMARK, bookmark_path_);
+    template_cup_ = load_template(cup_source_.path);
+    template_bookmark_ = load_template(bookmark_source_.path);
 }
 
 std::optional<cv::Rect> RelicDetector::detect_cursor(const cv::Mat& frame) const {
@@ -96,29 +101,41 @@ double RelicDetector::_match_icon(const cv::Mat& zone, const cv::Mat& templ, dou
     return best;
 }
 
-RelicDetail RelicDetector::inspect_tile(const cv::Mat& frame, const cv::Rect& cursor) const {
-    RelicDetail detail;
+TileZones RelicDetector::tile_zones(const cv::Mat& frame, const cv::Rect& cursor) const {
+    TileZones zones;
+    if (cursor.width <= 4 || cursor.height <= 4)
+        return zones;
     // Two pixels off every side keep the cursor's own frame out of the tile.
-    const cv::Rect inner_rect =
-        cv::Rect(cursor.x + 2, cursor.y + 2, cursor.width - 4, cursor.height - 4) &
-        cv::Rect(0, 0, frame.cols, frame.rows);
-    if (cursor.width <= 4 || cursor.height <= 4 || inner_rect.area() <= 0) {
-        detail.state = "Error";
-        return detail;
-    }
-    const cv::Mat inner = frame(inner_rect);
-    const int iw = inner.cols;
-    const int ih = inner.rows;
-    const double scale = cursor.width / TEMPLATE_REFERENCE_WIDTH;
-
+    zones.inner = cv::Rect(cursor.x + 2, cursor.y + 2, cursor.width - 4, cursor.height - 4) &
+                  cv::Rect(0, 0, frame.cols, frame.rows);
+    if (zones.inner.area() <= 0)
+        return zones;
+    const int iw = zones.inner.width;
+    const int ih = zones.inner.height;
     const int zone_w = static_cast<int>(iw * tuning_.icon_search_ratio);
     const int zone_h = static_cast<int>(ih * tuning_.icon_search_ratio);
     const int bookmark_x = static_cast<int>(iw * (1 - tuning_.icon_search_ratio));
-    const cv::Mat cup_zone =
-        zone_w > 0 && zone_h > 0 ? inner(cv::Rect(0, 0, zone_w, zone_h)) : cv::Mat();
-    const cv::Mat bookmark_zone = iw - bookmark_x > 0 && zone_h > 0
-                                      ? inner(cv::Rect(bookmark_x, 0, iw - bookmark_x, zone_h))
-                                      : cv::Mat();
+    if (zone_w > 0 && zone_h > 0)
+        zones.cup = cv::Rect(zones.inner.x, zones.inner.y, zone_w, zone_h);
+    if (iw - bookmark_x > 0 && zone_h > 0)
+        zones.bookmark =
+            cv::Rect(zones.inner.x + bookmark_x, zones.inner.y, iw - bookmark_x, zone_h);
+    return zones;
+}
+
+RelicDetail RelicDetector::inspect_tile(const cv::Mat& frame, const cv::Rect& cursor) const {
+    RelicDetail detail;
+    const TileZones zones = tile_zones(frame, cursor);
+    if (zones.inner.area() <= 0) {
+        detail.state = "Error";
+        return detail;
+    }
+    const cv::Mat inner = frame(zones.inner);
+    const int iw = inner.cols;
+    const int ih = inner.rows;
+    const double scale = cursor.width / TEMPLATE_REFERENCE_WIDTH;
+    const cv::Mat cup_zone = zones.cup.empty() ? cv::Mat() : frame(zones.cup);
+    const cv::Mat bookmark_zone = zones.bookmark.empty() ? cv::Mat() : frame(zones.bookmark);
     const double threshold = tuning_.template_match_threshold;
     detail.equipped = _match_icon(cup_zone, template_cup_, scale) > threshold;
     detail.favorited = _match_icon(bookmark_zone, template_bookmark_, scale) > threshold;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/calibration/calibrated_icons.h"
 #include "core/relic_detector/cursor_shape.h"
 
 namespace tessera {
@@ -32,6 +33,15 @@ struct RelicDetail {
     double brightness = 0.0;
 };
 
+// Where the detector looks inside a found cursor box, in frame pixels: the
+// tile inside the cursor's frame, and the corner zones of the two icons.
+// Empty rectangles where the box leaves no room.
+struct TileZones {
+    cv::Rect inner;
+    cv::Rect cup;
+    cv::Rect bookmark;
+};
+
 // Finds the square selection cursor in a frame of the relic screen and tells
 // the selected relic's state (relic_states.h) from its icons and brightness.
 class RelicDetector {
@@ -39,7 +49,9 @@ class RelicDetector {
     // The icons are drawn for a cursor 92 pixels wide and scaled to the found one.
     static constexpr double TEMPLATE_REFERENCE_WIDTH = 92.0;
 
-    // Template paths are resource paths (relative to the resource root).
+    // Template paths are resource paths (relative to the resource root) of
+    // the shipped icons; the player's calibrated icons take their place
+    // where there are (calibrated_icons.h).
     explicit RelicDetector(const std::string& cup_template_path = "data/icon_cup.png",
                            const std::string& bookmark_template_path = "data/icon_bookmark.png",
                            double canny_threshold1 = 80, double canny_threshold2 = 150);
@@ -50,6 +62,13 @@ class RelicDetector {
     std::optional<cv::Rect> detect_cursor(const cv::Mat& frame) const;
     // The icons and brightness inside a found cursor box.
     RelicDetail inspect_tile(const cv::Mat& frame, const cv::Rect& cursor) const;
+    TileZones tile_zones(const cv::Mat& frame, const cv::Rect& cursor) const;
+
+    // Reads both icons afresh, calibrated or shipped. A run calls it at its
+    // start, so that a calibration made since the detector was built counts.
+    void reload_icons();
+    const IconSource& cup_source() const { return cup_source_; }
+    const IconSource& bookmark_source() const { return bookmark_source_; }
 
     const RelicDetectorTuning& tuning() const { return tuning_; }
     // The only field callers change: from the "brightness_threshold" setting.
@@ -63,6 +82,10 @@ class RelicDetector {
     double _match_icon(const cv::Mat& zone, const cv::Mat& templ, double scale) const;
 
     RelicDetectorTuning tuning_;
+    std::string cup_path_;  // shipped, as resource paths
+    std::string bookmark_path_;
+    IconSource cup_source_;
+    IconSource bookmark_source_;
     cv::Mat template_cup_;       // 8-bit grey, empty when absent
     cv::Mat template_bookmark_;  // 8-bit grey, empty when absent
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <tuple>
 
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/preset_manager/preset_manager.h"
@@ -114,6 +115,16 @@ void RepoCleaner::start_cleaning(const std::string& mode, const std::string& cle
 }
 
 bool RepoCleaner::_prepare(RunOptions& options, int& limit) {
+    // A calibration made since the last run counts from this one on.
+    relic_detector_.reload_icons();
+    for (const auto& [icon, source, loaded] :
+         {std::tuple{CalibratedIcon::CUP, relic_detector_.cup_source(),
+                     relic_detector_.has_cup_template()},
+          std::tuple{CalibratedIcon::BOOKMARK, relic_detector_.bookmark_source(),
+                     relic_detector_.has_bookmark_template()}}) {
+        const auto [message, level] = icon_source_log(icon, source, loaded);
+        run_.log(message, level);
+    }
     run_.log("正在检测游戏窗口...");
     game_window = repository_filter_._find_game_window();
     if (!game_window) {

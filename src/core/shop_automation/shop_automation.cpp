@@ -7,7 +7,6 @@
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/shop_automation/shop_rules.h"
 #include "core/utils/console.h"
-#include "core/utils/paths.h"
 
 namespace tessera {
 namespace {
@@ -44,13 +43,25 @@ ShopAutomation::ShopAutomation(PresetManager& preset_manager, OCREngine* ocr_eng
       run_(desktop, ocr_engine, is_running),
       repo_filter_(run_),
       settled_(repo_filter_, run_, SHOP_AFFIX_AREA) {
-    const std::string path = get_resource_path(TEMPLATE_FILE);
-    relic_template = cv::imread(path, cv::IMREAD_COLOR);
+    _load_relic_template();
+}
+
+void ShopAutomation::_load_relic_template() {
+    template_source_ = choose_icon_source(CalibratedIcon::RELIC_GOODS, TEMPLATE_FILE);
+    relic_template = cv::imread(template_source_.path, cv::IMREAD_COLOR);
+    relic_template_gray.release();
     if (relic_template.empty()) {
-        console_line("[警告] 遗物模板图片不存在: " + path);
+        console_line("[警告] 遗物模板图片不存在: " + template_source_.path);
         return;
     }
     cv::cvtColor(relic_template, relic_template_gray, cv::COLOR_BGR2GRAY);
+}
+
+void ShopAutomation::_use_relic_template() {
+    _load_relic_template();
+    const auto [message, level] =
+        icon_source_log(CalibratedIcon::RELIC_GOODS, template_source_, has_template());
+    _log(message, level);
 }
 
 Point ShopAutomation::_get_window_offset() {

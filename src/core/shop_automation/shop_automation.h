@@ -12,6 +12,7 @@
 
 #include "core/automation/game_window_capture.h"
 #include "core/automation/settled_capture.h"
+#include "core/calibration/calibrated_icons.h"
 #include "core/preset_manager/preset.h"
 #include "core/relic_records/relic_record.h"
 #include "core/run/run_context.h"
@@ -127,6 +128,9 @@ class ShopAutomation {
     virtual bool _execute_sl_operation();
 
     bool has_template() const { return !relic_template_gray.empty(); }
+    // Reads the relic icon afresh, the player's calibrated one where there is
+    // one, and logs which; a run does so at its start.
+    void _use_relic_template();
     RunContext& run() { return run_; }
     GameWindowCapture& repo_filter() { return repo_filter_; }
 
@@ -155,6 +159,7 @@ class ShopAutomation {
   private:
     enum class PassStart { BUY, REROLLED, END };
 
+    void _load_relic_template();
     // The loop of a run once the goods are found; returns when it ends.
     void _purchase_loop(const LoadedPresets& presets);
     PassStart _start_save_load_pass();
@@ -164,6 +169,7 @@ class ShopAutomation {
     bool _buy_ten();
     bool _merchant_title_shown(std::string& text_read);
     void _report_unread_currency(const std::string& text_read);
+    ClassificationResult _read_bought_relic(const std::string& mode, bool& stopped);
 
     PresetManager& preset_manager_;
     OCREngine* ocr_engine_;
@@ -176,6 +182,7 @@ class ShopAutomation {
     StatsCallback stats_callback_;
     bool first_purchase_ = true;
     bool currency_pictured_ = false;  // in this run
+    IconSource template_source_;
 };
 
 }  // namespace tessera

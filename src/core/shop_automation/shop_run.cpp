@@ -36,6 +36,7 @@ void ShopAutomation::start_shopping(const ShopRunOptions& options, LogCallback l
     unknown_affixes_.start([this](const std::string& message) { _log(message, "WARNING"); });
     try {
         repo_filter_.refresh_window_info();
+        _use_relic_template();
         const LoadedPresets presets = _load_presets(options.mode);
         _log("等待3秒，请切换到游戏商人界面...");
         if (run_.wait(3.0) && _enter_merchant_interface()) {
@@ -145,6 +146,19 @@ ClassificationResult ShopAutomation::_classify(const std::vector<cv::Mat>& lines
     return ocr_engine_->recognize_with_classification_from_lines(lines, mode, &unknown_affixes_);
 }
 
+// A slow game may still show the purchase when the screen first holds still;
+// a relic that cannot be read is looked at once more after the screen has
+// changed again (or a second has passed), so only a truly unreadable one is
+// skipped.
+ClassificationResult ShopAutomation::_read_bought_relic(const std::string& mode, bool& stopped) {
+    ClassificationResult result = _classify(_shop_line_rois_of(settled_.capture(stopped)), mode);
+    if (result.success || stopped)
+        return result;
+    settled_.key_sent();
+    const std::optional<cv::Mat> later = settled_.capture(stopped);
+    return stopped ? result : _classify(_shop_line_rois_of(later), mode);
+}
+
 void ShopAutomation::_process_purchased_relics(const std::string& mode, bool require_double,
                                                const LoadedPresets& presets) {
     for (int place = 1; place <= 10; ++place) {
@@ -152,10 +166,9 @@ void ShopAutomation::_process_purchased_relics(const std::string& mode, bool req
             return;
         _log("处理第 " + std::to_string(place) + "/10 个遗物");
         bool stopped = false;
-        const std::optional<cv::Mat> frame = settled_.capture(stopped);
+        ClassificationResult result = _read_bought_relic(mode, stopped);
         if (stopped)
             return;  // the screen may not show this relic yet: nothing is judged
-        const ClassificationResult result = _classify(_shop_line_rois_of(frame), mode);
         if (!result.success) {
             _log("OCR识别失败，跳过", "ERROR");
             _press("right");

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/calibration/calibrated_icons.h"
 #include "core/utils/json_file.h"
 #include "core/utils/paths.h"
 
@@ -21,6 +22,10 @@ void remove_user_file_leftovers() {
     remove_atomic_write_leftovers(folder, USER_JSON_FILES);
     // The player's vocabularies, written the same way.
     remove_atomic_write_leftovers(folder + "/user_vocabulary", {"normal.txt", "deepnight.txt"});
+    // The player's icon cuts are written the same way, in a folder of their own.
+    remove_atomic_write_leftovers(
+        std::filesystem::path(calibrated_icon_path(CalibratedIcon::CUP)).parent_path().string(),
+        calibrated_icon_file_names());
 }
 
 }  // namespace tessera

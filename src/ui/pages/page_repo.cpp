@@ -19,11 +19,13 @@
 #include "ui/components/preset_panel.h"
 #include "ui/components/relic_records_group.h"
 #include "ui/components/unknown_affixes_panel.h"
+#include "ui/dialogs/icon_calibration_dialog.h"
 #include "ui/pages/page_scaffold.h"
 #include "ui/pages/cleaning_thread.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/combo_box.h"
+#include "ui/widgets/info_bar.h"
 
 namespace tessera {
 namespace {
@@ -109,6 +111,7 @@ QWidget* RepoPage::_build_toolbar() {
             [this](bool ticked) { count_edit_->setVisible(!ticked); });
     row->addWidget(auto_detect_box_);
     add_run_buttons(row, start_button_, stop_button_);
+    add_calibrate_button(row, start_button_, this, [this] { _open_calibration(); });
     connect(start_button_, &QPushButton::clicked, this, &RepoPage::start_cleaning);
     connect(stop_button_, &QPushButton::clicked, this, &RepoPage::stop_cleaning);
     return bar;
@@ -239,6 +242,22 @@ void RepoPage::stop_cleaning() {
     manual_stop_ = true;
     cleaner_->stop_cleaning();
     _log(QStringLiteral("正在停止清理..."), QStringLiteral("WARNING"));
+}
+
+void RepoPage::_open_calibration() {
+    if (!ocr_engine_) {
+        InfoBar::error(QStringLiteral("错误"), QStringLiteral("OCR 引擎未加载，请稍后再试"), this);
+        return;
+    }
+    if (is_running()) {
+        InfoBar::warning(QStringLiteral("提示"), QStringLiteral("清理进行中，请在清理结束后校准"),
+                         this);
+        return;
+    }
+    IconCalibrationDialog dialog({CalibratedIcon::CUP, CalibratedIcon::BOOKMARK}, *desktop_,
+                                 ocr_text_reader(ocr_engine_),
+                                 SettingsStore::user().load().settings.brightness_threshold, this);
+    dialog.exec();
 }
 
 void RepoPage::_log(const QString& message, const QString& level) {

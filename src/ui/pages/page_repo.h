@@ -77,6 +77,7 @@ class RepoPage : public QWidget {
     void _on_relic(const RelicRecord& relic);
     void _on_finished();
     void _update_stop_key_hint();
+    void _open_calibration();
 
     LogManager* log_manager_;
     std::unique_ptr<PresetManager> own_presets_;

@@ -142,6 +142,15 @@ void add_run_buttons(QHBoxLayout* row, QPushButton*& start, QPushButton*& stop) 
     row->addWidget(stop);
 }
 
+void add_calibrate_button(QHBoxLayout* row, QPushButton* start, QObject* context,
+                          std::function<void()> open) {
+    auto* button = new PushButton(QStringLiteral("校准图标"));
+    button->setFixedSize(96, 36);
+    button->setToolTip(QStringLiteral("从游戏画面截取图标，替换程序自带的图标"));
+    QObject::connect(button, &QPushButton::clicked, context, std::move(open));
+    row->insertWidget(row->indexOf(start), button);
+}
+
 QTabWidget* make_log_tabs(LogManager* log_manager, LoggerWidget*& view, QWidget* dashboard) {
     auto* tabs = new QTabWidget;
     view = new LoggerWidget;

@@ -2,10 +2,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
+class QObject;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
@@ -54,6 +56,9 @@ QHBoxLayout* make_toolbar(QWidget*& bar);
 ComboBox* add_combo(QHBoxLayout* row, const QString& label, const QStringList& items, int gap = 0);
 // A stretch, then the start button "初始化OCR..." and "停止", both disabled.
 void add_run_buttons(QHBoxLayout* row, QPushButton*& start, QPushButton*& stop);
+// "校准图标" just before `start`, calling `open` when clicked.
+void add_calibrate_button(QHBoxLayout* row, QPushButton* start, QObject* context,
+                          std::function<void()> open);
 // The tabs "日志" (a log view, subscribed to the hub when there is one) and "仪表盘".
 QTabWidget* make_log_tabs(LogManager* log_manager, LoggerWidget*& view, QWidget* dashboard);
 

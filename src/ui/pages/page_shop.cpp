@@ -16,6 +16,7 @@
 #include "ui/components/log_manager.h"
 #include "ui/components/logger_widget.h"
 #include "ui/components/preset_panel.h"
+#include "ui/dialogs/icon_calibration_dialog.h"
 #include "ui/pages/page_scaffold.h"
 #include "ui/pages/shop_thread.h"
 #include "ui/widgets/buttons.h"
@@ -135,6 +136,7 @@ QWidget* PageShop::_build_toolbar() {
     target_label_->setVisible(false);
     target_edit_->setVisible(false);
     add_run_buttons(row, start_button_, stop_button_);
+    add_calibrate_button(row, start_button_, this, [this] { _open_calibration(); });
     connect(start_button_, &QPushButton::clicked, this, &PageShop::start_shopping);
     connect(stop_button_, &QPushButton::clicked, this, &PageShop::stop_shopping);
     _apply_stop_fields();
@@ -282,6 +284,21 @@ void PageShop::start_shopping() {
              ? QStringLiteral("开始购买遗物（目标: %1个合格遗物）...").arg(options.sl_qualified_target)
              : QStringLiteral("开始购买遗物..."),
          QStringLiteral("INFO"));
+}
+
+void PageShop::_open_calibration() {
+    if (!ocr_engine_) {
+        InfoBar::error(QStringLiteral("错误"), QStringLiteral("OCR 引擎未加载，请稍后再试"), this);
+        return;
+    }
+    if (is_running()) {
+        InfoBar::warning(QStringLiteral("提示"), QStringLiteral("购买正在进行中"), this);
+        return;
+    }
+    IconCalibrationDialog dialog({CalibratedIcon::RELIC_GOODS}, *desktop_,
+                                 ocr_text_reader(ocr_engine_),
+                                 SettingsStore::user().load().settings.brightness_threshold, this);
+    dialog.exec();
 }
 
 void PageShop::stop_shopping() {

@@ -83,6 +83,7 @@ class PageShop : public QWidget {
     QWidget* _build_toolbar();
     QWidget* _build_dashboard();
     void _apply_stop_fields();
+    void _open_calibration();
     std::string _mode() const;
     std::string _version() const;
     void _log(const QString& message, const QString& level);

@@ -1,0 +1,41 @@
+#include "core/calibration/icon_calibrator.h"
+
+#include "core/automation/game_window_capture.h"
+#include "core/relic_detector/relic_detector.h"
+
+namespace tessera {
+
+IconCalibrator::IconCalibrator(platform::Desktop& desktop, ScreenTextReader reader,
+                               double brightness_threshold)
+    : run_(desktop, nullptr, running_),
+      reader_(std::move(reader)),
+      brightness_threshold_(brightness_threshold) {}
+
+IconCut IconCalibrator::capture(CalibratedIcon icon, int countdown,
+                                const std::function<void(int)>& tick) {
+    for (int left = countdown; left > 0; --left) {
+        if (tick)
+            tick(left);
+        if (!run_.wait(1.0))
+            return {{}, "已取消截取"};
+    }
+    if (!run_.is_running())
+        return {{}, "已取消截取"};
+    GameWindowCapture capture(run_);
+    // Without the game's window the capturer would fall back to the whole
+    // screen, which holds no icon worth keeping.
+    if (!capture.game_window())
+        return {{}, "未找到游戏窗口：请先启动游戏（窗口标题含 NIGHTREIGN）"};
+    const auto frame = capture._capture_game_window();
+    if (!frame)
+        return {{}, "截取游戏画面失败：请确认游戏窗口没有最小化"};
+    const CalibrationFrame shot{*frame, capture.scale_x(), capture.scale_y()};
+    if (icon == CalibratedIcon::RELIC_GOODS)
+        return cut_merchant_icon(shot, reader_);
+    // The calibration's own detector: the page's belongs to the cleaning run.
+    RelicDetector detector;
+    detector.set_brightness_threshold(brightness_threshold_);
+    return cut_tile_icon(shot, icon, reader_, detector);
+}
+
+}  // namespace tessera

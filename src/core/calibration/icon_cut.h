@@ -1,0 +1,47 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+#include <string>
+
+#include "core/automation/repository_filter.h"
+#include "core/calibration/calibrated_icons.h"
+
+namespace tessera {
+
+class RelicDetector;
+
+// One frame of the game's client area and the factors that scale the
+// reference layout to it.
+struct CalibrationFrame {
+    cv::Mat image;  // 8-bit BGR
+    double scale_x = 1.0;
+    double scale_y = 1.0;
+};
+
+// The result of a calibration: the icon at the reference scale, or what the
+// player has to change before trying again.
+struct IconCut {
+    cv::Mat icon;       // 8-bit BGR of the icon's reference size; empty on failure
+    std::string error;  // Simplified Chinese, for the player; empty on success
+    bool ok() const { return error.empty(); }
+};
+
+// Mean difference from the tile's own background (grey levels) below which a
+// corner holds no icon: the tile's fade and noise stay well under it, any
+// drawn icon well over.
+inline constexpr double MIN_ICON_CONTRAST = 12.0;
+
+// Cuts the equipped (CUP) or favourite (BOOKMARK) icon of the relic under the
+// cursor: the frame must show the relic ritual screen (read through `reader`),
+// the detector must find its cursor there, the tile must be dark (free relics
+// are bright and carry no icon) and the icon's corner must hold an icon. The
+// corner zone the detector searches is scaled back to the reference cursor
+// width and the icon-sized window with the most content is cut from it.
+IconCut cut_tile_icon(const CalibrationFrame& frame, CalibratedIcon icon,
+                      const ScreenTextReader& reader, const RelicDetector& detector);
+
+// Cuts the relic goods' icon out of the merchant's icon region at the
+// reference scale; the frame must show the merchant's screen.
+IconCut cut_merchant_icon(const CalibrationFrame& frame, const ScreenTextReader& reader);
+
+}  // namespace tessera
