@@ -13,8 +13,6 @@
 #include "core/preset_manager/preset_manager.h"
 #include "core/relic_detector/relic_detector.h"
 #include "core/repo_cleaner/repo_cleaner.h"
-#include "core/run/stop_key_hold.h"
-#include "ui/components/log_manager.h"
 #include "ui/components/logger_widget.h"
 #include "ui/components/preset_panel.h"
 #include "ui/components/relic_records_group.h"
@@ -57,22 +55,11 @@ int stat_of(const CleaningStats& stats, const std::string& key) {
 
 RepoPage::RepoPage(LogManager* log_manager, PresetManager* preset_manager,
                    platform::Desktop* desktop, QWidget* parent)
-    : QWidget(parent),
-      log_manager_(log_manager),
-      own_presets_(preset_manager ? nullptr : std::make_unique<PresetManager>()),
-      presets_(preset_manager ? preset_manager : own_presets_.get()),
-      own_desktop_(desktop ? nullptr : platform::create_native_desktop()),
-      desktop_(desktop ? desktop : own_desktop_.get()),
-      stop_key_(platform::create_native_stop_key()),
-      settings_(SettingsStore::user().load().settings) {
+    : RunPage(log_manager, preset_manager, desktop, parent) {
     setObjectName("RepoPage");
     QWidget* toolbar = _build_toolbar();
-    preset_panel_ = new PresetPanel(*presets_, _mode());
-    preset_panel_->set_info_bar_host(this);
-    make_automation_page(this, QStringLiteral("仓库清理"), toolbar, preset_panel_,
-                         _build_right_panel());
-
-    connect(preset_panel_, &PresetPanel::presets_modified, this, &RepoPage::presets_modified);
+    _build(QStringLiteral("仓库清理"), toolbar, new PresetPanel(*presets_, _mode()),
+           _build_right_panel());
     connect(mode_combo_, &QComboBox::currentIndexChanged, this,
             [this] { preset_panel_->set_mode(_mode()); });
     connect(cleaning_combo_, &QComboBox::currentIndexChanged, this,
@@ -87,7 +74,6 @@ RepoPage::~RepoPage() {
         cleaner_->stop_cleaning();
         thread_->wait();
     }
-    stop_key_->stop();
 }
 
 QWidget* RepoPage::_build_toolbar() {
@@ -192,10 +178,6 @@ void RepoPage::set_ocr_engine(OCREngine* engine) {
     _log(QStringLiteral("OCR 引擎异步加载完成"), QStringLiteral("SUCCESS"));
 }
 
-void RepoPage::refresh_presets_ui() {
-    preset_panel_->refresh();
-}
-
 void RepoPage::_update_stop_key_hint() {
     start_button_->setToolTip(QStringLiteral("运行中按 %1 可随时停止（游戏窗口在前台时同样有效）")
                                   .arg(QString::fromStdString(settings_.stop_key)));
@@ -212,16 +194,9 @@ void RepoPage::start_cleaning() {
     detector_->set_brightness_threshold(settings_.brightness_threshold);
     _update_stop_key_hint();
 
-    log_view_->clear_log();
-    if (log_manager_)
-        log_manager_->clear_all();
+    _clear_logs();
     _log(QStringLiteral("开始清理..."), QStringLiteral("INFO"));
-    announce_stop_key(
-        *stop_key_, settings_.stop_key,
-        [this] { QMetaObject::invokeMethod(this, &RepoPage::stop_cleaning, Qt::QueuedConnection); },
-        [this](const std::string& message, const std::string& level) {
-            _log(QString::fromStdString(message), QString::fromStdString(level));
-        });
+    _hold_stop_key([this] { stop_cleaning(); });
     records_->clear_records();
 
     manual_stop_ = false;
@@ -260,14 +235,6 @@ void RepoPage::_open_calibration() {
     dialog.exec();
 }
 
-void RepoPage::_log(const QString& message, const QString& level) {
-    if (log_manager_) {
-        log_manager_->log(message, level);
-    } else {
-        log_view_->log(message, level);
-    }
-}
-
 // Filed under the cleaning mode the run was started with: a selector changed
 // mid-run must not put sold relics into the favourites file.
 void RepoPage::_on_relic(const RelicRecord& relic) {
@@ -275,7 +242,7 @@ void RepoPage::_on_relic(const RelicRecord& relic) {
 }
 
 void RepoPage::_on_finished() {
-    stop_key_->stop();
+    _release_stop_key();
     if (thread_) {
         thread_->wait();
         thread_->deleteLater();

@@ -11,10 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/preset_manager/preset_manager.h"
-#include "core/run/stop_key_hold.h"
 #include "core/shop_automation/reroll_backup.h"
-#include "ui/components/log_manager.h"
-#include "ui/components/logger_widget.h"
 #include "ui/components/preset_panel.h"
 #include "ui/dialogs/icon_calibration_dialog.h"
 #include "ui/pages/page_scaffold.h"
@@ -81,24 +78,14 @@ QWidget* qualified_relic_card(const RelicRecord& record) {
 
 PageShop::PageShop(LogManager* log_manager, PresetManager* preset_manager,
                    platform::Desktop* desktop, QWidget* parent)
-    : QWidget(parent),
-      log_manager_(log_manager),
-      own_presets_(preset_manager ? nullptr : std::make_unique<PresetManager>()),
-      presets_(preset_manager ? preset_manager : own_presets_.get()),
-      own_desktop_(desktop ? nullptr : platform::create_native_desktop()),
-      desktop_(desktop ? desktop : own_desktop_.get()),
-      stop_key_(platform::create_native_stop_key()),
+    : RunPage(log_manager, preset_manager, desktop, parent),
       records_file_(SHOP_QUALIFIED_RELICS_FILE, "合格遗物"),
-      qualified_relics_(records_file_.load()),
-      settings_(SettingsStore::user().load().settings) {
+      qualified_relics_(records_file_.load()) {
     setObjectName("PageShop");
     QWidget* toolbar = _build_toolbar();
-    preset_panel_ = new PresetPanel(*presets_, current_mode_, PresetPanelOptions::shop());
-    preset_panel_->set_info_bar_host(this);
-    make_automation_page(this, QStringLiteral("商店筛选"), toolbar, preset_panel_,
-                         make_log_tabs(log_manager_, log_view_, _build_dashboard()));
-
-    connect(preset_panel_, &PresetPanel::presets_modified, this, &PageShop::presets_modified);
+    _build(QStringLiteral("商店筛选"), toolbar,
+           new PresetPanel(*presets_, current_mode_, PresetPanelOptions::shop()),
+           make_log_tabs(log_manager_, log_view_, _build_dashboard()));
     connect(mode_combo_, &QComboBox::currentIndexChanged, this, [this] {
         current_mode_ = _mode();
         preset_panel_->set_mode(current_mode_);
@@ -114,7 +101,6 @@ PageShop::~PageShop() {
         shop_automation_->stop();
         shop_thread_->wait();
     }
-    stop_key_->stop();
 }
 
 QWidget* PageShop::_build_toolbar() {
@@ -214,10 +200,6 @@ void PageShop::set_ocr_engine(OCREngine* engine) {
     start_button_->setText(QStringLiteral("开始购买"));
 }
 
-void PageShop::refresh_presets_ui() {
-    preset_panel_->refresh();
-}
-
 void PageShop::update_settings(const Settings& settings) {
     settings_ = settings;
     _apply_stop_fields();
@@ -258,9 +240,7 @@ void PageShop::start_shopping() {
         options.backup_path = reroll.backup_path;
     }
 
-    log_view_->clear_log();
-    if (log_manager_)
-        log_manager_->clear_all();
+    _clear_logs();
     stats_ = ShopStats();
     _show_stats();
     qualified_relics_.clear();
@@ -271,12 +251,7 @@ void PageShop::start_shopping() {
     connect(shop_thread_, &ShopThread::stats_signal, this, &PageShop::_on_stats);
     connect(shop_thread_, &ShopThread::qualified_relic_signal, this, &PageShop::_on_relic);
     connect(shop_thread_, &ShopThread::finished_signal, this, &PageShop::_on_finished);
-    announce_stop_key(
-        *stop_key_, settings_.stop_key,
-        [this] { QMetaObject::invokeMethod(this, &PageShop::stop_shopping, Qt::QueuedConnection); },
-        [this](const std::string& message, const std::string& level) {
-            _log(QString::fromStdString(message), QString::fromStdString(level));
-        });
+    _hold_stop_key([this] { stop_shopping(); });
     shop_thread_->start();
     start_button_->setEnabled(false);
     stop_button_->setEnabled(true);
@@ -317,14 +292,6 @@ void PageShop::clear_records() {
     InfoBar::success(QStringLiteral("清空成功"), QStringLiteral("合格遗物记录已清空"), this);
 }
 
-void PageShop::_log(const QString& message, const QString& level) {
-    if (log_manager_) {
-        log_manager_->log(message, level);
-    } else {
-        log_view_->log(message, level);
-    }
-}
-
 void PageShop::_show_stats() {
     for (std::size_t i = 0; i < STAT_CARDS.size(); ++i)
         stat_values_[i]->setText(QString::number(stats_.*STAT_CARDS[i].counter));
@@ -357,7 +324,7 @@ void PageShop::_on_relic(const RelicRecord& relic) {
 }
 
 void PageShop::_on_finished() {
-    stop_key_->stop();
+    _release_stop_key();
     if (shop_thread_) {
         shop_thread_->wait();
         shop_thread_->deleteLater();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPointer>
-#include <QWidget>
 #include <array>
 #include <memory>
 #include <string>
@@ -10,8 +9,7 @@
 #include "core/relic_records/relic_record_file.h"
 #include "core/settings/settings.h"
 #include "core/shop_automation/shop_automation.h"
-#include "platform/desktop.h"
-#include "platform/stop_key.h"
+#include "ui/pages/run_page.h"
 
 class QLabel;
 class QLineEdit;
@@ -32,17 +30,14 @@ class ShopThread;
 // stop of a shop run on its own thread, the preset panel, the log and the
 // dashboard with the run's counters and the qualified relics, which are kept
 // in their record file across restarts.
-class PageShop : public QWidget {
+class PageShop : public RunPage {
     Q_OBJECT
   public:
-    // Without a log hub the page logs into its own view only; without a
-    // preset store or a desktop it makes its own.
     explicit PageShop(LogManager* log_manager = nullptr, PresetManager* preset_manager = nullptr,
                       platform::Desktop* desktop = nullptr, QWidget* parent = nullptr);
     ~PageShop() override;
 
     void set_ocr_engine(OCREngine* engine);
-    void refresh_presets_ui();
 
     const Settings& settings() const { return settings_; }
     const ShopStats& stats() const { return stats_; }
@@ -50,24 +45,16 @@ class PageShop : public QWidget {
     ShopAutomation* shop_automation() const { return shop_automation_.get(); }
     bool is_running() const;
 
-    QPushButton* start_button() const { return start_button_; }
-    QPushButton* stop_button() const { return stop_button_; }
     ComboBox* mode_combo() const { return mode_combo_; }
     ComboBox* version_combo() const { return version_combo_; }
     QLineEdit* currency_edit() const { return currency_edit_; }
     QLineEdit* target_edit() const { return target_edit_; }
     QLabel* currency_label() const { return currency_label_; }
     QLabel* target_label() const { return target_label_; }
-    LoggerWidget* log_view() const { return log_view_; }
-    PresetPanel* preset_panel() const { return preset_panel_; }
     // The value label of a counter ("total_purchased", "qualified", ...).
     QLabel* stat_label(const std::string& key) const;
     // The qualified relic cards, newest first.
     std::vector<QWidget*> relic_cards() const;
-
-  signals:
-    void presets_modified();
-    void run_finished();
 
   public slots:
     void update_settings(const tessera::Settings& settings);
@@ -86,7 +73,6 @@ class PageShop : public QWidget {
     void _open_calibration();
     std::string _mode() const;
     std::string _version() const;
-    void _log(const QString& message, const QString& level);
     void _show_stats();
     void _clear_cards();
     void _add_card(const RelicRecord& record);
@@ -94,21 +80,12 @@ class PageShop : public QWidget {
     void _on_relic(const RelicRecord& relic);
     void _on_finished();
 
-    LogManager* log_manager_;
-    std::unique_ptr<PresetManager> own_presets_;
-    PresetManager* presets_;
-    std::unique_ptr<platform::Desktop> own_desktop_;
-    platform::Desktop* desktop_;
-    std::unique_ptr<platform::StopKey> stop_key_;
-
-    OCREngine* ocr_engine_ = nullptr;
     std::unique_ptr<ShopAutomation> shop_automation_;
     QPointer<ShopThread> shop_thread_;
     std::string current_mode_ = RELIC_MODE_NORMAL;
     ShopStats stats_;
     RelicRecordFile records_file_;
     std::vector<RelicRecord> qualified_relics_;
-    Settings settings_;
 
     ComboBox* mode_combo_ = nullptr;
     ComboBox* version_combo_ = nullptr;
@@ -116,10 +93,6 @@ class PageShop : public QWidget {
     QLineEdit* currency_edit_ = nullptr;
     QLabel* target_label_ = nullptr;
     QLineEdit* target_edit_ = nullptr;
-    QPushButton* start_button_ = nullptr;
-    QPushButton* stop_button_ = nullptr;
-    PresetPanel* preset_panel_ = nullptr;
-    LoggerWidget* log_view_ = nullptr;
     QVBoxLayout* card_layout_ = nullptr;
     std::array<QLabel*, 4> stat_values_{};
 };
