@@ -274,7 +274,7 @@ SaveResult SaveManager::backup_save(const std::string& steam_id, const std::stri
     if (error) {
         return fail("备份失败: " + error.message());
     }
-    const fs::path target = folder / path_from_utf8(name + BACKUP_EXTENSION);
+    const fs::path target = path_from_utf8(backup_path(steam_id, name));
     if (name_taken(target)) {
         return fail("已存在同名备份: " + name);
     }

@@ -219,10 +219,8 @@ class DepthwiseConvLayer : public cv::dnn::Layer {
     void forward(cv::InputArrayOfArrays inputs_arr, cv::OutputArrayOfArrays outputs_arr,
                  cv::OutputArrayOfArrays) override {
         LayerTensors t(inputs_arr, outputs_arr);
-        const std::vector<cv::Mat>& inputs = t.inputs;
-        std::vector<cv::Mat>& outputs = t.outputs;
-        const cv::Mat& in = inputs[0];
-        cv::Mat& out = outputs[0];
+        const cv::Mat& in = t.inputs[0];
+        cv::Mat& out = t.outputs[0];
         const int n = in.size[0], ih = in.size[2], iw = in.size[3];
         const int oh = out.size[2], ow = out.size[3];
         const int ph = ih + pad_t_ + pad_b_, pw = iw + pad_l_ + pad_r_;

@@ -148,11 +148,9 @@ class LinearLayer : public cv::dnn::Layer {
     void forward(cv::InputArrayOfArrays inputs_arr, cv::OutputArrayOfArrays outputs_arr,
                  cv::OutputArrayOfArrays) override {
         LayerTensors t(inputs_arr, outputs_arr);
-        const std::vector<cv::Mat>& inputs = t.inputs;
-        std::vector<cv::Mat>& outputs = t.outputs;
-        const float* x = inputs[0].ptr<float>();
-        float* y = outputs[0].ptr<float>();
-        const int rows = static_cast<int>(inputs[0].total() / w_.k);
+        const float* x = t.inputs[0].ptr<float>();
+        float* y = t.outputs[0].ptr<float>();
+        const int rows = static_cast<int>(t.inputs[0].total() / w_.k);
         const SimdLevel level = simd_level();
         // A task per pair of panels: its weights stay in cache while every
         // block of rows passes.

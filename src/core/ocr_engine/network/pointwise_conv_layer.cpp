@@ -224,10 +224,8 @@ class PointwiseConvLayer : public cv::dnn::Layer {
     void forward(cv::InputArrayOfArrays inputs_arr, cv::OutputArrayOfArrays outputs_arr,
                  cv::OutputArrayOfArrays) override {
         LayerTensors t(inputs_arr, outputs_arr);
-        const std::vector<cv::Mat>& inputs = t.inputs;
-        std::vector<cv::Mat>& outputs = t.outputs;
-        const cv::Mat& in = inputs[0];
-        cv::Mat& out = outputs[0];
+        const cv::Mat& in = t.inputs[0];
+        cv::Mat& out = t.outputs[0];
         const int batch = in.size[0];
         const int positions = in.size[2] * in.size[3];
         const int strips = (positions + COLS - 1) / COLS;

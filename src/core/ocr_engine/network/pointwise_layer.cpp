@@ -73,11 +73,9 @@ class PointwiseLayer : public cv::dnn::ActivationLayer {
     void forward(cv::InputArrayOfArrays inputs_arr, cv::OutputArrayOfArrays outputs_arr,
                  cv::OutputArrayOfArrays) override {
         LayerTensors t(inputs_arr, outputs_arr);
-        const std::vector<cv::Mat>& inputs = t.inputs;
-        std::vector<cv::Mat>& outputs = t.outputs;
-        const float* src = inputs[0].ptr<float>();
-        float* dst = outputs[0].ptr<float>();
-        const int total = static_cast<int>(inputs[0].total());
+        const float* src = t.inputs[0].ptr<float>();
+        float* dst = t.outputs[0].ptr<float>();
+        const int total = static_cast<int>(t.inputs[0].total());
         constexpr int CHUNK = 16384;
         cv::parallel_for_(cv::Range(0, (total + CHUNK - 1) / CHUNK), [&](const cv::Range& r) {
             const int begin = r.start * CHUNK;
