@@ -1,6 +1,7 @@
 // clang-format off
 // gtest first: Xlib defines macros (None, Bool, Status) that break its headers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 // clang-format on
 
 #include "platform/x11/x11_desktop.h"
@@ -417,7 +418,9 @@ TEST(X11DesktopWithoutShm, FallsBackToXGetImageWhenTheServerHasNoSharedMemory) {
 TEST(X11DesktopServerLost, FailsCleanlyWhenTheServerGoesAwayAndReconnectsLater) {
     X11Desktop desktop;
     {
-        TestXServer first(320, 240);
+        // A display number no other test's server picks (they take the lowest
+        // free one), so that none can take this one over once it stops.
+        TestXServer first(320, 240, {":" + std::to_string(3000 + getpid() % 3000)});
         ASSERT_TRUE(first.running());
         ASSERT_TRUE(desktop.capture({0, 0, 320, 240}));
         first.stop();
