@@ -24,7 +24,7 @@ APP_PACKAGES=(
   nodejs npm
 )
 TEST_PACKAGES=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev ccache
   xvfb xauth x11-utils xdotool
   weston xwayland
   g++-mingw-w64-x86-64 wine64
