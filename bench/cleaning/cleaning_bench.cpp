@@ -114,8 +114,54 @@ void BM_PassKey(benchmark::State& state) {
 }
 BENCHMARK(BM_PassKey)->Unit(benchmark::kMillisecond);
 
+// Forwards to the real desktop and counts what a run asks of it.
+class CountingDesktop : public platform::Desktop {
+  public:
+    explicit CountingDesktop(platform::Desktop& real) : real_(real) {}
+    int captures = 0;
+    int lookups = 0;  // window list and title searches
+
+    platform::Result<std::vector<platform::WindowInfo>> list_windows() override {
+        ++lookups;
+        return real_.list_windows();
+    }
+    platform::WindowHandle find_window(const std::string& title) override {
+        ++lookups;
+        return real_.find_window(title);
+    }
+    platform::Result<platform::ClientRect> get_client_rect(platform::WindowHandle w) override {
+        return real_.get_client_rect(w);
+    }
+    platform::Result<platform::ScreenPoint> client_to_screen(platform::WindowHandle w,
+                                                             platform::ScreenPoint p) override {
+        return real_.client_to_screen(w, p);
+    }
+    platform::Result<platform::ScreenImage> capture(const platform::ScreenRect& r) override {
+        ++captures;
+        return real_.capture(r);
+    }
+    platform::Result<platform::ScreenImage> capture_screen() override {
+        ++captures;
+        return real_.capture_screen();
+    }
+    platform::Result<platform::ScreenImage> capture_window(platform::WindowHandle w,
+                                                           const platform::ScreenRect& r) override {
+        ++captures;
+        return real_.capture_window(w, r);
+    }
+    bool is_window_active(platform::WindowHandle w) override { return real_.is_window_active(w); }
+    bool press_key(const std::string& name) override { return real_.press_key(name); }
+    void move_pointer(int x, int y) override { real_.move_pointer(x, y); }
+    void left_click() override { real_.left_click(); }
+    void wait(double seconds) override { real_.wait(seconds); }
+
+  private:
+    platform::Desktop& real_;
+};
+
 // A whole sell run over 30 relics: time from the first relic to the limit,
-// per relic, pacing included (the simulator answers after 30 ms).
+// per relic, pacing included (the simulator answers after 30 ms), with the
+// captures and window look-ups the run made per relic.
 void BM_RunPerRelic(benchmark::State& state) {
     constexpr int RELICS = 30;
     for (auto _ : state) {
@@ -131,20 +177,32 @@ void BM_RunPerRelic(benchmark::State& state) {
         std::filesystem::current_path(data.path().toStdString());
         PresetManager presets;
         RelicDetector detector;
-        RepoCleaner cleaner(presets, &OCREngine::instance(), detector, Settings(), *sim.desktop);
+        CountingDesktop desktop(*sim.desktop);
+        RepoCleaner cleaner(presets, &OCREngine::instance(), detector, Settings(), desktop);
         using Clock = std::chrono::steady_clock;
         Clock::time_point first, last;
+        int captures_at_first = 0, lookups_at_first = 0, captures_at_last = 0, lookups_at_last = 0;
         cleaner.start_cleaning("normal", "favorite", RELICS, false, true,
                                [&](const std::string& message, const std::string&) {
-                                   if (message.rfind("[1] ", 0) == 0)
+                                   if (message.rfind("[1] ", 0) == 0) {
                                        first = Clock::now();
-                                   if (message.rfind("已达到最大检测数量", 0) == 0)
+                                       captures_at_first = desktop.captures;
+                                       lookups_at_first = desktop.lookups;
+                                   }
+                                   if (message.rfind("已达到最大检测数量", 0) == 0) {
                                        last = Clock::now();
+                                       captures_at_last = desktop.captures;
+                                       lookups_at_last = desktop.lookups;
+                                   }
                                });
         const double per_relic =
             std::chrono::duration<double>(last - first).count() / (RELICS - 1);
         state.SetIterationTime(per_relic);
         state.counters["relics"] = cleaner.stats.total_detected;
+        state.counters["captures_per_relic"] =
+            double(captures_at_last - captures_at_first) / (RELICS - 1);
+        state.counters["lookups_per_relic"] =
+            double(lookups_at_last - lookups_at_first) / (RELICS - 1);
         std::filesystem::current_path(previous_dir);
         override_roots("", "");
     }

@@ -5,7 +5,7 @@
 #include <opencv2/imgproc.hpp>
 #include <thread>
 
-#include "core/calibration/calibrated_icons.h"
+#include "core/icons/calibrated_icons.h"
 #include "core/calibration/icon_calibrator.h"
 #include "core/calibration/icon_cut.h"
 #include "core/preset_manager/preset_manager.h"

@@ -139,16 +139,43 @@ TEST_F(GameCaptureTest, CapturesTheClientAreaAsBgrAndCutsRegionsFromIt) {
         << "the six lines are views of one frame";
 }
 
-TEST_F(GameCaptureTest, WithoutGameWindowTheWholeScreenIsCapturedAtScaleOne) {
+// Nothing but the game's own client area is ever read: not the desktop, not
+// the screen under a window whose client area is unknown.
+TEST_F(GameCaptureTest, WithoutGameWindowNothingIsCaptured) {
     desktop_->add_window("Steam", 0, 0, 800, 600);
     std::optional<RepositoryFilter> filter;
     const std::string console = console_of([&] { filter.emplace(desktop_.context(), ScreenTextReader()); });
     EXPECT_NE(console.find("[警告] 无法获取窗口客户区信息，使用默认分辨率 1920x1080"),
               std::string::npos);
     EXPECT_EQ(filter->scale_x(), 1.0);
-    EXPECT_EQ(filter->scale_y(), 1.0);
-    ASSERT_TRUE(filter->_capture_game_window());
-    EXPECT_EQ(desktop_->journal.back(), "capture 0,0,1920,1080");
+    EXPECT_FALSE(filter->_capture_game_window());
+    EXPECT_EQ(desktop_->count("capture 0,0,1920,1080"), 0);
+    for (const std::string& entry : desktop_->journal)
+        EXPECT_NE(entry.rfind("capture", 0), 0u) << entry;
+}
+
+TEST_F(GameCaptureTest, AResizedWindowIsRescaledAndATooSmallOneRefused) {
+    const auto handle = desktop_->add_window("ELDEN RING NIGHTREIGN", 0, 0, 1920, 1080);
+    RepositoryFilter filter(desktop_.context(), ScreenTextReader());
+    ASSERT_TRUE(filter._capture_game_window());
+
+    desktop_->clients[handle].rect = {0, 0, 1280, 720};
+    const auto frame = filter._capture_game_window();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->size(), cv::Size(1280, 720));
+    EXPECT_DOUBLE_EQ(filter.scale_x(), 1280.0 / 1920);
+    // Every region is cut at the size the frame was taken at.
+    const Region count = filter._scale_region(RepositoryFilter::COUNT_REGION);
+    EXPECT_LT(count.x2, 1280);
+    EXPECT_EQ(filter.region_of(frame, RepositoryFilter::COUNT_REGION).size(),
+              cv::Size(count.x2 - count.x1, count.y2 - count.y1));
+
+    desktop_->clients[handle].rect = {0, 0, 640, 360};
+    EXPECT_FALSE(filter._capture_game_window());
+    EXPECT_TRUE(filter.window_too_small());
+    desktop_->clients[handle].rect = {0, 0, 1600, 900};
+    EXPECT_TRUE(filter._capture_game_window());
+    EXPECT_FALSE(filter.window_too_small());
 }
 
 TEST_F(GameCaptureTest, FailuresGiveAbsentFramesBlackImagesAndTheirConsoleLines) {
@@ -170,12 +197,14 @@ TEST_F(GameCaptureTest, FailuresGiveAbsentFramesBlackImagesAndTheirConsoleLines)
     }
     desktop_->capture_error.clear();
 
-    // The window closed: no handle, so the stored outer rectangle is used.
+    // The window closed: its handle no longer answers, nor does its title.
+    desktop_->clients.clear();
     desktop_->handles.clear();
-    console = console_of([&] { EXPECT_TRUE(filter._capture_game_window()); });
+    desktop_->journal.clear();
+    console = console_of([&] { EXPECT_FALSE(filter._capture_game_window()); });
     EXPECT_NE(console.find("[警告] 无法获取窗口句柄"), std::string::npos);
-    EXPECT_NE(console.find("[警告] 无法获取客户区，使用整个窗口截图"), std::string::npos);
-    EXPECT_EQ(desktop_->journal.back(), "capture 5,6,1280,720");
+    EXPECT_TRUE(filter.window_lost());
+    EXPECT_TRUE(desktop_->journal.empty()) << "nothing else is captured in its place";
 
     // GetClientRect fails.
     desktop_->handles["NIGHTREIGN"] = 999;

@@ -355,8 +355,11 @@ TEST_F(RepositoryNavigationTest, WithoutOcrEveryCheckFailsAtOnce) {
 
 TEST_F(RepositoryNavigationTest, PointsFallBackToTheWindowCornerThenToNothing) {
     RepositoryFilter filter = make_filter();
-    // The window's handle is gone: its outer rectangle's corner is used.
+    // The window is gone (its handle answers nothing, no window has the
+    // keyboard): its outer rectangle's corner is used.
     desktop_->handles.clear();
+    desktop_->clients.clear();
+    desktop_->active_window = 0;
     desktop_->journal.clear();
     std::string console = console_of([&] { filter.click_checkbox(true); });
     EXPECT_NE(console.find("[调试] 窗口偏移: left=30, top=40"), std::string::npos);

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <filesystem>
 #include <set>
 
 #include "support/game_sim_session.h"
@@ -166,16 +167,110 @@ TEST(CleanRunEndToEnd, NoKeyIsSentWhileTheGameHasLostTheKeyboard) {
     EXPECT_EQ(ids_of(run.sim().journal(), "sold"), (std::set<int>{2, 5, 10})) << out.text;
 }
 
+// Two free copies of a wanted relic side by side, then an unwanted one:
+// equal affixes are two relics, not the same one seen twice.
+Json twins() {
+    return {{"start_screen", "ritual"},
+            {"sell_tab_presses", 1},
+            {"filter", {{"normal", false}, {"deepnight", false}}},
+            {"relics",
+             {
+                 relic("Light", {"提升物理攻击力+2", "生命力+3"}),
+                 relic("Light", {"提升物理攻击力+2", "生命力+3"}),
+                 relic("Light", {"灵巧+1", "信仰+1"}),
+                 relic("Light", {"灵巧+1", "信仰+1"}),
+             }}};
+}
+
+TEST(CleanRunEndToEnd, IdenticalRelicsAreEachJudgedOnTheirOwn) {
+    {
+        SCOPED_TRACE("sell");
+        CleanRun run(1920, 1080, twins(), PRESETS);
+        ASSERT_EQ(run.error(), "");
+        const RunOutput out = run.run({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
+        ASSERT_EQ(out.exit_code, 0) << out.text;
+        EXPECT_EQ(ids_of(run.sim().journal(), "sold"), (std::set<int>{3, 4})) << out.text;
+        EXPECT_EQ(out.result["stats"]["qualified"], 2);
+        EXPECT_EQ(out.result["stats"]["sold"], 2);
+        EXPECT_EQ(out.result["qualified_relics"].size(), 2u) << "both sold relics recorded";
+        EXPECT_FALSE(out.contains("检测到重复遗物"));
+    }
+    {
+        SCOPED_TRACE("favourite");
+        CleanRun run(1920, 1080, twins(), PRESETS);
+        ASSERT_EQ(run.error(), "");
+        const RunOutput out =
+            run.run({"--mode", "normal", "--cleaning", "favorite", "--max", "0"});
+        ASSERT_EQ(out.exit_code, 0) << out.text;
+        EXPECT_EQ(ids_of(run.sim().journal(), "favorited"), (std::set<int>{1, 2})) << out.text;
+        EXPECT_EQ(out.result["stats"]["favorited"], 2);
+        EXPECT_EQ(out.result["qualified_relics"].size(), 2u);
+    }
+}
+
+TEST(CleanRunEndToEnd, ASellRunWithoutPresetsIsRefusedUnlessAskedFor) {
+    const Json empty = test::presets_file({}, {}, {});
+    {
+        CleanRun run(1920, 1080, twins(), empty);
+        ASSERT_EQ(run.error(), "");
+        const RunOutput out = run.run({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
+        EXPECT_EQ(out.exit_code, 1) << out.text;
+        EXPECT_TRUE(out.contains("当前模式没有任何预设词条，售出模式会卖掉所有未收藏、未装备的遗物"));
+        EXPECT_EQ(out.result["outcome"]["kind"], "failed");
+        EXPECT_EQ(GameSimSession::count(run.sim().journal(), "key"), 0) << "nothing pressed";
+    }
+    {
+        CleanRun run(1920, 1080, twins(), empty);
+        ASSERT_EQ(run.error(), "");
+        const RunOutput out = run.run(
+            {"--mode", "normal", "--cleaning", "sell", "--max", "0", "--sell-everything"});
+        ASSERT_EQ(out.exit_code, 0) << out.text;
+        EXPECT_EQ(ids_of(run.sim().journal(), "sold"), (std::set<int>{1, 2, 3, 4})) << out.text;
+    }
+}
+
+TEST(CleanRunEndToEnd, WithoutAGameWindowTheRunFailsAndTakesNoPicture) {
+    CleanRun run(1920, 1080, repository(), PRESETS);
+    ASSERT_EQ(run.error(), "");
+    run.sim().stop();
+    const RunOutput out = run.run({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
+    EXPECT_EQ(out.exit_code, 1) << out.text;
+    EXPECT_TRUE(out.contains("[ERROR] 未找到游戏窗口")) << out.text;
+    EXPECT_EQ(out.result["outcome"], Json({{"kind", "failed"}, {"reason", "未找到游戏窗口"}}));
+    EXPECT_FALSE(out.contains("清理完成"));
+    EXPECT_FALSE(out.contains("等待3秒")) << "nothing to wait for";
+    const std::filesystem::path pictures =
+        std::filesystem::path(run.root().path().toStdString()) / "data" / "failed_checks";
+    EXPECT_FALSE(std::filesystem::exists(pictures)) << "no picture of the desktop";
+}
+
+// A stop while the engine is still loading is kept, not lost.
+TEST(CleanRunEndToEnd, AStopInTheFirstMomentsEndsTheRunAsStopped) {
+    CleanRun run(1920, 1080, repository(), PRESETS);
+    ASSERT_EQ(run.error(), "");
+    run.start({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
+    // Said before the engine is loaded, which takes a second or more.
+    ASSERT_TRUE(run.wait_for_output("可随时停止", 30000));
+    run.signal(SIGINT);
+    const RunOutput out = run.finish(30000);
+    EXPECT_EQ(out.exit_code, 0) << out.text;
+    EXPECT_EQ(out.result["outcome"]["kind"], "stopped") << out.text;
+    EXPECT_EQ(GameSimSession::count(run.sim().journal(), "key"), 0);
+}
+
 TEST(CleanRunEndToEnd, AGameThatClosesMidRunEndsTheRunWithALine) {
     CleanRun run(1920, 1080, repository(), PRESETS);
     ASSERT_EQ(run.error(), "");
     run.start({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
-    ASSERT_TRUE(run.wait_for_output("[INFO] 标记售出"));
+    // Relics 2 and 5 are marked, and the screen has shown both marks.
+    ASSERT_TRUE(run.wait_for_output("[6] 遗物状态"));
     run.sim().stop();
     const RunOutput out = run.finish(20000);
-    EXPECT_EQ(out.exit_code, 0) << out.text;
+    EXPECT_EQ(out.exit_code, 1) << out.text;
     EXPECT_TRUE(out.contains("[ERROR] 游戏窗口已关闭，停止")) << out.text;
+    EXPECT_EQ(out.result["outcome"]["kind"], "failed");
     EXPECT_TRUE(out.contains("[WARNING] 检测到手动停止")) << "the marks are left for the player";
+    EXPECT_TRUE(out.contains("游戏内已选中 2 个遗物待售出"));
 }
 
 }  // namespace

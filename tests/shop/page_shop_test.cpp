@@ -18,19 +18,26 @@
 #include "support/save_fixture.h"
 #include "ui/components/logger_widget.h"
 #include "ui/pages/page_shop.h"
+#include "ui/pages/shop_thread.h"
 #include "ui/widgets/info_bar.h"
 
 namespace tessera {
 namespace {
 
-// A page whose confirmation answers as the test says.
+// A page whose confirmations answer as the test says.
 class TestPage : public PageShop {
   public:
     using PageShop::PageShop;
     bool answer = true;
+    bool risky_answer = false;
+    QStringList risky_questions;
 
   protected:
     bool _confirm(const QString&, const QString&) override { return answer; }
+    bool _confirm_risky(const QString&, const QString& text) override {
+        risky_questions << text;
+        return risky_answer;
+    }
 };
 
 class ShopPageTest : public test::SaveStoreTest {
@@ -38,6 +45,8 @@ class ShopPageTest : public test::SaveStoreTest {
     void SetUp() override {
         SaveStoreTest::SetUp();
         presets_ = std::make_unique<PresetManager>();
+        // A preset that wants something: a run without one asks first.
+        presets_->update_general_preset(RELIC_MODE_NORMAL, {"生命力+3"});
     }
 
     std::unique_ptr<TestPage> page() {
@@ -133,7 +142,7 @@ TEST_F(ShopPageTest, AFileThatIsNoArrayStartsEmptyAndIsLeftAlone) {
 }
 
 // No game window: the run ends at the merchant check, the page shows it.
-TEST_F(ShopPageTest, ARunClearsTheDashboardAndEndsWithTheFinishedLine) {
+TEST_F(ShopPageTest, ARunWithoutAGameClearsTheDashboardAndEndsWithTheFailedLine) {
     write_records(R"([{"timestamp": "t", "index": 3, "affixes": []}])");
     OCREngine engine(std::make_unique<test::FakePipeline>());
     desktop_.capture_error = "no screen";
@@ -151,14 +160,52 @@ TEST_F(ShopPageTest, ARunClearsTheDashboardAndEndsWithTheFinishedLine) {
     ASSERT_TRUE(finished.wait(10000));
     const QString log = shop->log_view()->toPlainText();
     EXPECT_TRUE(log.contains("开始购买遗物...")) << log.toStdString();
-    EXPECT_TRUE(log.contains("无法捕获游戏窗口"));
-    EXPECT_TRUE(log.contains("购买已完成"));
+    EXPECT_TRUE(log.contains("[ERROR] 未找到游戏窗口"));
+    EXPECT_TRUE(log.contains("[ERROR] 购买失败: 未找到游戏窗口")) << log.toStdString();
+    EXPECT_FALSE(log.contains("购买已完成")) << "a failure is not reported as done";
+    EXPECT_TRUE(shop->risky_questions.isEmpty());
     EXPECT_TRUE(shop->start_button()->isEnabled());
     EXPECT_FALSE(shop->stop_button()->isEnabled());
     EXPECT_EQ(shop->stat_label("total_purchased")->text(), "0");
     EXPECT_EQ(read_relic_records(data_file("shop_qualified_relics.json").string()).records.size(),
               1u)
         << "a run without qualified relics leaves the file as it was";
+}
+
+// No preset wants anything: every bought relic would be sold, so the page
+// asks first, and "no" (the default) starts nothing.
+TEST_F(ShopPageTest, WithoutPresetsTheStartAsksAndNoStartsNothing) {
+    presets_->update_general_preset(RELIC_MODE_NORMAL, {});
+    OCREngine engine(std::make_unique<test::FakePipeline>());
+    auto shop = page();
+    shop->set_ocr_engine(&engine);
+    shop->start_shopping();
+    ASSERT_EQ(shop->risky_questions.size(), 1);
+    EXPECT_TRUE(shop->risky_questions[0].contains(
+        "当前模式没有任何预设词条，售出模式会卖掉所有未收藏、未装备的遗物"));
+    EXPECT_FALSE(shop->is_running());
+    EXPECT_TRUE(shop->start_button()->isEnabled());
+
+    shop->risky_answer = true;
+    QSignalSpy finished(shop.get(), &PageShop::run_finished);
+    shop->start_shopping();
+    EXPECT_TRUE(shop->is_running());
+    ASSERT_TRUE(finished.wait(10000));
+}
+
+// A stop pressed before the run's thread is under way holds: the thread
+// arms the run when it is made, not when it starts running.
+TEST_F(ShopPageTest, AStopBeforeTheThreadRunsEndsTheRunAsStopped) {
+    desktop_.add_window("ELDEN RING NIGHTREIGN", 0, 0, 1920, 1080);
+    OCREngine engine(std::make_unique<test::FakePipeline>());
+    ShopAutomation shop(*presets_, &engine, Settings(), desktop_);
+    ShopThread thread(shop, ShopRunOptions());
+    shop.stop();
+    thread.start();
+    ASSERT_TRUE(thread.wait(10000));
+    EXPECT_TRUE(thread.outcome().stopped()) << thread.outcome().reason;
+    EXPECT_EQ(desktop_.count("key f"), 0);
+    EXPECT_EQ(desktop_.count("key m"), 0);
 }
 
 // Save-load mode on: the start makes the reroll backup first, and refuses

@@ -129,6 +129,52 @@ TEST(ShopRunEndToEnd, SigintDuringAWalkEndsTheRunAfterTheConfirmation) {
                           out.result["stats"]["sold"].get<int>()));
 }
 
+// 5500 passes the stop value of 5000 but buys no ten relics at 600: the game
+// refuses, and the run says so instead of walking relics that are not there.
+TEST(ShopRunEndToEnd, ARefusedPurchaseEndsTheRunWithItsOwnLine) {
+    test::TesseraRunSession run(1920, 1080, shop(5500, {{"normal", NORMAL_STOCK}}), PRESETS);
+    ASSERT_EQ(run.error(), "");
+    const RunOutput out = run.run(
+        "shop", {"--mode", "normal", "--version", "new", "--stop-currency", "5000"});
+    ASSERT_EQ(out.exit_code, 0) << out.text;
+    EXPECT_TRUE(out.contains("[WARNING] 暗痕不足以购买十个遗物，停止购买")) << out.text;
+    EXPECT_FALSE(out.contains("十连购买成功"));
+    EXPECT_FALSE(out.contains("处理第 1/10 个遗物"));
+    EXPECT_EQ(out.result["outcome"]["kind"], "finished");
+    EXPECT_EQ(out.result["stats"]["total_purchased"], 0);
+    const Json journal = run.sim().journal();
+    EXPECT_GE(test::GameSimSession::count(journal, "purchase_refused"), 1);
+    EXPECT_EQ(test::GameSimSession::count(journal, "purchase"), 0);
+}
+
+// Out in the world: a stop while the merchant's screen is being opened.
+TEST(ShopRunEndToEnd, AStopWhileOpeningTheMerchantIsAStopNotAFailure) {
+    Json scenario = shop(12000, {{"normal", NORMAL_STOCK}});
+    scenario["start_screen"] = "world";
+    test::TesseraRunSession run(1920, 1080, scenario, PRESETS);
+    ASSERT_EQ(run.error(), "");
+    run.start("shop", {"--mode", "normal", "--version", "new", "--stop-currency", "0"});
+    ASSERT_TRUE(run.wait_for_output("[INFO] 不在商人界面，尝试进入..."));
+    run.signal(SIGINT);
+    const RunOutput out = run.finish(10000);
+    EXPECT_EQ(out.exit_code, 0) << out.text;
+    EXPECT_EQ(out.result["outcome"]["kind"], "stopped") << out.text;
+    EXPECT_FALSE(out.contains("无法进入商人界面"));
+    EXPECT_FALSE(out.contains("界面检查失败"));
+}
+
+TEST(ShopRunEndToEnd, WithoutAGameWindowTheRunFails) {
+    test::TesseraRunSession run(1920, 1080, shop(12000, {{"normal", NORMAL_STOCK}}), PRESETS);
+    ASSERT_EQ(run.error(), "");
+    run.sim().stop();
+    const RunOutput out = run.run(
+        "shop", {"--mode", "normal", "--version", "new", "--stop-currency", "0"});
+    EXPECT_EQ(out.exit_code, 1) << out.text;
+    EXPECT_EQ(out.result["outcome"], Json({{"kind", "failed"}, {"reason", "未找到游戏窗口"}}));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(run.root().path().toStdString()) /
+                                         "data" / "failed_checks"));
+}
+
 // Save-load: Steam's folder and APPDATA in a temporary directory, the
 // simulator reading and writing the real save file there. 12000 buys one
 // batch (6600 left, four kept); below 10000 the run quits to the title, puts
@@ -190,7 +236,7 @@ TEST(ShopRunEndToEnd, AFailedMerchantCheckLeavesAPictureOfTheScreen) {
     ASSERT_EQ(run.error(), "");
     const RunOutput out = run.run(
         "shop", {"--mode", "normal", "--version", "new", "--stop-currency", "0"});
-    ASSERT_EQ(out.exit_code, 0) << out.text;
+    ASSERT_EQ(out.exit_code, 1) << out.text;  // the run failed
     const std::string head = "[WARNING] 界面检查失败（商人界面），识别到: 遗物仪式，截图: ";
     const auto line = out.text.find(head);
     ASSERT_NE(line, std::string::npos) << out.text;

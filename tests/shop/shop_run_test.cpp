@@ -480,7 +480,8 @@ TEST_F(ShopReroll, StopAtTheTitleEndsTheRerollBeforeTheRestore) {
     };
     run(options());
     EXPECT_FALSE(logged("[INFO] 恢复存档..."));
-    EXPECT_EQ(log_.back(), "[ERROR] 存档恢复操作失败，停止购买");
+    EXPECT_FALSE(logged("[ERROR] 存档恢复操作失败，停止购买")) << "a stop is a stop";
+    EXPECT_TRUE(shop_->outcome().stopped());
     EXPECT_EQ(read_text(save_file(ALICE)), "currency spent");
 }
 

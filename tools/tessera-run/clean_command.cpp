@@ -7,6 +7,7 @@
 #include "core/preset_manager/preset_manager.h"
 #include "core/relic_detector/relic_detector.h"
 #include "core/repo_cleaner/repo_cleaner.h"
+#include "core/run/sell_guard.h"
 #include "platform/desktop.h"
 #include "run_command.h"
 
@@ -19,6 +20,7 @@ struct CleanOptions {
     std::optional<int> max_relics;
     bool allow_favorited = false;
     bool require_three = false;
+    bool sell_everything = false;
 };
 
 std::optional<CleanOptions> parse_clean(const std::vector<std::string>& args) {
@@ -39,6 +41,8 @@ std::optional<CleanOptions> parse_clean(const std::vector<std::string>& args) {
             options.allow_favorited = true;
         } else if (arg == "--require-three") {
             options.require_three = true;
+        } else if (arg == "--sell-everything") {
+            options.sell_everything = true;
         } else {
             return std::nullopt;
         }
@@ -63,24 +67,33 @@ int run_clean(const std::vector<std::string>& args) {
     const auto options = parse_clean(args);
     if (!options)
         return 2;
-    OCREngine* engine = load_engine();
-    if (!engine)
-        return 1;
+    const LogCallback log = console_log();
     const Settings settings = SettingsStore::user().load().settings;
+    StopGuard guard(settings, log);
     PresetManager presets;
+    if (!options->sell_everything &&
+        cleaning_would_sell_everything(presets, options->mode, options->cleaning_mode)) {
+        log(std::string(SELL_EVERYTHING_WARNING) + "；确认要这样做时加上 --sell-everything",
+            "ERROR");
+        print_result({RunOutcome::Kind::FAILED, SELL_EVERYTHING_WARNING}, stats_to_json({}), {});
+        return 1;
+    }
+    OCREngine* engine = load_engine();
+    if (!engine) {
+        print_result({RunOutcome::Kind::FAILED, "OCR引擎加载失败"}, stats_to_json({}), {});
+        return 1;
+    }
     RelicDetector detector;
     detector.set_brightness_threshold(settings.brightness_threshold);
     const std::unique_ptr<platform::Desktop> desktop = platform::create_native_desktop();
     RepoCleaner cleaner(presets, engine, detector, settings, *desktop);
-
-    const LogCallback log = console_log();
-    {
-        const StopGuard guard(cleaner.is_running, settings, log);
-        cleaner.start_cleaning(options->mode, options->cleaning_mode, *options->max_relics,
-                               options->allow_favorited, !options->require_three, log);
-    }
-    print_result(stats_to_json(cleaner.stats), cleaner.qualified_relics);
-    return 0;
+    cleaner.arm();
+    guard.attach(cleaner.is_running);
+    cleaner.start_cleaning(options->mode, options->cleaning_mode, *options->max_relics,
+                           options->allow_favorited, !options->require_three, log);
+    const RunOutcome outcome = cleaner.outcome();
+    print_result(outcome, stats_to_json(cleaner.stats), cleaner.qualified_relics);
+    return exit_status(outcome);
 }
 
 }  // namespace tessera::run_tool

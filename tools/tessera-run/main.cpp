@@ -12,15 +12,16 @@ namespace {
 
 int usage() {
     std::cerr << "usage: tessera-run clean --mode normal|deepnight --cleaning sell|favorite "
-                 "--max N [--allow-favorited] [--require-three]\n"
+                 "--max N [--allow-favorited] [--require-three] [--sell-everything]\n"
                  "       tessera-run shop --mode normal|deepnight --version new|old "
-                 "--stop-currency N [--sl-target N] [--require-three]\n";
+                 "--stop-currency N [--sl-target N] [--require-three] [--sell-everything]\n";
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    tessera::run_tool::install_stop_signals();
     const std::vector<std::string> args(argv + 1, argv + argc);
     // The pictures of failed screen checks draw their captions with Qt's
     // fonts, which want a GUI application; offscreen, as the run itself

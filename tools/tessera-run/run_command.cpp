@@ -12,12 +12,18 @@
 namespace tessera::run_tool {
 namespace {
 
-std::atomic<bool>* running_flag = nullptr;
+std::atomic<bool> stop_asked{false};
+std::atomic<std::atomic<bool>*> running_flag{nullptr};
 
-// Only an atomic store: safe inside a signal handler.
+// Only atomic loads and stores: safe inside a signal handler.
+void request_stop() {
+    stop_asked.store(true);
+    if (std::atomic<bool>* running = running_flag.load())
+        running->store(false);
+}
+
 extern "C" void on_stop_signal(int) {
-    if (running_flag)
-        running_flag->store(false);
+    request_stop();
 }
 
 }  // namespace
@@ -26,19 +32,32 @@ struct StopGuard::Hold {
     std::unique_ptr<platform::StopKey> stop_key;
 };
 
-StopGuard::StopGuard(std::atomic<bool>& running, const Settings& settings, const LogCallback& log)
-    : hold_(new Hold{platform::create_native_stop_key()}) {
-    running_flag = &running;
+void install_stop_signals() {
     std::signal(SIGINT, on_stop_signal);
     std::signal(SIGTERM, on_stop_signal);
-    announce_stop_key(*hold_->stop_key, settings.stop_key, [&running] { running.store(false); },
-                      log);
+}
+
+StopGuard::StopGuard(const Settings& settings, const LogCallback& log)
+    : hold_(new Hold{platform::create_native_stop_key()}) {
+    install_stop_signals();
+    announce_stop_key(*hold_->stop_key, settings.stop_key, [] { request_stop(); }, log);
 }
 
 StopGuard::~StopGuard() {
     hold_->stop_key->stop();
-    running_flag = nullptr;
+    running_flag.store(nullptr);
     delete hold_;
+}
+
+void StopGuard::attach(std::atomic<bool>& running) {
+    running_flag.store(&running);
+    // Looked at after the flag is in place, so a stop in between is not lost.
+    if (stop_asked.load())
+        running.store(false);
+}
+
+bool StopGuard::stop_requested() const {
+    return stop_asked.load();
 }
 
 OCREngine* load_engine() {
@@ -78,9 +97,15 @@ Json relics_to_json(const std::vector<RelicRecord>& relics) {
     return list;
 }
 
-void print_result(Json stats, const std::vector<RelicRecord>& relics) {
-    const Json result = {{"stats", std::move(stats)}, {"qualified_relics", relics_to_json(relics)}};
+void print_result(const RunOutcome& outcome, Json stats, const std::vector<RelicRecord>& relics) {
+    const Json result = {{"outcome", {{"kind", outcome.name()}, {"reason", outcome.reason}}},
+                         {"stats", std::move(stats)},
+                         {"qualified_relics", relics_to_json(relics)}};
     console_line(result.dump(-1, ' ', false));
+}
+
+int exit_status(const RunOutcome& outcome) {
+    return outcome.failed() ? 1 : 0;
 }
 
 }  // namespace tessera::run_tool

@@ -7,6 +7,7 @@
 
 #include "core/relic_records/relic_record.h"
 #include "core/run/run_context.h"
+#include "core/run/run_outcome.h"
 #include "core/settings/settings.h"
 #include "core/utils/json_file.h"
 
@@ -18,14 +19,23 @@ class OCREngine;
 
 namespace tessera::run_tool {
 
-// SIGINT and SIGTERM clear `running` from now until the guard goes; the stop
-// key does the same while it is held.
+// SIGINT and SIGTERM from now on only ask for a stop, which StopGuard hands
+// to the run; the first thing the tool does.
+void install_stop_signals();
+
+// SIGINT, SIGTERM and the stop key, taken before anything slow is loaded so
+// that no stop is lost: a stop before the run exists is kept and given to it
+// when it is attached; from then on every stop clears its running flag.
 class StopGuard {
   public:
-    StopGuard(std::atomic<bool>& running, const Settings& settings, const LogCallback& log);
+    StopGuard(const Settings& settings, const LogCallback& log);
     ~StopGuard();
     StopGuard(const StopGuard&) = delete;
     StopGuard& operator=(const StopGuard&) = delete;
+
+    // `running` belongs to an armed run; a stop that came already clears it.
+    void attach(std::atomic<bool>& running);
+    bool stop_requested() const;
 
   private:
     struct Hold;
@@ -44,8 +54,11 @@ std::optional<long long> parse_number(const std::string& text);
 // [{"index", "affixes"}...] of the relics a run reports.
 Json relics_to_json(const std::vector<RelicRecord>& relics);
 
-// The last line: {"stats": ..., "qualified_relics": [...]}.
-void print_result(Json stats, const std::vector<RelicRecord>& relics);
+// The last line, whatever the outcome:
+// {"outcome": {"kind", "reason"}, "stats": ..., "qualified_relics": [...]}.
+void print_result(const RunOutcome& outcome, Json stats, const std::vector<RelicRecord>& relics);
+// The exit status of a run that ended this way: 1 when it failed, else 0.
+int exit_status(const RunOutcome& outcome);
 
 int run_clean(const std::vector<std::string>& args);
 int run_shop(const std::vector<std::string>& args);

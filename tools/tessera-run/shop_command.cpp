@@ -4,6 +4,7 @@
 
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/preset_manager/preset_manager.h"
+#include "core/run/sell_guard.h"
 #include "core/shop_automation/reroll_backup.h"
 #include "core/shop_automation/shop_automation.h"
 #include "core/utils/console.h"
@@ -16,6 +17,7 @@ namespace {
 struct ShopOptions {
     ShopRunOptions run;
     std::optional<long long> stop_currency;
+    bool sell_everything = false;
 };
 
 std::optional<ShopOptions> parse_shop(const std::vector<std::string>& args) {
@@ -41,6 +43,8 @@ std::optional<ShopOptions> parse_shop(const std::vector<std::string>& args) {
             options.run.sl_qualified_target = *value;
         } else if (arg == "--require-three") {
             options.run.require_double = false;
+        } else if (arg == "--sell-everything") {
+            options.sell_everything = true;
         } else {
             return std::nullopt;
         }
@@ -67,33 +71,42 @@ int run_shop(const std::vector<std::string>& args) {
     const auto options = parse_shop(args);
     if (!options)
         return 2;
-    OCREngine* engine = load_engine();
-    if (!engine)
-        return 1;
+    const LogCallback log = console_log();
     const Settings settings = SettingsStore::user().load().settings;
+    StopGuard guard(settings, log);
+    PresetManager presets;
+    if (!options->sell_everything && shop_would_sell_everything(presets, options->run.mode)) {
+        log(std::string(SELL_EVERYTHING_WARNING) + "；确认要这样做时加上 --sell-everything",
+            "ERROR");
+        print_result({RunOutcome::Kind::FAILED, SELL_EVERYTHING_WARNING}, stats_to_json({}), {});
+        return 1;
+    }
+    OCREngine* engine = load_engine();
+    if (!engine) {
+        print_result({RunOutcome::Kind::FAILED, "OCR引擎加载失败"}, stats_to_json({}), {});
+        return 1;
+    }
     ShopRunOptions run_options = options->run;
     RerollBackup reroll;
     if (run_options.save_load()) {
         reroll = prepare_reroll_backup(settings.steam_path);
         if (!reroll.ok()) {
-            console_line("[ERROR] " + reroll.error);
+            log(reroll.error, "ERROR");
+            print_result({RunOutcome::Kind::FAILED, reroll.error}, stats_to_json({}), {});
             return 1;
         }
         run_options.save_manager = reroll.store.get();
         run_options.steam_id = reroll.steam_id;
         run_options.backup_path = reroll.backup_path;
     }
-    PresetManager presets;
     const std::unique_ptr<platform::Desktop> desktop = platform::create_native_desktop();
     ShopAutomation shop(presets, engine, settings, *desktop);
-
-    const LogCallback log = console_log();
-    {
-        const StopGuard guard(shop.is_running, settings, log);
-        shop.start_shopping(run_options, log);
-    }
-    print_result(stats_to_json(shop.stats), shop.qualified_relics);
-    return 0;
+    shop.arm();
+    guard.attach(shop.is_running);
+    shop.start_shopping(run_options, log);
+    const RunOutcome outcome = shop.outcome();
+    print_result(outcome, stats_to_json(shop.stats), shop.qualified_relics);
+    return exit_status(outcome);
 }
 
 }  // namespace tessera::run_tool

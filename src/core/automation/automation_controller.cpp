@@ -1,6 +1,5 @@
 #include "core/automation/automation_controller.h"
 
-#include "core/automation/frame.h"
 #include "core/run/run_context.h"
 #include "core/utils/console.h"
 
@@ -23,15 +22,6 @@ void AutomationController::click(int x, int y, const std::string& button) {
     move_mouse(x, y);
     sleep(0.1);
     run_.left_click();
-}
-
-std::optional<cv::Mat> AutomationController::screenshot() {
-    auto image = run_.desktop().capture_screen();
-    if (!image) {
-        console_line("[错误] 截图失败: " + image.error());
-        return std::nullopt;
-    }
-    return to_bgr(*image);
 }
 
 void AutomationController::sleep(double seconds) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <opencv2/core.hpp>
-#include <optional>
 #include <string>
 
 namespace tessera {
@@ -19,8 +17,6 @@ class AutomationController {
     void move_mouse(int x, int y);
     // Pointer move, 0.1 s, left click. Only "left" exists.
     void click(int x, int y, const std::string& button = "left");
-    // The whole screen as an 8-bit BGR image, or absent when it cannot be read.
-    std::optional<cv::Mat> screenshot();
     void sleep(double seconds);
 
   private:

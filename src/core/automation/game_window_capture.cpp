@@ -34,7 +34,10 @@ GameWindowCapture::GameWindowCapture(RunContext& run) : run_(run) {
 
 void GameWindowCapture::refresh_window_info() {
     game_window_ = _find_game_window();
-    run_.set_game_window(game_window_ ? game_window_->title : std::string());
+    window_lost_ = false;
+    window_too_small_ = false;
+    run_.set_game_window(game_window_ ? game_window_->handle : 0,
+                         game_window_ ? game_window_->title : std::string());
     const auto [sx, sy] = _calculate_scale_factors();
     scale_x_ = sx;
     scale_y_ = sy;
@@ -70,14 +73,28 @@ std::optional<std::pair<platform::WindowHandle, platform::ScreenRect>>
 GameWindowCapture::_locate_client_area() {
     if (!game_window_)
         return std::nullopt;
-    auto& desktop = run_.desktop();
-    // Looked up again by title each time: the handle of a restarted game changes.
-    const platform::WindowHandle handle = desktop.find_window(game_window_->title);
-    window_lost_ = handle == 0;
-    if (handle == 0) {
-        console_line("[警告] 无法获取窗口句柄");
-        return std::nullopt;
+    auto area = _client_area_of(game_window_->handle);
+    if (!area) {
+        // The handle found at the start no longer answers: looked up once
+        // more by title, in case the window was made anew.
+        const platform::WindowHandle handle = run_.desktop().find_window(game_window_->title);
+        window_lost_ = handle == 0;
+        if (handle == 0) {
+            console_line("[警告] 无法获取窗口句柄");
+            return std::nullopt;
+        }
+        if (handle != game_window_->handle) {
+            game_window_->handle = handle;
+            run_.set_game_window(handle, game_window_->title);
+            area = _client_area_of(handle);
+        }
     }
+    return area;
+}
+
+std::optional<std::pair<platform::WindowHandle, platform::ScreenRect>>
+GameWindowCapture::_client_area_of(platform::WindowHandle handle) {
+    auto& desktop = run_.desktop();
     const auto client = desktop.get_client_rect(handle);
     if (!client) {
         console_line("[警告] 获取客户区坐标失败: " + client.error());
@@ -97,9 +114,6 @@ GameWindowCapture::_locate_client_area() {
                      ")");
         return std::nullopt;
     }
-    console_line("[调试] 客户区屏幕坐标: left=" + std::to_string(origin->x) +
-                 ", top=" + std::to_string(origin->y) + ", width=" + std::to_string(width) +
-                 ", height=" + std::to_string(height));
     return std::pair{handle, platform::ScreenRect{origin->x, origin->y, width, height}};
 }
 
@@ -109,6 +123,9 @@ std::pair<double, double> GameWindowCapture::_calculate_scale_factors() {
     if (const auto rect = _get_client_rect_screen_coords()) {
         width = rect->width;
         height = rect->height;
+        console_line("[调试] 客户区屏幕坐标: left=" + std::to_string(rect->left) +
+                     ", top=" + std::to_string(rect->top) + ", width=" + std::to_string(width) +
+                     ", height=" + std::to_string(height));
     } else {
         console_line("[警告] 无法获取窗口客户区信息，使用默认分辨率 1920x1080");
     }
@@ -124,6 +141,8 @@ std::pair<double, double> GameWindowCapture::_calculate_scale_factors() {
     console_line("  缩放因子 Y: " + fixed(sy, 4) + " (" + std::to_string(height) + "/" +
                  std::to_string(BASE_HEIGHT) + ")");
     console_line(rule);
+    scaled_width_ = width;
+    scaled_height_ = height;
     return {sx, sy};
 }
 
@@ -135,29 +154,29 @@ Point GameWindowCapture::_scale_point(const Point& point) const {
     return scale_point(point, scale_x_, scale_y_);
 }
 
+// Only the game window's own client area is ever captured: a picture of
+// anything else could show what the player did not mean to share.
 std::optional<cv::Mat> GameWindowCapture::_capture_game_window() {
     try {
-        auto& desktop = run_.desktop();
-        platform::Result<platform::ScreenImage> image =
-            platform::Result<platform::ScreenImage>::fail("");
-        if (game_window_) {
-            if (const auto area = _locate_client_area()) {
-                // Read from the window itself where the platform can.
-                const auto& [handle, rect] = *area;
-                image = desktop.capture_window(handle, {0, 0, rect.width, rect.height});
-            } else {
-                console_line("[警告] 无法获取客户区，使用整个窗口截图");
-                image = desktop.capture(game_window_->rect);
-            }
-        } else {
-            image = desktop.capture_screen();
+        if (!game_window_) {
+            console_line("[错误] 截图失败: 未找到游戏窗口");
+            return std::nullopt;
         }
+        const auto area = _locate_client_area();
+        if (!area) {
+            console_line("[错误] 截图失败: 无法获取游戏窗口客户区");
+            return std::nullopt;
+        }
+        const auto& [handle, rect] = *area;
+        if (!_fit_scale_to(rect.width, rect.height))
+            return std::nullopt;
+        const auto image = run_.desktop().capture_window(handle, {0, 0, rect.width, rect.height});
         if (!image) {
             console_line("[错误] 截图失败: " + image.error());
             return std::nullopt;
         }
         cv::Mat frame = to_bgr(*image);
-        if (frame.empty()) {
+        if (frame.empty() || frame.cols != rect.width || frame.rows != rect.height) {
             console_line("[错误] 截图失败: 截图数据不完整");
             return std::nullopt;
         }
@@ -166,6 +185,31 @@ std::optional<cv::Mat> GameWindowCapture::_capture_game_window() {
         console_line(std::string("[错误] 截图失败: ") + e.what());
         return std::nullopt;
     }
+}
+
+// A window resized mid-run gets its factors anew, so that every region of a
+// frame is cut at the size the frame was taken at.
+bool GameWindowCapture::_fit_scale_to(int width, int height) {
+    if (width < MIN_WIDTH || height < MIN_HEIGHT) {
+        if (!window_too_small_) {
+            run_.log("游戏窗口过小（" + size_text(width, height) + "），请调整到至少 " +
+                         size_text(MIN_WIDTH, MIN_HEIGHT),
+                     "ERROR");
+        }
+        window_too_small_ = true;
+        return false;
+    }
+    window_too_small_ = false;
+    if (width == scaled_width_ && height == scaled_height_)
+        return true;
+    run_.log("游戏窗口大小已改变（" + size_text(scaled_width_, scaled_height_) + " → " +
+                 size_text(width, height) + "），已按新大小缩放",
+             "WARNING");
+    scale_x_ = static_cast<double>(width) / BASE_WIDTH;
+    scale_y_ = static_cast<double>(height) / BASE_HEIGHT;
+    scaled_width_ = width;
+    scaled_height_ = height;
+    return true;
 }
 
 cv::Mat GameWindowCapture::_capture_region(const Region& region) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/automation/reference_layout.h"
+#include "core/automation/screen_layout.h"
 #include "platform/desktop.h"
 
 namespace tessera {
@@ -24,12 +25,14 @@ class RunContext;
 // runs use a few of them as well, so they stay public.
 class GameWindowCapture {
   public:
-    static constexpr int BASE_WIDTH = 1920;
-    static constexpr int BASE_HEIGHT = 1080;
-    static constexpr int LINE_ROI_X_START = 1107;
-    static constexpr int LINE_ROI_X_END = 1700;
-    static constexpr std::array<LineSpan, 6> LINE_ROI_COORDS{
-        {{810, 833}, {833, 858}, {870, 893}, {893, 917}, {930, 954}, {954, 978}}};
+    static constexpr int BASE_WIDTH = layout::BASE_WIDTH;
+    static constexpr int BASE_HEIGHT = layout::BASE_HEIGHT;
+    // Below this the affix text is too small to read.
+    static constexpr int MIN_WIDTH = 800;
+    static constexpr int MIN_HEIGHT = 450;
+    static constexpr int LINE_ROI_X_START = layout::LINE_ROI_X_START;
+    static constexpr int LINE_ROI_X_END = layout::LINE_ROI_X_END;
+    static constexpr std::array<LineSpan, 6> LINE_ROI_COORDS = layout::LINE_ROI_COORDS;
 
     // Finds the window and computes the factors at once.
     explicit GameWindowCapture(RunContext& run);
@@ -42,8 +45,8 @@ class GameWindowCapture {
     Region _scale_region(const Region& region) const;
     Point _scale_point(const Point& point) const;
 
-    // One frame of the client area (or of the window, or of the screen, as
-    // far as they can be found); absent when the capture failed.
+    // One frame of the game window's client area; absent when there is no
+    // game window, it is too small, or the capture failed.
     std::optional<cv::Mat> _capture_game_window();
     // A fresh frame, cut: reference pixels, or pixels of the client area.
     cv::Mat _capture_region(const Region& region);
@@ -65,6 +68,8 @@ class GameWindowCapture {
     // True while the window found before can no longer be looked up by its
     // title: the game was closed (or renamed its window) since.
     bool window_lost() const { return window_lost_; }
+    // True while the client area is below MIN_WIDTH x MIN_HEIGHT.
+    bool window_too_small() const { return window_too_small_; }
 
     // A screen check failed on the region read last: saves the picture of
     // its whole frame (failed_check_picture.h) and says so on the run's log,
@@ -80,9 +85,12 @@ class GameWindowCapture {
     RunContext& run_;
 
   private:
-    // The game window's handle and its client area in screen pixels, looked
-    // up afresh; absent with the console line of the step that failed.
+    // The game window's handle and its client area in screen pixels; absent
+    // with the console line of the step that failed.
     std::optional<std::pair<platform::WindowHandle, platform::ScreenRect>> _locate_client_area();
+    std::optional<std::pair<platform::WindowHandle, platform::ScreenRect>> _client_area_of(
+        platform::WindowHandle handle);
+    bool _fit_scale_to(int width, int height);
     std::optional<Point> _screen_offset(bool log_offset);
 
     std::optional<platform::WindowInfo> game_window_;
@@ -92,7 +100,10 @@ class GameWindowCapture {
     Region last_region_;
     double scale_x_ = 1.0;
     double scale_y_ = 1.0;
+    int scaled_width_ = BASE_WIDTH;  // the client size the factors were computed for
+    int scaled_height_ = BASE_HEIGHT;
     bool window_lost_ = false;
+    bool window_too_small_ = false;
 };
 
 }  // namespace tessera

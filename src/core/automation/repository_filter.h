@@ -25,13 +25,13 @@ ScreenTextReader ocr_text_reader(OCREngine* engine);
 // reads the relic count. A stop of the run ends a filter pass between steps.
 class RepositoryFilter : public GameWindowCapture {
   public:
-    static constexpr Region RITUAL_REGION{130, 30, 280, 90};
-    static constexpr Region SELL_REGION{580, 130, 640, 160};
-    static constexpr Region FILTER_TITLE_REGION{180, 55, 240, 99};
-    static constexpr Region COUNT_REGION{1620, 730, 1675, 760};
-    static constexpr Region NORMAL_CHECKBOX{70, 865, 95, 890};
-    static constexpr Region DEEPNIGHT_CHECKBOX{70, 915, 95, 940};
-    static constexpr Point FIRST_RELIC_POS{975, 255};
+    static constexpr Region RITUAL_REGION = layout::RITUAL_REGION;
+    static constexpr Region SELL_REGION = layout::SELL_REGION;
+    static constexpr Region FILTER_TITLE_REGION = layout::FILTER_TITLE_REGION;
+    static constexpr Region COUNT_REGION = layout::COUNT_REGION;
+    static constexpr Region NORMAL_CHECKBOX = layout::NORMAL_CHECKBOX;
+    static constexpr Region DEEPNIGHT_CHECKBOX = layout::DEEPNIGHT_CHECKBOX;
+    static constexpr Point FIRST_RELIC_POS = layout::FIRST_RELIC_POS;
     static constexpr const char* DEBUG_DIR = "debug_ocr";
 
     // Screen checks read through the engine's raw recognition. Without an

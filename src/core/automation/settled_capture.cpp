@@ -10,7 +10,8 @@ namespace {
 
 cv::Mat shrunk(const cv::Mat& image) {
     cv::Mat small;
-    cv::resize(image, small, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+    if (!image.empty())
+        cv::resize(image, small, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
     return small;
 }
 
@@ -18,6 +19,8 @@ cv::Mat shrunk(const cv::Mat& image) {
 bool differs(const cv::Mat& a, const cv::Mat& b) {
     if (a.size() != b.size() || a.type() != b.type())
         return true;
+    if (a.empty())
+        return false;
     cv::Mat difference;
     cv::absdiff(a, b, difference);
     cv::Mat grey;
@@ -25,59 +28,70 @@ bool differs(const cv::Mat& a, const cv::Mat& b) {
     return cv::countNonZero(grey > 40) > 4;
 }
 
+bool differs(const std::vector<cv::Mat>& a, const std::vector<cv::Mat>& b) {
+    if (a.size() != b.size())
+        return true;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (differs(a[i], b[i]))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-SettledCapture::SettledCapture(GameWindowCapture& capture, RunContext& run, Region watched,
-                               std::vector<Region> steady)
-    : capture_(capture), run_(run), watched_(watched), steady_(std::move(steady)) {}
+SettledCapture::SettledCapture(GameWindowCapture& capture, RunContext& run,
+                               std::vector<Region> watched)
+    : capture_(capture), run_(run), watched_(std::move(watched)) {}
 
 SettledCapture::View SettledCapture::_view(const cv::Mat& frame) const {
-    View view{shrunk(capture_.region_of(frame, watched_)), {}};
-    for (const Region& region : steady_)
-        view.steady.push_back(shrunk(capture_.region_of(frame, region)));
+    View view;
+    for (const Region& region : watched_)
+        view.push_back(shrunk(capture_.region_of(frame, region)));
     return view;
 }
 
 void SettledCapture::mark_before() {
     if (const auto frame = capture_._capture_game_window())
-        before_key_ = _view(*frame).watched;
+        before_key_ = _view(*frame);
 }
 
 void SettledCapture::reset() {
-    before_key_.release();
+    before_key_.clear();
     key_pending_ = false;
 }
 
-std::optional<cv::Mat> SettledCapture::capture(bool& stopped) {
-    std::optional<cv::Mat> frame = capture_._capture_game_window();
-    if (!frame) {
-        return frame;
+SettledFrame SettledCapture::capture() {
+    SettledFrame look{capture_._capture_game_window(), true, false};
+    if (!look.frame) {
+        return look;
     }
-    View view = _view(*frame);
+    View view = _view(*look.frame);
     if (key_pending_ && !before_key_.empty()) {
-        bool changed = differs(view.watched, before_key_);
+        bool changed = differs(view, before_key_);
         for (double waited = 0.0; waited + 1e-9 < SETTLE_LIMIT; waited += SETTLE_STEP) {
-            if (!run_.wait(SETTLE_STEP)) {
-                stopped = true;
-                return std::nullopt;
-            }
+            // A stop is seen, but the look is finished (within the same
+            // bound): a stopped run still counts what the screen shows it did.
+            if (!look.stopped && !run_.wait(SETTLE_STEP))
+                look.stopped = true;
+            if (look.stopped)
+                run_.desktop().wait(SETTLE_STEP);
             std::optional<cv::Mat> next = capture_._capture_game_window();
             if (!next)
                 break;
             View next_view = _view(*next);
-            bool still = !differs(next_view.watched, view.watched);
-            for (std::size_t i = 0; still && i < next_view.steady.size(); ++i)
-                still = !differs(next_view.steady[i], view.steady[i]);
-            frame = std::move(next);
+            const bool still = !differs(next_view, view);
+            look.frame = std::move(next);
             view = std::move(next_view);
             if (changed && still)
                 break;
-            changed = changed || differs(view.watched, before_key_);
+            changed = changed || differs(view, before_key_);
         }
+        look.moved = changed;
     }
     key_pending_ = false;
-    before_key_ = view.watched;
-    return frame;
+    before_key_ = view;
+    return look;
 }
 
 }  // namespace tessera

@@ -11,18 +11,29 @@ namespace tessera {
 class GameWindowCapture;
 class RunContext;
 
+// One look at the screen after the keys sent since the last look.
+struct SettledFrame {
+    std::optional<cv::Mat> frame;  // absent when the capture failed
+    // The screen changed since the frame the keys acted on; true as well when
+    // no key was sent or there was no frame before, as there is nothing to
+    // compare with.
+    bool moved = true;
+    bool stopped = false;  // a stop came while waiting for the screen to settle
+};
+
 // Frames that show what the last key press changed. A real game needs a
 // frame or more to show what a key did, and may redraw the screen in parts:
-// after a key, look until the watched area has changed and then it and the
-// steady areas have held still for one step, for at most SETTLE_LIMIT; the
-// last frame is used either way.
+// after a key, look until a watched area has changed and then every watched
+// area has held still for one step, for at most SETTLE_LIMIT; the last frame
+// is used either way. Whether the screen changed at all tells a key that
+// took effect from one that did not: two relics with the same affixes still
+// differ in where the cursor stands.
 class SettledCapture {
   public:
     static constexpr double SETTLE_LIMIT = 1.0;
     static constexpr double SETTLE_STEP = 0.02;
 
-    SettledCapture(GameWindowCapture& capture, RunContext& run, Region watched,
-                   std::vector<Region> steady = {});
+    SettledCapture(GameWindowCapture& capture, RunContext& run, std::vector<Region> watched);
 
     // A key was sent: the next capture waits for the screen to show its effect.
     void key_sent() { key_pending_ = true; }
@@ -32,22 +43,16 @@ class SettledCapture {
     // Forgets the last frame: the next capture takes the screen as it is.
     void reset();
 
-    // A settled frame; absent when the capture failed, and `stopped` when a
-    // stop came while waiting for the screen to settle.
-    std::optional<cv::Mat> capture(bool& stopped);
+    SettledFrame capture();
 
   private:
-    struct View {
-        cv::Mat watched;
-        std::vector<cv::Mat> steady;
-    };
+    using View = std::vector<cv::Mat>;
     View _view(const cv::Mat& frame) const;
 
     GameWindowCapture& capture_;
     RunContext& run_;
-    Region watched_;
-    std::vector<Region> steady_;
-    cv::Mat before_key_;  // watched area of the frame the last key acted on
+    std::vector<Region> watched_;
+    View before_key_;  // of the frame the last key acted on
     bool key_pending_ = false;
 };
 

@@ -25,7 +25,8 @@ class IconCalibrator {
     // each, then captures and cuts `icon`. Runs on the calling thread.
     IconCut capture(CalibratedIcon icon, int countdown,
                     const std::function<void(int seconds_left)>& tick = {});
-    void cancel() { running_.store(false); }
+    void cancel() { run_.request_stop(); }
+    bool cancelled() const { return run_.stop_requested(); }
 
   private:
     std::atomic<bool> running_{true};

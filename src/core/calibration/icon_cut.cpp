@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/automation/frame.h"
+#include "core/automation/screen_layout.h"
 #include "core/relic_detector/relic_detector.h"
-#include "core/shop_automation/shop_automation.h"
 
 namespace tessera {
 namespace {
@@ -129,7 +129,7 @@ IconCut cut_tile_icon(const CalibrationFrame& frame, CalibratedIcon icon,
     if (!reader)
         return {{}, "OCR 引擎未加载，无法确认游戏画面，请稍后再试"};
     const Region title =
-        scale_region(RepositoryFilter::RITUAL_REGION, frame.scale_x, frame.scale_y);
+        scale_region(layout::RITUAL_REGION, frame.scale_x, frame.scale_y);
     if (!title_reads(crop(frame.image, title), reader, "遗物"))
         return {{}, "当前画面不是遗物仪式画面：请在游戏中打开遗物仪式画面后再截取"};
     const auto cursor = detector.detect_cursor(frame.image);
@@ -169,10 +169,10 @@ IconCut cut_merchant_icon(const CalibrationFrame& frame, const ScreenTextReader&
     if (!reader)
         return {{}, "OCR 引擎未加载，无法确认游戏画面，请稍后再试"};
     const Region title =
-        scale_region(ShopAutomation::MERCHANT_NAME_REGION, frame.scale_x, frame.scale_y);
+        scale_region(layout::MERCHANT_NAME_REGION, frame.scale_x, frame.scale_y);
     if (!title_reads(crop(frame.image, title), reader, "商人"))
         return {{}, "当前画面不是商人界面：请在游戏中打开商人的商品列表后再截取"};
-    const Region& r = ShopAutomation::RELIC_ICON_REGION;
+    const Region& r = layout::RELIC_ICON_REGION;
     const cv::Mat region = crop(frame.image, scale_region(r, frame.scale_x, frame.scale_y));
     if (region.empty())
         return {{}, "截图中没有图标区域：游戏窗口太小"};

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/automation/repository_filter.h"
-#include "core/calibration/calibrated_icons.h"
+#include "core/icons/calibrated_icons.h"
 
 namespace tessera {
 

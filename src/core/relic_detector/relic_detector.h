@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/calibration/calibrated_icons.h"
+#include "core/icons/calibrated_icons.h"
 #include "core/relic_detector/cursor_shape.h"
 
 namespace tessera {

@@ -21,11 +21,6 @@ const std::map<std::string, std::string> RELIC_STATE_NAMES = {
 
 namespace {
 
-// The selected relic's affix text, and where the detector looks for the
-// cursor (its search window).
-constexpr Region AFFIX_AREA{1107, 800, 1700, 980};
-constexpr Region GRID_AREA{883, 205, 1843, 734};
-
 const std::string RULE(50, '=');
 
 using Clock = std::chrono::steady_clock;
@@ -41,15 +36,6 @@ std::string secs(double seconds) {
 std::string state_name(const std::string& state) {
     const auto it = RELIC_STATE_NAMES.find(state);
     return it == RELIC_STATE_NAMES.end() ? state : it->second;
-}
-
-std::vector<std::string> fingerprint(const ClassificationResult& result) {
-    std::vector<std::string> texts;
-    for (const AffixRecord& affix : result.affixes) {
-        texts.push_back(affix.cleaned_text);
-    }
-    std::sort(texts.begin(), texts.end());
-    return texts;
 }
 
 }  // namespace
@@ -73,7 +59,7 @@ RepoCleaner::RepoCleaner(PresetManager& preset_manager, OCREngine* ocr_engine,
       relic_detector_(relic_detector),
       run_(desktop, ocr_engine, is_running),
       repository_filter_(run_, ocr_engine),
-      settled_(repository_filter_, run_, AFFIX_AREA, {GRID_AREA}) {}
+      settled_(repository_filter_, run_, {layout::AFFIX_AREA, layout::GRID_AREA}) {}
 
 void RepoCleaner::set_ocr_engine(OCREngine* engine) {
     ocr_engine_ = engine;
@@ -84,14 +70,16 @@ void RepoCleaner::start_cleaning(const std::string& mode, const std::string& cle
                                  int max_relics, bool allow_operate_favorited, bool require_double,
                                  LogCallback log_callback) {
     run_.set_log_callback(std::move(log_callback));
-    is_running.store(true);
+    run_.begin();
     is_paused.store(false);
     pending_sell_count = 0;
     normal_stop = false;
     stats = CleaningStats();
     pending_sell_relics.clear();
     qualified_relics.clear();
-    previous_fingerprint_.reset();
+    pending_mark_.reset();
+    last_move_key_.clear();
+    relooking_ = false;
     settled_.reset();
     early_end_ = false;
     unknown_affixes_.start([this](const std::string& message) { run_.log(message, "WARNING"); });
@@ -106,11 +94,14 @@ void RepoCleaner::start_cleaning(const std::string& mode, const std::string& cle
         }
     } catch (const std::exception& error) {
         run_.log(std::string("清理过程出错: ") + error.what(), "ERROR");
+        run_.fail(std::string("清理过程出错: ") + error.what());
     } catch (...) {
         run_.log("清理过程出错: 未知错误", "ERROR");
+        run_.fail("清理过程出错: 未知错误");
     }
     _close();
     unknown_affixes_.finish();
+    run_.end();
     run_.set_log_callback({});
 }
 
@@ -126,9 +117,15 @@ bool RepoCleaner::_prepare(RunOptions& options, int& limit) {
         run_.log(message, level);
     }
     run_.log("正在检测游戏窗口...");
-    game_window = repository_filter_._find_game_window();
+    // Found once per run; inputs and captures keep to this window.
+    repository_filter_.refresh_window_info();
+    game_window = repository_filter_.game_window();
     if (!game_window) {
+        // Nothing else would be read or pressed: the run cannot start.
         run_.log("未找到游戏窗口", "ERROR");
+        run_.log("请先启动游戏，再开始清理", "ERROR");
+        run_.fail("未找到游戏窗口");
+        return false;
     }
     run_.log("等待3秒，请切换到游戏遗物仪式界面...");
     if (!run_.wait(3.0)) {
@@ -143,7 +140,7 @@ bool RepoCleaner::_prepare(RunOptions& options, int& limit) {
         run_.log("可能原因：", "ERROR");
         run_.log("  1. 未在遗物仪式界面");
         run_.log("  2. 游戏窗口未找到或无法获取客户区信息");
-        is_running.store(false);
+        run_.fail("遗物筛选失败");
         return false;
     }
     run_.log("遗物筛选成功", "SUCCESS");
@@ -172,7 +169,6 @@ bool RepoCleaner::_prepare(RunOptions& options, int& limit) {
     const std::size_t general_count = options.general ? options.general->affixes.size() : 0;
     run_.log("通用预设: " + std::to_string(general_count) + "条词条");
     run_.log("专用预设: " + std::to_string(options.dedicated.size()) + "个");
-    previous_fingerprint_.reset();
     return true;
 }
 
@@ -183,51 +179,63 @@ void RepoCleaner::_relic_loop(const RunOptions& options, int limit) {
             continue;
         }
         if (!_pass(options, limit)) {
-            return;
+            break;
+        }
+    }
+    // A mark sent just before the loop ended still counts once the screen
+    // shows it, so the closing block names every relic the game holds marked.
+    if (pending_mark_ && !repository_filter_.window_lost()) {
+        const SettledFrame look = settled_.capture();
+        if (look.frame && look.moved) {
+            _confirm_mark();
         }
     }
 }
 
 bool RepoCleaner::_pass(const RunOptions& options, int limit) {
     const auto pass_start = Clock::now();
-    if (limit > 0 && stats.total_detected >= limit) {
+    auto start = Clock::now();
+    const SettledFrame look = settled_.capture();
+    const double capture_time = seconds_since(start);
+    if (look.frame && look.moved) {
+        _confirm_mark();
+    }
+    if (!_check_look(look)) {
+        return false;
+    }
+    if (!look.frame) {
+        run_.log("截图失败，跳过", "ERROR");
+        return _move("right") != KeySend::NOT_SENT;
+    }
+    if (!look.moved) {
+        return _handle_unmoved(options);
+    }
+    if (limit > 0 && stats.total_detected >= limit && !relooking_) {
         run_.log("已达到最大检测数量: " + std::to_string(limit), "SUCCESS");
         normal_stop = true;
         return false;
     }
-    auto start = Clock::now();
-    bool stopped = false;
-    const std::optional<cv::Mat> frame = settled_.capture(stopped);
-    const double capture_time = seconds_since(start);
-    if (stopped) {
-        return false;  // the screen may not show the next relic yet: nothing is judged
-    }
-    if (repository_filter_.window_lost()) {
-        run_.log("游戏窗口已关闭，停止清理", "ERROR");
-        is_running.store(false);
-        return false;
-    }
-    if (!frame) {
-        run_.log("截图失败，跳过", "ERROR");
-        _press("right");
-        return true;
-    }
+    const cv::Mat& frame = *look.frame;
     start = Clock::now();
-    const std::string state = relic_detector_.detect_state(*frame);
+    const std::string state = relic_detector_.detect_state(frame);
     const double detection_time = seconds_since(start);
-    ++stats.total_detected;
+    // A relic read again is still the same relic of the count.
+    if (!relooking_) {
+        ++stats.total_detected;
+    }
+    relooking_ = false;
     run_.log("[" + std::to_string(stats.total_detected) + "] 遗物状态: " + state_name(state) +
              " (截图:" + secs(capture_time) + "s 检测:" + secs(detection_time) + "s)");
 
     if (_should_skip_relic(state, options.cleaning_mode, options.allow_favorited)) {
         run_.log("跳过该遗物");
         ++stats.skipped;
-        _press("right");
-        return true;
+        return _move("right") != KeySend::NOT_SENT;
     }
 
+    // The lines come from the frame the state was read from: one look, one relic.
     start = Clock::now();
-    const std::vector<cv::Mat> lines = repository_filter_.capture_line_rois();
+    const std::vector<cv::Mat> lines = repository_filter_.line_rois_of(frame);
     const double roi_time = seconds_since(start);
     start = Clock::now();
     const ClassificationResult result = _classify(lines, options.mode);
@@ -238,18 +246,12 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
         if (is_running.load()) {
             run_.log("OCR识别失败（重试3次后仍未识别到任何词条），停止清理", "ERROR");
             run_.log("可能原因：不在遗物界面或界面显示异常", "ERROR");
-            is_running.store(false);
+            run_.fail("OCR识别失败（重试3次后仍未识别到任何词条）");
         } else {
             run_.log("检测到停止信号，结束清理");
         }
         return false;
     }
-
-    std::vector<std::string> print = fingerprint(result);
-    if (previous_fingerprint_ && print == *previous_fingerprint_) {
-        return _handle_duplicate(options);
-    }
-    previous_fingerprint_ = std::move(print);
 
     run_.log("识别到 " + std::to_string(result.positive_count) + " 条正面词条, " +
              std::to_string(result.negative_count) + " 条负面词条");
@@ -271,23 +273,30 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
     }
 
     start = Clock::now();
-    const bool move_right = _act(options, match.qualified, state);
-    const RelicRecord record{"", stats.total_detected, result.affixes};
-    if (options.cleaning_mode == "favorite" && match.qualified && state == RELIC_STATE_LIGHT) {
-        qualified_relics.push_back(record);
-    }
-    if (options.cleaning_mode == "sell" && !match.qualified &&
-        (state == RELIC_STATE_LIGHT || state == RELIC_STATE_DARK_F)) {
-        pending_sell_relics.push_back(record);
-    }
-    if (move_right) {
-        _press("right");
-    }
+    const bool goes_on =
+        _act(options, match.qualified, state, RelicRecord{"", stats.total_detected, result.affixes});
     const double action_time = seconds_since(start);
     run_.log("[耗时] 总计:" + secs(seconds_since(pass_start)) + "s | 截图:" + secs(capture_time) +
                  "s 检测:" + secs(detection_time) + "s ROI:" + secs(roi_time) + "s OCR:" +
                  secs(ocr_time) + "s 匹配:" + secs(match_time) + "s 操作:" + secs(action_time) + "s",
              "DEBUG");
+    return goes_on;
+}
+
+bool RepoCleaner::_check_look(const SettledFrame& look) {
+    if (look.stopped) {
+        return false;  // the screen may not show the next relic yet: nothing is judged
+    }
+    if (repository_filter_.window_lost()) {
+        run_.log("游戏窗口已关闭，停止清理", "ERROR");
+        run_.fail("游戏窗口已关闭");
+        return false;
+    }
+    if (repository_filter_.window_too_small()) {
+        run_.log("游戏窗口过小，停止清理", "ERROR");
+        run_.fail("游戏窗口过小");
+        return false;
+    }
     return true;
 }
 
@@ -299,82 +308,164 @@ ClassificationResult RepoCleaner::_classify(const std::vector<cv::Mat>& lines,
     return ocr_engine_->recognize_with_classification_from_lines(lines, mode, &unknown_affixes_);
 }
 
-bool RepoCleaner::_handle_duplicate(const RunOptions& options) {
-    run_.log("检测到重复遗物，再次尝试按F售出...", "WARNING");
-    _press("f");
+// The screen did not change after the key that should have moved the cursor:
+// the relic is the one handled before, never judged or counted twice. Equal
+// affixes alone say nothing: two copies of a wanted relic are two relics.
+bool RepoCleaner::_handle_unmoved(const RunOptions& options) {
+    const bool after_mark = last_move_key_ == "f" && options.cleaning_mode == "sell";
+    const std::string key = after_mark ? "f" : "right";
+    run_.log(after_mark ? "检测到重复遗物，再次尝试按F售出..." : "界面未变化，再次按右方向键...",
+             "WARNING");
+    if (_move(key) == KeySend::NOT_SENT) {
+        return false;
+    }
     if (!run_.wait(1.0)) {
         early_end_ = true;
         return false;
     }
-    const ClassificationResult again =
-        _classify(repository_filter_.capture_line_rois(), options.mode);
-    --stats.total_detected;
-    if (!again.success) {
-        run_.log("重新识别失败，跳过", "ERROR");
-        _press("right");
-    } else if (fingerprint(again) == *previous_fingerprint_) {
-        run_.log("确认为官方遗物（无法售出），按右方向键跳过", "WARNING");
-        _press("right");
-    } else {
-        run_.log("售出成功，界面已跳转到新遗物");
+    const SettledFrame again = settled_.capture();
+    if (again.frame && again.moved) {
+        if (after_mark) {
+            run_.log("售出成功，界面已跳转到新遗物");
+            _confirm_mark();
+        }
+        return _check_look(again);
     }
-    previous_fingerprint_.reset();
-    return true;
+    if (!_check_look(again)) {
+        return false;
+    }
+    if (after_mark) {
+        run_.log("确认为官方遗物（无法售出），按右方向键跳过", "WARNING");
+        pending_mark_.reset();
+        return _move("right") != KeySend::NOT_SENT;
+    }
+    // "right" twice without a change: the cursor stands on the last relic.
+    run_.log("已到达遗物列表末尾", "SUCCESS");
+    normal_stop = true;
+    return false;
 }
 
-// Keys back to back, as the game takes them; true when "right" must follow.
-bool RepoCleaner::_act(const RunOptions& options, bool qualified, const std::string& state) {
+// Keys as the game takes them; a mark or a favourite counts once the screen
+// shows it. False leaves the loop.
+bool RepoCleaner::_act(const RunOptions& options, bool qualified, const std::string& state,
+                       const RelicRecord& record) {
     const bool light = state == RELIC_STATE_LIGHT;
     const bool favorited = state == RELIC_STATE_DARK_F;
     if (options.cleaning_mode == "sell") {
         if (qualified) {
             run_.log("合格遗物，跳过");
-            return true;
+            return _move("right") != KeySend::NOT_SENT;
         }
-        if (light || favorited) {
-            if (favorited) {
-                _press("2");
-                ++stats.unfavorited;
+        if (!light && !favorited) {
+            return _move("right") != KeySend::NOT_SENT;
+        }
+        if (favorited) {
+            if (!_toggle_favourite(false)) {
+                return _look_again() || _move("right") != KeySend::NOT_SENT;
             }
-            // "f" marks the relic and the game selects the next one itself.
-            _press("f");
-            run_.log(favorited ? "取消收藏后标记售出" : "标记售出");
-            ++stats.sold;
-            ++pending_sell_count;
+            ++stats.unfavorited;
+        }
+        // "f" marks the relic and the game selects the next one itself.
+        if (_move("f") == KeySend::NOT_SENT) {
             return false;
         }
+        run_.log(favorited ? "取消收藏后标记售出" : "标记售出");
+        pending_mark_ = record;
         return true;
     }
     if (qualified && light) {
-        _press("2");
+        if (!_toggle_favourite(true)) {
+            return _look_again() || _move("right") != KeySend::NOT_SENT;
+        }
         run_.log("收藏遗物");
         ++stats.favorited;
+        qualified_relics.push_back(record);
     } else if (qualified && favorited) {
         run_.log("已收藏，跳过");
     } else if (!qualified && favorited) {
-        _press("2");
+        if (!_toggle_favourite(false)) {
+            return _look_again() || _move("right") != KeySend::NOT_SENT;
+        }
         run_.log("取消收藏");
         ++stats.unfavorited;
     }
+    return _move("right") != KeySend::NOT_SENT;
+}
+
+bool RepoCleaner::_toggle_favourite(bool favourited) {
+    if (_press("2") == KeySend::NOT_SENT) {
+        return false;
+    }
+    const SettledFrame after = settled_.capture();
+    if (!after.frame || !after.moved) {
+        return false;
+    }
+    const std::string state = relic_detector_.detect_state(*after.frame);
+    const bool shown = state == RELIC_STATE_DARK_F || state == RELIC_STATE_DARK_FE;
+    return shown == favourited;
+}
+
+bool RepoCleaner::_look_again() {
+    if (!is_running.load() || relooking_) {
+        return false;
+    }
+    run_.log("收藏状态未确认，重新检查该遗物", "WARNING");
+    relooking_ = true;
+    settled_.reset();
+    last_move_key_.clear();
     return true;
 }
 
-void RepoCleaner::_finish_loop(const RunOptions& options) {
-    run_.log(is_running.load() ? "清理完成" : "清理已停止", is_running.load() ? "SUCCESS" : "INFO");
-    _log_stats();
-    if (!normal_stop || options.cleaning_mode != "sell" || pending_sell_count <= 0) {
+void RepoCleaner::_confirm_mark() {
+    if (!pending_mark_) {
         return;
     }
+    ++pending_sell_count;
+    pending_sell_relics.push_back(std::move(*pending_mark_));
+    pending_mark_.reset();
+}
+
+void RepoCleaner::_finish_loop(const RunOptions& options) {
+    const RunOutcome outcome = run_.outcome();
+    if (outcome.failed()) {
+        run_.log("清理失败: " + outcome.reason, "ERROR");
+    } else {
+        run_.log(outcome.stopped() ? "清理已停止" : "清理完成",
+                 outcome.stopped() ? "INFO" : "SUCCESS");
+    }
+    _log_stats();
+    if (normal_stop && options.cleaning_mode == "sell" && pending_sell_count > 0) {
+        _final_sale();
+    }
+}
+
+// Sold only when both keys went to the game and the marked relics left the
+// screen; otherwise the marks stay and the closing block says what to do.
+void RepoCleaner::_final_sale() {
     run_.log("执行售出操作 (" + std::to_string(pending_sell_count) + "个遗物)...");
-    _press("3");
+    settled_.mark_before();
+    if (_press("3") == KeySend::NOT_SENT) {
+        run_.log("售出按键未能发送，未执行售出", "ERROR");
+        return;
+    }
     // Stopped while the sale dialog opens: no confirmation into an unknown
-    // screen; the closing block tells the player how to finish.
+    // screen.
     if (!run_.wait(0.5)) {
         return;
     }
-    _press("f");
+    settled_.mark_before();
+    if (_press("f") == KeySend::NOT_SENT) {
+        run_.log("售出按键未能发送，未执行售出", "ERROR");
+        return;
+    }
     run_.wait(0.5);
+    const SettledFrame after = settled_.capture();
+    if (!after.frame || !after.moved) {
+        run_.log("未能确认售出（界面没有变化）", "ERROR");
+        return;
+    }
     run_.log("售出完成", "SUCCESS");
+    stats.sold += pending_sell_count;
     if (!pending_sell_relics.empty()) {
         const std::size_t count = pending_sell_relics.size();
         qualified_relics.insert(qualified_relics.end(), pending_sell_relics.begin(),
@@ -400,7 +491,9 @@ void RepoCleaner::_log_stats() {
 }
 
 void RepoCleaner::_close() {
-    if (!is_running.load() && pending_sell_count > 0) {
+    // Marks the game still holds, whatever ended the run: the player sells
+    // them or leaves the screen, which drops them.
+    if (pending_sell_count > 0) {
         run_.log(RULE, "WARNING");
         run_.log("检测到手动停止", "WARNING");
         run_.log("游戏内已选中 " + std::to_string(pending_sell_count) + " 个遗物待售出", "WARNING");
@@ -409,13 +502,23 @@ void RepoCleaner::_close() {
         run_.log("  2. 按F键确认售出");
         run_.log(RULE, "WARNING");
     }
-    is_running.store(false);
     pending_sell_count = 0;
 }
 
-void RepoCleaner::_press(const std::string& key) {
-    run_.press_key(key);
-    settled_.key_sent();
+KeySend RepoCleaner::_press(const std::string& key) {
+    const KeySend sent = run_.press_key(key);
+    if (sent != KeySend::NOT_SENT) {
+        settled_.key_sent();
+    }
+    return sent;
+}
+
+KeySend RepoCleaner::_move(const std::string& key) {
+    const KeySend sent = _press(key);
+    if (sent != KeySend::NOT_SENT) {
+        last_move_key_ = key;
+    }
+    return sent;
 }
 
 }  // namespace tessera

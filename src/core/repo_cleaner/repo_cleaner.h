@@ -12,6 +12,7 @@
 #include "core/relic_records/relic_record.h"
 #include "core/repo_cleaner/relic_rules.h"
 #include "core/run/run_context.h"
+#include "core/run/run_outcome.h"
 #include "core/settings/settings.h"
 #include "core/unknown_affixes/unknown_affix_recorder.h"
 
@@ -51,7 +52,10 @@ class RepoCleaner {
     void start_cleaning(const std::string& mode, const std::string& cleaning_mode, int max_relics,
                         bool allow_operate_favorited, bool require_double,
                         LogCallback log_callback = {});
-    void stop_cleaning() { is_running.store(false); }
+    // Readies the run before its thread starts, so that a stop pressed at
+    // once is kept (start_cleaning arms it itself when this was not done).
+    void arm() { run_.arm(); }
+    void stop_cleaning() { run_.request_stop(); }
     void pause_cleaning() { is_paused.store(true); }
     void resume_cleaning() { is_paused.store(false); }
 
@@ -78,6 +82,8 @@ class RepoCleaner {
     CleaningStats stats;
     std::vector<RelicRecord> qualified_relics;
     std::vector<RelicRecord> pending_sell_relics;
+    // How the last run ended; read after start_cleaning returned.
+    RunOutcome outcome() const { return run_.outcome(); }
 
   private:
     struct RunOptions;
@@ -87,14 +93,28 @@ class RepoCleaner {
     void _relic_loop(const RunOptions& options, int limit);
     // One relic; false leaves the loop.
     bool _pass(const RunOptions& options, int limit);
-    // The selected relic looks like the one before; true when the loop goes on.
-    bool _handle_duplicate(const RunOptions& options);
-    bool _act(const RunOptions& options, bool qualified, const std::string& state);
+    // False when the look ends the run (stopped, the window gone or too small).
+    bool _check_look(const SettledFrame& look);
+    // The last key left the screen as it was; true when the loop goes on.
+    bool _handle_unmoved(const RunOptions& options);
+    bool _act(const RunOptions& options, bool qualified, const std::string& state,
+              const RelicRecord& record);
+    // "2" pressed on the selected relic; true once the screen shows it
+    // `favourited` (or not) afterwards.
+    bool _toggle_favourite(bool favourited);
+    // The relic stays selected and is read again in the next pass; false
+    // when it was read again already and the run moves on instead.
+    bool _look_again();
+    void _confirm_mark();
     ClassificationResult _classify(const std::vector<cv::Mat>& lines, const std::string& mode);
     void _finish_loop(const RunOptions& options);
+    void _final_sale();
     void _close();
     void _log_stats();
-    void _press(const std::string& key);
+    // Sends the key; the next look waits for what it did.
+    KeySend _press(const std::string& key);
+    // Sends a key that selects another relic, which the next look checks.
+    KeySend _move(const std::string& key);
 
     PresetManager& preset_manager_;
     OCREngine* ocr_engine_;
@@ -107,7 +127,11 @@ class RepoCleaner {
     // Lines the vocabulary barely knew, kept for the player.
     UnknownAffixRecorder unknown_affixes_;
 
-    std::optional<std::vector<std::string>> previous_fingerprint_;
+    // The relic marked with "f" in the last pass: counted once the screen
+    // shows that the game took the mark and moved on.
+    std::optional<RelicRecord> pending_mark_;
+    std::string last_move_key_;  // "f" or "right": what the next look checks
+    bool relooking_ = false;     // the next pass reads the same relic again
     bool early_end_ = false;
 };
 

@@ -18,6 +18,50 @@ void RunContext::log(const std::string& message, const std::string& level) const
     }
 }
 
+void RunContext::arm() {
+    failure_.clear();
+    stop_requested_.store(false);
+    running_.store(true);
+    armed_ = true;
+    ended_ = false;
+}
+
+void RunContext::begin() {
+    if (!armed_)
+        arm();
+    pointer_.reset();
+}
+
+void RunContext::end() {
+    // A run that ends on its own leaves the flag set; one cleared from
+    // outside (a signal handler may only store a flag) was stopped.
+    if (!running_.load() && failure_.empty())
+        stop_requested_.store(true);
+    running_.store(false);
+    armed_ = false;
+    ended_ = true;
+}
+
+void RunContext::request_stop() {
+    stop_requested_.store(true);
+    running_.store(false);
+}
+
+void RunContext::fail(const std::string& reason) {
+    if (failure_.empty())
+        failure_ = reason.empty() ? std::string("未知错误") : reason;
+    running_.store(false);
+}
+
+// While the run goes on, a flag cleared from outside is a stop already.
+RunOutcome RunContext::outcome() const {
+    if (!failure_.empty())
+        return {RunOutcome::Kind::FAILED, failure_};
+    if (stop_requested_.load() || (!ended_ && !running_.load()))
+        return {RunOutcome::Kind::STOPPED, {}};
+    return {};
+}
+
 bool RunContext::wait(double seconds) {
     double remaining = seconds;
     while (remaining > 1e-9) {
@@ -31,27 +75,37 @@ bool RunContext::wait(double seconds) {
     return is_running();
 }
 
-void RunContext::set_game_window(const std::string& title) {
+void RunContext::set_game_window(platform::WindowHandle handle, const std::string& title) {
+    game_handle_ = handle;
     game_title_ = title;
 }
 
 bool RunContext::_await_game_focus() {
     bool paused = false;
     for (;;) {
-        // Looked up by title each time: a restarted game has a new handle.
-        const platform::WindowHandle game =
-            game_title_.empty() ? 0 : desktop_.find_window(game_title_);
-        if (game == 0) {
-            log(game_title_.empty() ? "未找到游戏窗口，不发送按键" : "游戏窗口已关闭，停止发送按键",
-                "ERROR");
-            stop();
+        if (game_handle_ == 0) {
+            log("未找到游戏窗口，不发送按键", "ERROR");
+            fail("未找到游戏窗口");
             return false;
         }
-        if (desktop_.is_window_active(game)) {
+        if (desktop_.is_window_active(game_handle_)) {
             if (paused) {
                 log("游戏窗口已回到前台，继续发送按键", "INFO");
+                // The player may have used the pointer meanwhile; the game
+                // reads it on the next key.
+                if (pointer_) {
+                    desktop_.move_pointer(pointer_->x, pointer_->y);
+                    desktop_.wait(WAIT_STEP);
+                }
             }
             return true;
+        }
+        // Only while the game is in the background is the window looked up
+        // again: a closed game never gets the keyboard back.
+        if (desktop_.find_window(game_title_) != game_handle_) {
+            log("游戏窗口已关闭，停止发送按键", "ERROR");
+            fail("游戏窗口已关闭");
+            return false;
         }
         if (!paused) {
             log("游戏窗口不在前台，已暂停发送按键", "WARNING");
@@ -63,22 +117,37 @@ bool RunContext::_await_game_focus() {
     }
 }
 
-bool RunContext::press_key(const std::string& key) {
+// X11 has no "press only if focused": the check right before and the look
+// right after narrow the window in which a key can reach another program to
+// the send itself, and tell the caller when it may have.
+template <typename Send>
+KeySend RunContext::_send(Send send) {
     if (!_await_game_focus()) {
-        return false;
+        return KeySend::NOT_SENT;
     }
-    return desktop_.press_key(key);
+    if (!send()) {
+        return KeySend::NOT_SENT;
+    }
+    if (!desktop_.is_window_active(game_handle_)) {
+        console_line("[警告] 按键发送时游戏窗口失去焦点");
+        return KeySend::FOCUS_MOVED;
+    }
+    return KeySend::SENT;
 }
 
-bool RunContext::left_click() {
-    if (!_await_game_focus()) {
-        return false;
-    }
-    desktop_.left_click();
-    return true;
+KeySend RunContext::press_key(const std::string& key) {
+    return _send([&] { return desktop_.press_key(key); });
+}
+
+KeySend RunContext::left_click() {
+    return _send([&] {
+        desktop_.left_click();
+        return true;
+    });
 }
 
 void RunContext::move_pointer(int x, int y) {
+    pointer_ = platform::ScreenPoint{x, y};
     desktop_.move_pointer(x, y);
 }
 

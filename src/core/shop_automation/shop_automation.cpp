@@ -11,10 +11,6 @@
 namespace tessera {
 namespace {
 
-// The bought relic's affix text: it changes with each relic shown.
-constexpr Region SHOP_AFFIX_AREA{ShopAutomation::SHOP_LINE_ROI_X_START, 612,
-                                 ShopAutomation::SHOP_LINE_ROI_X_END, 786};
-
 std::string size_text(const cv::Mat& image) {
     return std::to_string(image.cols) + "x" + std::to_string(image.rows);
 }
@@ -29,10 +25,10 @@ bool names_merchant(const RawResult& read) {
 }  // namespace
 
 const std::map<std::pair<std::string, std::string>, Point> ShopAutomation::RELIC_PURCHASE_COORDS = {
-    {{"new", RELIC_MODE_NORMAL}, {145, 890}},
-    {{"old", RELIC_MODE_NORMAL}, {260, 890}},
-    {{"new", RELIC_MODE_DEEPNIGHT}, {375, 890}},
-    {{"old", RELIC_MODE_DEEPNIGHT}, {490, 890}},
+    {{"new", RELIC_MODE_NORMAL}, layout::NEW_NORMAL_GOODS},
+    {{"old", RELIC_MODE_NORMAL}, layout::OLD_NORMAL_GOODS},
+    {{"new", RELIC_MODE_DEEPNIGHT}, layout::NEW_DEEPNIGHT_GOODS},
+    {{"old", RELIC_MODE_DEEPNIGHT}, layout::OLD_DEEPNIGHT_GOODS},
 };
 
 ShopAutomation::ShopAutomation(PresetManager& preset_manager, OCREngine* ocr_engine,
@@ -42,7 +38,8 @@ ShopAutomation::ShopAutomation(PresetManager& preset_manager, OCREngine* ocr_eng
       ocr_engine_(ocr_engine),
       run_(desktop, ocr_engine, is_running),
       repo_filter_(run_),
-      settled_(repo_filter_, run_, SHOP_AFFIX_AREA) {
+      // The bought relic's affixes and title change with each relic shown.
+      settled_(repo_filter_, run_, {layout::SHOP_AFFIX_AREA, layout::BOUGHT_RELIC_TITLE_REGION}) {
     _load_relic_template();
 }
 
@@ -83,9 +80,11 @@ void ShopAutomation::_click_scaled_coord(const Point& reference) {
     _press("f");
 }
 
-void ShopAutomation::_press(const std::string& key) {
-    run_.press_key(key);
-    settled_.key_sent();
+KeySend ShopAutomation::_press(const std::string& key) {
+    const KeySend sent = run_.press_key(key);
+    if (sent != KeySend::NOT_SENT)
+        settled_.key_sent();
+    return sent;
 }
 
 RawResult ShopAutomation::_recognize_raw(const cv::Mat& image) {
@@ -111,9 +110,12 @@ bool ShopAutomation::_enter_merchant_interface() {
     }
     _log("不在商人界面，尝试进入...");
     _press("m");
-    run_.wait(0.5);
+    if (!run_.wait(0.5))
+        return false;
     _click_scaled_coord(MERCHANT_MENU_COORD);
-    run_.wait(1.0);
+    // A stop is a stop, not a screen that failed to open.
+    if (!run_.wait(1.0))
+        return false;
     if (_merchant_title_shown(title)) {
         _log("已进入商人界面");
         return true;
@@ -154,8 +156,8 @@ bool ShopAutomation::_find_relic() {
     for (int attempt = 1; attempt <= FIND_RELIC_ATTEMPTS; ++attempt) {
         if (!is_running.load())
             return false;
-        _press("up");
-        run_.wait(0.2);
+        if (_press("up") == KeySend::NOT_SENT || !run_.wait(0.2))
+            return false;
         if (_match_relic_template(repo_filter_._capture_region(RELIC_ICON_REGION))) {
             _log("找到遗物（滚动" + std::to_string(attempt) + "次）");
             return true;
@@ -229,15 +231,15 @@ bool ShopAutomation::_execute_subsequent_purchase() {
 }
 
 // "f" buys, "f2" asks for ten, "f" confirms and "f" skips the animation.
-// The game's answer is not checked: every call counts ten relics.
+// Whether the game took it is for the screen to say (_confirm_purchase).
 bool ShopAutomation::_buy_ten() {
-    _press("f");
+    if (_press("f") == KeySend::NOT_SENT)
+        return false;
     run_.wait(0.3);
-    _press("f2");
-    _press("f");
-    _press("f");
-    stats.total_purchased += 10;
-    _log("十连购买成功，总购买: " + std::to_string(stats.total_purchased));
+    for (const char* key : {"f2", "f", "f"}) {
+        if (_press(key) == KeySend::NOT_SENT)
+            return false;
+    }
     return true;
 }
 

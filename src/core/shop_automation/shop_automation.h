@@ -12,10 +12,11 @@
 
 #include "core/automation/game_window_capture.h"
 #include "core/automation/settled_capture.h"
-#include "core/calibration/calibrated_icons.h"
+#include "core/icons/calibrated_icons.h"
 #include "core/preset_manager/preset.h"
 #include "core/relic_records/relic_record.h"
 #include "core/run/run_context.h"
+#include "core/run/run_outcome.h"
 #include "core/settings/settings.h"
 #include "core/unknown_affixes/unknown_affix_recorder.h"
 
@@ -68,24 +69,27 @@ class ShopAutomation {
   public:
     static constexpr int BASE_WIDTH = GameWindowCapture::BASE_WIDTH;
     static constexpr int BASE_HEIGHT = GameWindowCapture::BASE_HEIGHT;
-    static constexpr Region MERCHANT_NAME_REGION{135, 40, 330, 80};
-    static constexpr Point MERCHANT_MENU_COORD{170, 590};
-    static constexpr Region CURRENCY_REGION{480, 100, 595, 135};
-    static constexpr Region RELIC_ICON_REGION{90, 840, 190, 940};
+    static constexpr Region MERCHANT_NAME_REGION = layout::MERCHANT_NAME_REGION;
+    static constexpr Point MERCHANT_MENU_COORD = layout::MERCHANT_MENU_COORD;
+    static constexpr Region CURRENCY_REGION = layout::CURRENCY_REGION;
+    static constexpr Region RELIC_ICON_REGION = layout::RELIC_ICON_REGION;
     static constexpr double TEMPLATE_MATCH_THRESHOLD = 0.7;
-    static constexpr int SHOP_LINE_ROI_X_START = 666;
-    static constexpr int SHOP_LINE_ROI_X_END = 1300;
-    static constexpr std::array<LineSpan, 6> SHOP_LINE_ROI_COORDS{
-        {{612, 634}, {634, 658}, {676, 700}, {700, 722}, {740, 764}, {764, 786}}};
+    static constexpr int SHOP_LINE_ROI_X_START = layout::SHOP_LINE_ROI_X_START;
+    static constexpr int SHOP_LINE_ROI_X_END = layout::SHOP_LINE_ROI_X_END;
+    static constexpr std::array<LineSpan, 6> SHOP_LINE_ROI_COORDS = layout::SHOP_LINE_ROI_COORDS;
     // (version, mode) -> the goods' point; four goods in one row.
     static const std::map<std::pair<std::string, std::string>, Point> RELIC_PURCHASE_COORDS;
     static constexpr int FIND_RELIC_ATTEMPTS = 20;
     // Save-load mode rerolls below this currency, whatever the stop value.
     static constexpr long long SL_CURRENCY_THRESHOLD = 10000;
     // Near the bottom-right corner: a plain number once the world is shown.
-    static constexpr Region GAME_DETECT_REGION{1780, 1000, 1870, 1025};
+    static constexpr Region GAME_DETECT_REGION = layout::GAME_DETECT_REGION;
     static constexpr int GAME_DETECT_ATTEMPTS = 120;
     static constexpr const char* TEMPLATE_FILE = "data/template_relic.jpg";
+    static constexpr Region PURCHASE_MESSAGE_REGION = layout::PURCHASE_MESSAGE_REGION;
+    static constexpr Region PURCHASE_HINT_REGION = layout::PURCHASE_HINT_REGION;
+    // Purchases in a row that the screen did not show before the run gives up.
+    static constexpr int MAX_PURCHASE_FAILURES = 3;
 
     ShopAutomation(PresetManager& preset_manager, OCREngine* ocr_engine, Settings settings,
                    platform::Desktop& desktop);
@@ -94,7 +98,12 @@ class ShopAutomation {
     // Returns when the run is over; never throws.
     void start_shopping(const ShopRunOptions& options, LogCallback log_callback = {},
                         StatsCallback stats_callback = {});
-    void stop() { is_running.store(false); }
+    // Readies the run before its thread starts, so that a stop pressed at
+    // once is kept (start_shopping arms it itself when this was not done).
+    void arm() { run_.arm(); }
+    void stop() { run_.request_stop(); }
+    // How the last run ended; read after start_shopping returned.
+    RunOutcome outcome() const { return run_.outcome(); }
 
     struct LoadedPresets {
         std::optional<Preset> general;
@@ -145,7 +154,7 @@ class ShopAutomation {
     void _log(const std::string& message, const std::string& level = "INFO") const {
         run_.log(message, level);
     }
-    void _press(const std::string& key);
+    KeySend _press(const std::string& key);
     void _report_stats() const;
     // The classified read of one bought relic's lines.
     virtual ClassificationResult _classify(const std::vector<cv::Mat>& lines,
@@ -158,6 +167,7 @@ class ShopAutomation {
 
   private:
     enum class PassStart { BUY, REROLLED, END };
+    enum class Purchase { SHOWN, REFUSED, FAILED };
 
     void _load_relic_template();
     // The loop of a run once the goods are found; returns when it ends.
@@ -167,9 +177,22 @@ class ShopAutomation {
     bool _quit_to_title();
     bool _wait_for_game_world();
     bool _buy_ten();
+    // What the screen shows after the purchase keys; a shown purchase keeps
+    // the read of its first relic for the walk.
+    Purchase _confirm_purchase();
+    // The joined raw read of one reference region of a frame already taken.
+    std::string _read_text(const std::optional<cv::Mat>& frame, const Region& region);
+    // A purchase the screen did not show: the goods are found again, a few
+    // times at most. False ends the run.
+    bool _recover_from_failed_purchase();
+    // Ends the run as failed, unless it was the player's stop that ended the step.
+    void _fail_unless_stopped(const std::string& message, const std::string& reason);
     bool _merchant_title_shown(std::string& text_read);
     void _report_unread_currency(const std::string& text_read);
     ClassificationResult _read_bought_relic(const std::string& mode, bool& stopped);
+    void _confirm_sale(const SettledFrame& look);
+    // True, with the run failed, once the window closed or became too small.
+    bool _window_gone();
 
     PresetManager& preset_manager_;
     OCREngine* ocr_engine_;
@@ -181,6 +204,9 @@ class ShopAutomation {
     UnknownAffixRecorder unknown_affixes_;
     StatsCallback stats_callback_;
     bool first_purchase_ = true;
+    int failed_purchases_ = 0;  // in a row
+    std::optional<ClassificationResult> first_read_;  // of the batch just bought
+    bool sale_pending_ = false;  // "3" sent, not yet seen on screen
     bool currency_pictured_ = false;  // in this run
     IconSource template_source_;
 };

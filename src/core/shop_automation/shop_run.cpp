@@ -29,29 +29,43 @@ void ShopAutomation::start_shopping(const ShopRunOptions& options, LogCallback l
     stats_callback_ = std::move(stats_callback);
     options_ = options;
     currency_pictured_ = false;
-    is_running.store(true);
+    run_.begin();
     stats = ShopStats();
+    failed_purchases_ = 0;
+    sale_pending_ = false;
+    first_read_.reset();
     qualified_relics.clear();
     settled_.reset();
     unknown_affixes_.start([this](const std::string& message) { _log(message, "WARNING"); });
     try {
+        // Found once per run; inputs and captures keep to this window.
         repo_filter_.refresh_window_info();
-        _use_relic_template();
-        const LoadedPresets presets = _load_presets(options.mode);
-        _log("等待3秒，请切换到游戏商人界面...");
-        if (run_.wait(3.0) && _enter_merchant_interface()) {
-            if (_find_relic()) {
-                _purchase_loop(presets);
+        if (!repo_filter_.game_window()) {
+            _log("未找到游戏窗口", "ERROR");
+            _log("请先启动游戏，再开始购买", "ERROR");
+            run_.fail("未找到游戏窗口");
+        } else {
+            _use_relic_template();
+            const LoadedPresets presets = _load_presets(options.mode);
+            _log("等待3秒，请切换到游戏商人界面...");
+            if (!run_.wait(3.0)) {
+                // stopped before anything was pressed
+            } else if (!_enter_merchant_interface()) {
+                _fail_unless_stopped("", "无法进入商人界面");
+            } else if (!_find_relic()) {
+                _fail_unless_stopped("首次寻找遗物失败", "首次寻找遗物失败");
             } else {
-                _log("首次寻找遗物失败", "ERROR");
+                _purchase_loop(presets);
             }
         }
     } catch (const std::exception& error) {
         _log(std::string("购买过程出错: ") + error.what(), "ERROR");
+        run_.fail(std::string("购买过程出错: ") + error.what());
     } catch (...) {
         _log("购买过程出错: 未知错误", "ERROR");
+        run_.fail("购买过程出错: 未知错误");
     }
-    is_running.store(false);
+    run_.end();
     unknown_affixes_.finish();
     stats_callback_ = {};
     run_.set_log_callback({});
@@ -60,6 +74,8 @@ void ShopAutomation::start_shopping(const ShopRunOptions& options, LogCallback l
 void ShopAutomation::_purchase_loop(const LoadedPresets& presets) {
     first_purchase_ = true;
     while (is_running.load()) {
+        if (_window_gone())
+            return;
         if (options_.save_load()) {
             const PassStart start = _start_save_load_pass();
             if (start == PassStart::END)
@@ -69,13 +85,28 @@ void ShopAutomation::_purchase_loop(const LoadedPresets& presets) {
         } else if (!_currency_allows_purchase()) {
             return;
         }
-        if (first_purchase_) {
-            if (!_execute_first_purchase(options_.mode, options_.version))
-                return;
-            first_purchase_ = false;
-        } else {
-            _execute_subsequent_purchase();
+        const bool sent = first_purchase_
+                              ? _execute_first_purchase(options_.mode, options_.version)
+                              : _execute_subsequent_purchase();
+        if (!sent) {
+            _fail_unless_stopped("", "购买按键未能发送");
+            return;
         }
+        const Purchase purchase = _confirm_purchase();
+        if (purchase == Purchase::REFUSED) {
+            _log("暗痕不足以购买十个遗物，停止购买", "WARNING");
+            _press("q");  // the purchase dialog closes; the goods stay in view
+            return;
+        }
+        if (purchase == Purchase::FAILED) {
+            if (!_recover_from_failed_purchase())
+                return;
+            continue;
+        }
+        first_purchase_ = false;
+        failed_purchases_ = 0;
+        stats.total_purchased += 10;
+        _log("十连购买成功，总购买: " + std::to_string(stats.total_purchased));
         _process_purchased_relics(options_.mode, options_.require_double, presets);
         // Confirmed even after a stop during the walk, so the game is back
         // at the goods.
@@ -115,7 +146,7 @@ ShopAutomation::PassStart ShopAutomation::_start_save_load_pass() {
              ")，合格遗物 " + progress + "，执行存档恢复...",
          "WARNING");
     if (!_execute_sl_operation()) {
-        _log("存档恢复操作失败，停止购买", "ERROR");
+        _fail_unless_stopped("存档恢复操作失败，停止购买", "存档恢复操作失败");
         return PassStart::END;
     }
     stats.total_purchased = 0;
@@ -123,15 +154,90 @@ ShopAutomation::PassStart ShopAutomation::_start_save_load_pass() {
     stats.sold = 0;
     _report_stats();
     if (!_enter_merchant_interface()) {
-        _log("SL后无法进入商人界面", "ERROR");
+        _fail_unless_stopped("SL后无法进入商人界面", "SL后无法进入商人界面");
         return PassStart::END;
     }
     if (!_find_relic()) {
-        _log("SL后无法找到遗物", "ERROR");
+        _fail_unless_stopped("SL后无法找到遗物", "SL后无法找到遗物");
         return PassStart::END;
     }
     first_purchase_ = true;
     return PassStart::REROLLED;
+}
+
+bool ShopAutomation::_window_gone() {
+    if (repo_filter_.window_lost()) {
+        _log("游戏窗口已关闭，停止购买", "ERROR");
+        run_.fail("游戏窗口已关闭");
+        return true;
+    }
+    if (repo_filter_.window_too_small()) {
+        _log("游戏窗口过小，停止购买", "ERROR");
+        run_.fail("游戏窗口过小");
+        return true;
+    }
+    return false;
+}
+
+void ShopAutomation::_fail_unless_stopped(const std::string& message, const std::string& reason) {
+    // The flag is down only after a stop (a signal handler only clears it)
+    // or a failure already said.
+    if (!run_.is_running())
+        return;
+    if (!message.empty())
+        _log(message, "ERROR");
+    run_.fail(reason);
+}
+
+// Bought relics on screen are the proof of a purchase; the purchase dialog
+// still open says why there are none. A screen that changed but shows no
+// readable relic is taken as the bought relics, which the walk reads again.
+ShopAutomation::Purchase ShopAutomation::_confirm_purchase() {
+    first_read_.reset();
+    const SettledFrame look = settled_.capture();
+    if (!look.frame)
+        return Purchase::FAILED;
+    ClassificationResult first = _classify(_shop_line_rois_of(look.frame), options_.mode);
+    if (first.success) {
+        first_read_ = std::move(first);
+        return Purchase::SHOWN;
+    }
+    if (_read_text(look.frame, PURCHASE_MESSAGE_REGION).find("暗痕不足") != std::string::npos)
+        return Purchase::REFUSED;
+    const std::string hint = _read_text(look.frame, PURCHASE_HINT_REGION);
+    if (hint.find("确认") != std::string::npos || hint.find("取消") != std::string::npos) {
+        _press("q");  // the dialog of a purchase that did not go through
+        run_.wait(0.5);
+        return Purchase::FAILED;
+    }
+    return look.moved ? Purchase::SHOWN : Purchase::FAILED;
+}
+
+std::string ShopAutomation::_read_text(const std::optional<cv::Mat>& frame, const Region& region) {
+    const RawResult read = _recognize_raw(repo_filter_.region_of(frame, region));
+    std::string text;
+    if (read.success) {
+        for (const std::string& entry : read.entries)
+            text += entry;
+    }
+    return text;
+}
+
+bool ShopAutomation::_recover_from_failed_purchase() {
+    if (!is_running.load())
+        return false;
+    if (++failed_purchases_ >= MAX_PURCHASE_FAILURES) {
+        _log("连续" + std::to_string(failed_purchases_) + "次购买未成功，停止购买", "ERROR");
+        run_.fail("多次购买未成功");
+        return false;
+    }
+    _log("购买未成功（界面未显示购买的遗物），重新寻找遗物...", "WARNING");
+    if (!_find_relic()) {
+        _fail_unless_stopped("无法找到遗物", "无法找到遗物");
+        return false;
+    }
+    first_purchase_ = true;  // the pointer goes to the goods again
+    return true;
 }
 
 void ShopAutomation::_report_stats() const {
@@ -151,27 +257,40 @@ ClassificationResult ShopAutomation::_classify(const std::vector<cv::Mat>& lines
 // changed again (or a second has passed), so only a truly unreadable one is
 // skipped.
 ClassificationResult ShopAutomation::_read_bought_relic(const std::string& mode, bool& stopped) {
-    ClassificationResult result = _classify(_shop_line_rois_of(settled_.capture(stopped)), mode);
-    if (result.success || stopped)
+    const SettledFrame look = settled_.capture();
+    _confirm_sale(look);
+    stopped = look.stopped;
+    if (stopped)
+        return {};
+    ClassificationResult result = _classify(_shop_line_rois_of(look.frame), mode);
+    if (result.success)
         return result;
     settled_.key_sent();
-    const std::optional<cv::Mat> later = settled_.capture(stopped);
-    return stopped ? result : _classify(_shop_line_rois_of(later), mode);
+    const SettledFrame later = settled_.capture();
+    stopped = later.stopped;
+    return stopped ? result : _classify(_shop_line_rois_of(later.frame), mode);
 }
 
 void ShopAutomation::_process_purchased_relics(const std::string& mode, bool require_double,
                                                const LoadedPresets& presets) {
     for (int place = 1; place <= 10; ++place) {
-        if (!is_running.load())
-            return;
+        if (!is_running.load() || _window_gone())
+            break;
         _log("处理第 " + std::to_string(place) + "/10 个遗物");
         bool stopped = false;
-        ClassificationResult result = _read_bought_relic(mode, stopped);
+        ClassificationResult result;
+        if (place == 1 && first_read_) {
+            result = std::move(*first_read_);  // read when the purchase was confirmed
+            first_read_.reset();
+        } else {
+            result = _read_bought_relic(mode, stopped);
+        }
         if (stopped)
-            return;  // the screen may not show this relic yet: nothing is judged
+            break;  // the screen may not show this relic yet: nothing is judged
         if (!result.success) {
             _log("OCR识别失败，跳过", "ERROR");
-            _press("right");
+            if (_press("right") == KeySend::NOT_SENT)
+                break;
             continue;
         }
         for (const AffixRecord& affix : result.affixes) {
@@ -183,15 +302,31 @@ void ShopAutomation::_process_purchased_relics(const std::string& mode, bool req
             ++stats.qualified;
             _log("合格遗物，保留", "SUCCESS");
             qualified_relics.push_back({"", stats.total_purchased - 10 + place, result.affixes});
-            _press("right");
+            if (_press("right") == KeySend::NOT_SENT)
+                break;
         } else {
             ++stats.unqualified;
-            ++stats.sold;
             _log("不合格遗物，出售");
-            _press("3");
+            if (_press("3") == KeySend::NOT_SENT)
+                break;
+            sale_pending_ = true;  // reported once the screen shows the sale
+            continue;
         }
         _report_stats();
     }
+    // The last sale shows as the screen after the last relic.
+    if (sale_pending_)
+        _confirm_sale(settled_.capture());
+}
+
+// A sale counts once the next screen shows that the game moved on.
+void ShopAutomation::_confirm_sale(const SettledFrame& look) {
+    if (!sale_pending_)
+        return;
+    sale_pending_ = false;
+    if (look.frame && look.moved)
+        ++stats.sold;
+    _report_stats();
 }
 
 }  // namespace tessera

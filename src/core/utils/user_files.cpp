@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "core/calibration/calibrated_icons.h"
+#include "core/icons/calibrated_icons.h"
 #include "core/utils/json_file.h"
 #include "core/utils/paths.h"
 

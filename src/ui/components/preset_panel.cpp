@@ -7,7 +7,7 @@
 #include "core/preset_manager/preset_manager.h"
 #include "ui/components/preset_card.h"
 #include "ui/dialogs/preset_edit_dialog.h"
-#include "ui/pages/page_scaffold.h"
+#include "ui/widgets/layout_helpers.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/info_bar.h"
 #include "ui/widgets/message_box.h"

@@ -3,7 +3,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 
-#include "ui/pages/page_scaffold.h"
+#include "ui/widgets/layout_helpers.h"
 
 namespace tessera {
 

@@ -4,7 +4,7 @@
 #include <QScrollArea>
 
 #include "ui/components/relic_card.h"
-#include "ui/pages/page_scaffold.h"
+#include "ui/widgets/layout_helpers.h"
 #include "ui/widgets/buttons.h"
 
 namespace tessera {

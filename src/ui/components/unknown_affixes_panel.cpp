@@ -11,7 +11,7 @@
 
 #include "core/ocr_engine/user_vocabulary.h"
 #include "core/unknown_affixes/vocabulary_share.h"
-#include "ui/pages/page_scaffold.h"
+#include "ui/widgets/layout_helpers.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/info_bar.h"

@@ -6,16 +6,22 @@ namespace tessera {
 
 CalibrationThread::CalibrationThread(std::unique_ptr<IconCalibrator> calibrator,
                                      CalibratedIcon icon, int countdown, QObject* parent)
-    : QThread(parent), calibrator_(std::move(calibrator)), icon_(icon), countdown_(countdown) {}
+    : RunThread("截取失败", parent), calibrator_(std::move(calibrator)), icon_(icon),
+      countdown_(countdown) {}
 
-void CalibrationThread::run() {
+RunOutcome CalibrationThread::_run(const LogCallback&) {
     try {
         result_ = calibrator_->capture(icon_, countdown_,
                                        [this](int left) { emit countdown_signal(left); });
     } catch (const std::exception& error) {
+        // The dialog shows the cut's own message.
         result_ = {{}, std::string("截取失败: ") + error.what()};
     }
-    emit finished_signal();
+    if (result_.ok())
+        return {};
+    if (calibrator_->cancelled())
+        return {RunOutcome::Kind::STOPPED, {}};
+    return {RunOutcome::Kind::FAILED, result_.error};
 }
 
 }  // namespace tessera

@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QThread>
 #include <memory>
 
 #include "core/calibration/icon_calibrator.h"
+#include "ui/pages/run_thread.h"
 
 namespace tessera {
 
-// One calibration shot on a thread of its own, so that the countdown never
-// blocks the window. finished_signal comes last; result() is whole from then.
-class CalibrationThread : public QThread {
+// One calibration shot, so that the countdown never blocks the window.
+// result() is whole once finished_signal has come; a failed cut is a failed
+// outcome with the cut's message, a cancelled one a stopped outcome.
+class CalibrationThread : public RunThread {
     Q_OBJECT
   public:
     CalibrationThread(std::unique_ptr<IconCalibrator> calibrator, CalibratedIcon icon,
@@ -21,10 +22,9 @@ class CalibrationThread : public QThread {
 
   signals:
     void countdown_signal(int seconds_left);
-    void finished_signal();
 
   protected:
-    void run() override;
+    RunOutcome _run(const LogCallback& log) override;
 
   private:
     std::unique_ptr<IconCalibrator> calibrator_;

@@ -8,7 +8,7 @@
 #include "core/calibration/icon_calibrator.h"
 #include "core/utils/paths.h"
 #include "ui/dialogs/calibration_thread.h"
-#include "ui/pages/page_scaffold.h"
+#include "ui/widgets/layout_helpers.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/message_box.h"

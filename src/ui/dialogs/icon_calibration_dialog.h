@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/automation/repository_filter.h"
-#include "core/calibration/calibrated_icons.h"
+#include "core/icons/calibrated_icons.h"
 #include "platform/desktop.h"
 
 class QLabel;

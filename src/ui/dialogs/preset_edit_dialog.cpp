@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <set>
 
-#include "ui/pages/page_scaffold.h"
+#include "ui/widgets/layout_helpers.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/line_edit.h"
 #include "ui/widgets/message_box.h"

@@ -4,7 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 
-#include "ui/pages/page_scaffold.h"
+#include "ui/widgets/layout_helpers.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/card_widget.h"
 

@@ -1,31 +1,28 @@
 #pragma once
 
-#include <QString>
-#include <QThread>
 #include <string>
 
 #include "core/relic_records/relic_record.h"
+#include "ui/pages/run_thread.h"
 
 namespace tessera {
 
 class RepoCleaner;
 
-// One cleaning run on a thread of its own. It reaches the page only through
-// its signals, delivered queued in the order emitted; finished_signal is last.
-class CleaningThread : public QThread {
+// One cleaning run; the relics it leaves for the page come after the run.
+class CleaningThread : public RunThread {
     Q_OBJECT
   public:
+    // Arms the cleaner at once, so that a stop before the thread runs holds.
     CleaningThread(RepoCleaner& cleaner, std::string mode, std::string cleaning_mode,
                    int max_relics, bool allow_favorited, bool require_double,
                    QObject* parent = nullptr);
 
   signals:
-    void log_signal(const QString& message, const QString& level);
     void qualified_relic_signal(const tessera::RelicRecord& relic);
-    void finished_signal();
 
   protected:
-    void run() override;
+    RunOutcome _run(const LogCallback& log) override;
 
   private:
     RepoCleaner& cleaner_;

@@ -13,6 +13,7 @@
 #include "core/preset_manager/preset_manager.h"
 #include "core/relic_detector/relic_detector.h"
 #include "core/repo_cleaner/repo_cleaner.h"
+#include "core/run/sell_guard.h"
 #include "ui/components/logger_widget.h"
 #include "ui/components/preset_panel.h"
 #include "ui/components/relic_records_group.h"
@@ -189,6 +190,9 @@ void RepoPage::start_cleaning() {
     const std::string mode = _mode();
     run_cleaning_mode_ = _cleaning_mode();
     const int max_relics = _max_relics();
+    if (cleaning_would_sell_everything(*presets_, mode, run_cleaning_mode_) &&
+        !_confirm_selling_everything())
+        return;
     settings_ = SettingsStore::user().load().settings;
     cleaner_->settings = settings_;
     detector_->set_brightness_threshold(settings_.brightness_threshold);
@@ -196,27 +200,30 @@ void RepoPage::start_cleaning() {
 
     _clear_logs();
     _log(QStringLiteral("开始清理..."), QStringLiteral("INFO"));
-    _hold_stop_key([this] { stop_cleaning(); });
     records_->clear_records();
 
     manual_stop_ = false;
     start_button_->setEnabled(false);
     stop_button_->setEnabled(true);
+    // The thread arms the run as it is made, before the stop key can fire.
     thread_ = new CleaningThread(*cleaner_, mode, run_cleaning_mode_, max_relics,
                                  settings_.allow_operate_favorited, settings_.require_double_valid,
                                  this);
+    _hold_stop_key([this] { stop_cleaning(); });
     connect(thread_, &CleaningThread::log_signal, this, &RepoPage::_log);
     connect(thread_, &CleaningThread::qualified_relic_signal, this, &RepoPage::_on_relic);
     connect(thread_, &CleaningThread::finished_signal, this, &RepoPage::_on_finished);
     thread_->start();
 }
 
+// Every press stops: the run ends at its next look whichever press it sees.
 void RepoPage::stop_cleaning() {
-    if (!thread_ || manual_stop_)
+    if (!thread_)
         return;
-    manual_stop_ = true;
     cleaner_->stop_cleaning();
-    _log(QStringLiteral("正在停止清理..."), QStringLiteral("WARNING"));
+    if (!manual_stop_)
+        _log(QStringLiteral("正在停止清理..."), QStringLiteral("WARNING"));
+    manual_stop_ = true;
 }
 
 void RepoPage::_open_calibration() {
@@ -243,19 +250,18 @@ void RepoPage::_on_relic(const RelicRecord& relic) {
 
 void RepoPage::_on_finished() {
     _release_stop_key();
+    RunOutcome outcome;
     if (thread_) {
         thread_->wait();
+        outcome = thread_->outcome();
         thread_->deleteLater();
         thread_ = nullptr;
     }
     start_button_->setEnabled(true);
     stop_button_->setEnabled(false);
-    if (manual_stop_) {
-        _log(QStringLiteral("清理已停止"), QStringLiteral("WARNING"));
-        manual_stop_ = false;
-    } else {
-        _log(QStringLiteral("清理已完成"), QStringLiteral("SUCCESS"));
-    }
+    manual_stop_ = false;
+    _log_outcome(outcome, QStringLiteral("清理已完成"), QStringLiteral("清理已停止"),
+                 QStringLiteral("清理失败"));
     for (std::size_t i = 0; i < STAT_CARDS.size(); ++i)
         stat_values_[i]->setText(QString::number(stat_of(cleaner_->stats, STAT_CARDS[i].key)));
     records_->save_records(run_cleaning_mode_);

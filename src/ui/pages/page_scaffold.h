@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "ui/widgets/layout_helpers.h"
+
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -26,22 +28,6 @@ class LoggerWidget;
 // Returns the content layout; the caller adds its cards and a stretch.
 QVBoxLayout* make_scroll_page(QWidget* page, const QString& title);
 
-// A frameless scroll area whose content resizes with it and holds a vertical
-// list with the given spacing, kept clear of the scroll bar. Returns the area;
-// `layout` is the list.
-QScrollArea* make_scroll_list(QVBoxLayout*& layout, int spacing);
-
-// A card with the given inner margins and 8- or 12-pixel spacing.
-CardWidget* make_card(QVBoxLayout*& layout, int horizontal_margin, int vertical_margin,
-                      int spacing);
-
-// A card with 20-pixel margins, 12-pixel spacing and a 16 pt bold title.
-CardWidget* make_titled_card(QVBoxLayout*& layout, const QString& title);
-
-// A label in the given point size, bold when asked.
-QLabel* make_label(const QString& text, int point_size, bool bold = false,
-                   const QString& family = {});
-
 // A counter card of a dashboard: the title at 11 pt over the value "0" at
 // 20 pt bold, both in `colour`. Returns the value label.
 QLabel* make_stat_card(QWidget*& card, const QString& title, const QString& colour);
@@ -61,8 +47,5 @@ void add_calibrate_button(QHBoxLayout* row, QPushButton* start, QObject* context
                           std::function<void()> open);
 // The tabs "日志" (a log view, subscribed to the hub when there is one) and "仪表盘".
 QTabWidget* make_log_tabs(LogManager* log_manager, LoggerWidget*& view, QWidget* dashboard);
-
-// A grey "Segoe UI" description line below a setting.
-QLabel* make_description(const QString& text, const QString& colour = "#888888");
 
 }  // namespace tessera

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/preset_manager/preset_manager.h"
+#include "core/run/sell_guard.h"
 #include "core/shop_automation/reroll_backup.h"
 #include "ui/components/preset_panel.h"
 #include "ui/dialogs/icon_calibration_dialog.h"
@@ -205,10 +206,6 @@ void PageShop::update_settings(const Settings& settings) {
     _apply_stop_fields();
 }
 
-bool PageShop::_confirm(const QString& title, const QString& text) {
-    return confirm(title, text, this);
-}
-
 void PageShop::start_shopping() {
     if (is_running()) {
         InfoBar::warning(QStringLiteral("提示"), QStringLiteral("购买正在进行中"), this);
@@ -228,6 +225,8 @@ void PageShop::start_shopping() {
     options.require_double = SettingsStore::user().load().settings.shop_require_double_valid;
     options.sl_mode_enabled = settings_.sl_mode_enabled;
     options.sl_qualified_target = settings_.sl_mode_enabled ? field_number(target_edit_) : 0;
+    if (shop_would_sell_everything(*presets_, options.mode) && !_confirm_selling_everything())
+        return;
     std::unique_ptr<SaveManager> save_store;
     if (options.save_load()) {
         RerollBackup reroll = prepare_reroll_backup(settings_.steam_path);
@@ -246,6 +245,7 @@ void PageShop::start_shopping() {
     qualified_relics_.clear();
     _clear_cards();
 
+    // The thread arms the run as it is made, before the stop key can fire.
     shop_thread_ = new ShopThread(*shop_automation_, options, std::move(save_store), this);
     connect(shop_thread_, &ShopThread::log_signal, this, &PageShop::_log);
     connect(shop_thread_, &ShopThread::stats_signal, this, &PageShop::_on_stats);
@@ -325,14 +325,17 @@ void PageShop::_on_relic(const RelicRecord& relic) {
 
 void PageShop::_on_finished() {
     _release_stop_key();
+    RunOutcome outcome;
     if (shop_thread_) {
         shop_thread_->wait();
+        outcome = shop_thread_->outcome();
         shop_thread_->deleteLater();
         shop_thread_ = nullptr;
     }
     start_button_->setEnabled(true);
     stop_button_->setEnabled(false);
-    _log(QStringLiteral("购买已完成"), QStringLiteral("INFO"));
+    _log_outcome(outcome, QStringLiteral("购买已完成"), QStringLiteral("购买已停止"),
+                 QStringLiteral("购买失败"));
     emit run_finished();
 }
 

@@ -62,10 +62,6 @@ class PageShop : public RunPage {
     void stop_shopping();
     void clear_records();
 
-  protected:
-    // The modal confirmation, apart so that tests can play the user.
-    virtual bool _confirm(const QString& title, const QString& text);
-
   private:
     QWidget* _build_toolbar();
     QWidget* _build_dashboard();

@@ -1,11 +1,13 @@
 #include "ui/pages/run_page.h"
 
 #include "core/preset_manager/preset_manager.h"
+#include "core/run/sell_guard.h"
 #include "core/run/stop_key_hold.h"
 #include "ui/components/log_manager.h"
 #include "ui/components/logger_widget.h"
 #include "ui/components/preset_panel.h"
 #include "ui/pages/page_scaffold.h"
+#include "ui/widgets/message_box.h"
 
 namespace tessera {
 
@@ -57,6 +59,31 @@ void RunPage::_hold_stop_key(std::function<void()> stop) {
         [this](const std::string& message, const std::string& level) {
             _log(QString::fromStdString(message), QString::fromStdString(level));
         });
+}
+
+bool RunPage::_confirm(const QString& title, const QString& text) {
+    return confirm(title, text, this);
+}
+
+bool RunPage::_confirm_risky(const QString& title, const QString& text) {
+    return confirm_risky(title, text, this);
+}
+
+bool RunPage::_confirm_selling_everything() {
+    return _confirm_risky(QStringLiteral("没有预设词条"),
+                    QString::fromUtf8(SELL_EVERYTHING_WARNING) + QStringLiteral("。确定要继续吗？"));
+}
+
+void RunPage::_log_outcome(const RunOutcome& outcome, const QString& finished,
+                           const QString& stopped, const QString& failed) {
+    if (outcome.failed()) {
+        _log(failed + QStringLiteral(": ") + QString::fromStdString(outcome.reason),
+             QStringLiteral("ERROR"));
+    } else if (outcome.stopped()) {
+        _log(stopped, QStringLiteral("WARNING"));
+    } else {
+        _log(finished, QStringLiteral("SUCCESS"));
+    }
 }
 
 }  // namespace tessera

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/run/run_outcome.h"
 #include "core/settings/settings.h"
 #include "platform/desktop.h"
 #include "platform/stop_key.h"
@@ -58,6 +59,16 @@ class RunPage : public QWidget {
     // key calls `stop` on the interface thread.
     void _hold_stop_key(std::function<void()> stop);
     void _release_stop_key() { stop_key_->stop(); }
+    // The modal confirmations, apart so that tests can play the user; the
+    // risky one answers "no" by default.
+    virtual bool _confirm(const QString& title, const QString& text);
+    virtual bool _confirm_risky(const QString& title, const QString& text);
+    // Before a run that no preset protects: true when the player, asked with
+    // the default answer "no", still wants it.
+    bool _confirm_selling_everything();
+    // The page's closing line for a run that ended this way.
+    void _log_outcome(const RunOutcome& outcome, const QString& finished, const QString& stopped,
+                      const QString& failed);
 
     LogManager* log_manager_;
     std::unique_ptr<PresetManager> own_presets_;

@@ -53,8 +53,21 @@ MessageBox::MessageBox(const QString& title, const QString& content, QWidget* pa
     connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void MessageBox::make_cancel_default() {
+    yes_button_->setDefault(false);
+    yes_button_->setAutoDefault(false);
+    cancel_button_->setDefault(true);
+    cancel_button_->setFocus();
+}
+
 bool confirm(const QString& title, const QString& content, QWidget* parent) {
     MessageBox box(title, content, parent);
+    return box.exec() == QDialog::Accepted;
+}
+
+bool confirm_risky(const QString& title, const QString& content, QWidget* parent) {
+    MessageBox box(title, content, parent);
+    box.make_cancel_default();
     return box.exec() == QDialog::Accepted;
 }
 

@@ -18,6 +18,9 @@ class MessageBox : public QDialog {
 
     PrimaryPushButton* yes_button() const { return yes_button_; }
     PushButton* cancel_button() const { return cancel_button_; }
+    // Enter and the first focus go to "取消": for questions whose "yes" loses
+    // something.
+    void make_cancel_default();
 
   private:
     PrimaryPushButton* yes_button_;
@@ -26,5 +29,7 @@ class MessageBox : public QDialog {
 
 // Runs a MessageBox; true when the user confirms.
 bool confirm(const QString& title, const QString& content, QWidget* parent);
+// The same with "取消" as the default answer.
+bool confirm_risky(const QString& title, const QString& content, QWidget* parent);
 
 }  // namespace tessera

@@ -1,4 +1,4 @@
-#include "core/calibration/calibrated_icons.h"
+#include "core/icons/calibrated_icons.h"
 
 #include <array>
 #include <filesystem>
