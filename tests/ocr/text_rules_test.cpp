@@ -251,11 +251,19 @@ TEST_F(CorrectEntries, NoiseLineSwallowedByFollowingAffix) {
     ASSERT_EQ(infos.size(), 1u);
     EXPECT_EQ(infos[0].text, "提升攻击力");  // 2*5/12 = 0.83
     EXPECT_TRUE(infos[0].is_corrected);
-    // A longer noise line: the merge still wins but stays below the threshold.
+    // A longer noise line: the merge still wins but stays below the threshold,
+    // so the affix after it stands alone rather than being lost in the merge.
     infos = correct_entries_with_info({"xxxxxxxx", "提升攻击力"}, corrector);
+    ASSERT_EQ(infos.size(), 2u);
+    EXPECT_FALSE(infos[0].is_corrected);
+    EXPECT_EQ(infos[0].text, "xxxxxxxx");
+    EXPECT_TRUE(infos[1].is_corrected);
+    EXPECT_EQ(infos[1].text, "提升攻击力");
+    // Two halves that correct to nothing either way are still one entry: 2*10/32 beats 2*8/30.
+    infos = correct_entries_with_info({"【执行者】在技艺", "发动"}, corrector);
     ASSERT_EQ(infos.size(), 1u);
     EXPECT_FALSE(infos[0].is_corrected);
-    EXPECT_EQ(infos[0].text, "xxxxxxxx提升攻击力");
+    EXPECT_EQ(infos[0].text, "【执行者】在技艺发动");
 }
 
 TEST(VocabularyText, LineFormat) {

@@ -200,7 +200,11 @@ std::vector<CorrectionInfo> correct_entries_with_info(const std::vector<std::str
             if (!next.empty()) {
                 const std::string cleaned_next = u32_to_utf8(next);
                 const CorrectionMatch merged = corrector.correct_entry(entry + cleaned_next);
-                if (merged.similarity > alone.similarity) {
+                // A merge that corrects to nothing must not swallow a successor
+                // that is an affix of its own (a deep-night negative affix
+                // under an affix the vocabulary lacks).
+                if (merged.similarity > alone.similarity &&
+                    (merged.corrected || !corrector.correct_entry(entries[i + 1]).corrected)) {
                     std::cout << "    [动态合并] " << entry << "\n"
                               << "             + " << entries[i + 1] << "\n"
                               << "             -> " << merged.text

@@ -35,7 +35,8 @@ struct LineEntry {
 std::vector<LineEntry> split_line_entries(const std::vector<std::string>& line_texts);
 
 // One info per entry, or per pair of entries when joining an uncorrected entry
-// with its successor scores higher than the entry alone.
+// with its successor scores higher than the entry alone, unless the join stays
+// uncorrected while the successor alone is corrected.
 std::vector<CorrectionInfo> correct_entries_with_info(const std::vector<std::string>& entries,
                                                       const EntryCorrector& corrector);
 
