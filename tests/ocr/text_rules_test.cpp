@@ -4,9 +4,11 @@
 #include <random>
 
 #include "core/ocr_engine/fuzzy_match.h"
+#include "core/ocr_engine/low_confidence.h"
 #include "core/ocr_engine/text_postprocess.h"
 #include "core/ocr_engine/utf8_text.h"
 #include "core/ocr_engine/vocabulary.h"
+#include "support/temp_roots.h"
 
 namespace tessera {
 namespace {
@@ -151,6 +153,57 @@ TEST(Postprocess, DropsNoteLinesAndSplits) {
     EXPECT_TRUE(split_entries("※注意").empty());
 }
 
+TEST(Postprocess, EntriesKeepTheirLine) {
+    // Blank lines keep their place; an entry after a run-together marker
+    // stands on the line of its own text, even when the marker is on another.
+    const auto entries =
+        split_line_entries({"力量+3", "", "生命力+31提升攻击力", "※注意", "+2", "1", "提升"});
+    std::vector<std::pair<std::string, size_t>> got;
+    for (const auto& e : entries)
+        got.emplace_back(e.text, e.line);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, size_t>>{
+                       {"力量+3", 0}, {"生命力+3", 2}, {"提升攻击力", 2}, {"+2", 4}, {"提升", 6}}));
+    EXPECT_TRUE(split_line_entries({"", ""}).empty());
+}
+
+TEST(AffixText, EveryShippedEntryIsAffixTextAndScreenTextIsNot) {
+    for (const std::string mode : {"normal", "deepnight"}) {
+        const VocabularyLoader loader((test::source_root() / "data").string(), mode);
+        ASSERT_TRUE(loader.ok()) << loader.error();
+        const EntryCorrector vocabulary(loader.entries(), 0.7);
+        for (const auto& entry : vocabulary.entries())
+            EXPECT_TRUE(is_affix_text(entry, &vocabulary)) << entry;
+    }
+    const EntryCorrector vocabulary(
+        {"【隐士】发动绝招时自己陷入异常状态出血，提升攻击力", "力量+3"});
+    EXPECT_EQ(vocabulary.shortest_entry(), 4u);
+    EXPECT_EQ(vocabulary.longest_entry(), 25u);
+    const std::string ten = "一二三四五六七八九十";
+    const std::string fifty = ten + ten + ten + ten + ten;  // twice the longest entry
+    struct Case {
+        std::string text;
+        bool affix;
+    } cases[] = {
+        {"未知的神秘效果", true},
+        {"【新角色】发动技艺时提升攻击力", true},  // a character's name in brackets
+        {"提升", true},
+        {"【F2】10个【F】确认【Q】取消", false},  // the purchase dialog's key hints
+        {"【F】确认", false},
+        {"【】确认购买", false},
+        {"+3", false},
+        {"F2", false},
+        {"力", false},
+        {std::string(2 * 25 + 1, 'x') + "力", false},
+        {fifty, true},
+        {fifty + "一", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(is_affix_text(c.text, &vocabulary), c.affix) << c.text;
+    // Without a vocabulary only the length bound from above is gone.
+    EXPECT_TRUE(is_affix_text(fifty + "一", nullptr));
+    EXPECT_FALSE(is_affix_text("【F2】10个【F】确认【Q】取消", nullptr));
+}
+
 class CorrectEntries : public ::testing::Test {
   protected:
     const std::string whole = "【隐士】发动绝招时自己陷入异常状态出血，提升攻击力";
@@ -198,11 +251,19 @@ TEST_F(CorrectEntries, NoiseLineSwallowedByFollowingAffix) {
     ASSERT_EQ(infos.size(), 1u);
     EXPECT_EQ(infos[0].text, "提升攻击力");  // 2*5/12 = 0.83
     EXPECT_TRUE(infos[0].is_corrected);
-    // A longer noise line: the merge still wins but stays below the threshold.
+    // A longer noise line: the merge still wins but stays below the threshold,
+    // so the affix after it stands alone rather than being lost in the merge.
     infos = correct_entries_with_info({"xxxxxxxx", "提升攻击力"}, corrector);
+    ASSERT_EQ(infos.size(), 2u);
+    EXPECT_FALSE(infos[0].is_corrected);
+    EXPECT_EQ(infos[0].text, "xxxxxxxx");
+    EXPECT_TRUE(infos[1].is_corrected);
+    EXPECT_EQ(infos[1].text, "提升攻击力");
+    // Two halves that correct to nothing either way are still one entry: 2*10/32 beats 2*8/30.
+    infos = correct_entries_with_info({"【执行者】在技艺", "发动"}, corrector);
     ASSERT_EQ(infos.size(), 1u);
     EXPECT_FALSE(infos[0].is_corrected);
-    EXPECT_EQ(infos[0].text, "xxxxxxxx提升攻击力");
+    EXPECT_EQ(infos[0].text, "【执行者】在技艺发动");
 }
 
 TEST(VocabularyText, LineFormat) {

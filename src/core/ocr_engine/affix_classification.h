@@ -27,6 +27,9 @@ struct ClassificationResult {
     double recognition_time = 0.0;  // milliseconds of the last try
     bool success = false;
     std::optional<int> retry_count;  // absent in the empty result
+    // The read texts (normalised) of the affixes that matched no vocabulary
+    // entry, in reading order; they are in no count and not written out.
+    std::vector<std::string> unknown_affixes;
 };
 
 // Prefixes that make a Deep of Night affix negative, in test order.

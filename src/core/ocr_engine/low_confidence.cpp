@@ -2,28 +2,28 @@
 
 #include <algorithm>
 
+#include "core/ocr_engine/utf8_text.h"
+
 namespace tessera {
 
 namespace {
 
-// The read line each entry came from. Splitting line by line gives the same
-// entries as splitting the joined text, except where a separator rule joins
-// across a line break; then each entry is pictured by all the lines.
-std::vector<std::pair<size_t, size_t>> entry_lines(const std::vector<std::string>& line_texts,
-                                                   const std::vector<std::string>& entries) {
-    std::vector<std::pair<size_t, size_t>> spans;
-    std::vector<std::string> per_line;
-    for (size_t i = 0; i < line_texts.size(); ++i) {
-        for (auto& entry : split_entries(line_texts[i])) {
-            per_line.push_back(std::move(entry));
-            spans.emplace_back(i, i);
-        }
+bool is_ideograph(char32_t c) {
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3134F);
+}
+
+// A bracket pair without an ideograph inside: a key name, never an affix's.
+bool has_key_hint(const std::u32string& text) {
+    for (size_t open = text.find(U'【'); open != std::u32string::npos;
+         open = text.find(U'【', open + 1)) {
+        const size_t close = text.find(U'】', open + 1);
+        if (close == std::u32string::npos)
+            return false;
+        if (std::none_of(text.begin() + open + 1, text.begin() + close, is_ideograph))
+            return true;
     }
-    if (per_line != entries) {
-        const size_t last = line_texts.empty() ? 0 : line_texts.size() - 1;
-        spans.assign(entries.size(), {0, last});
-    }
-    return spans;
+    return false;
 }
 
 cv::Mat stacked(const std::vector<cv::Mat>& images, size_t first, size_t last) {
@@ -55,25 +55,30 @@ cv::Mat stacked(const std::vector<cv::Mat>& images, size_t first, size_t last) {
 
 }  // namespace
 
-std::vector<LowConfidenceLine> low_confidence_lines(const std::vector<std::string>& line_texts,
-                                                    const std::vector<cv::Mat>& line_images,
-                                                    const std::vector<std::string>& entries,
-                                                    const std::vector<CorrectionInfo>& infos,
-                                                    const std::string& mode) {
-    const auto spans = entry_lines(line_texts, entries);
+bool is_affix_text(const std::string& text, const EntryCorrector* vocabulary) {
+    const std::u32string s = utf8_to_u32(text);
+    if (std::none_of(s.begin(), s.end(), is_ideograph) || has_key_hint(s))
+        return false;
+    const size_t shortest = vocabulary ? vocabulary->shortest_entry() : 0;
+    const size_t longest = vocabulary ? vocabulary->longest_entry() : 0;
+    if (s.size() < std::max<size_t>(2, shortest / 2))
+        return false;
+    return longest == 0 || s.size() <= 2 * longest;
+}
+
+std::vector<LowConfidenceLine> low_confidence_lines(
+    const std::vector<cv::Mat>& line_images, const std::vector<CorrectionInfo>& infos,
+    const std::vector<std::pair<size_t, size_t>>& line_spans, const std::string& mode,
+    const EntryCorrector* vocabulary) {
     std::vector<LowConfidenceLine> lines;
-    size_t entry = 0;
-    for (const CorrectionInfo& info : infos) {
-        const size_t used = static_cast<size_t>(std::max(info.entries_used, 1));
-        const size_t first = entry;
-        entry += used;
+    for (size_t i = 0; i < infos.size() && i < line_spans.size(); ++i) {
+        const CorrectionInfo& info = infos[i];
         if (info.is_corrected && info.similarity >= LOW_CONFIDENCE_SIMILARITY)
             continue;
-        if (info.read_text.empty() || first >= spans.size())
+        if (info.read_text.empty() || !is_affix_text(info.read_text, vocabulary))
             continue;
-        const size_t last = std::min(entry, spans.size()) - 1;
         lines.push_back({info.read_text, mode, info.best_entry, info.similarity,
-                         stacked(line_images, spans[first].first, spans[last].second)});
+                         stacked(line_images, line_spans[i].first, line_spans[i].second)});
     }
     return lines;
 }

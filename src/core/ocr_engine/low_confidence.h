@@ -2,6 +2,7 @@
 
 #include <opencv2/core.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ocr_engine/text_postprocess.h"
@@ -31,13 +32,20 @@ class LowConfidenceSink {
     virtual void report(const LowConfidenceLine& line) = 0;
 };
 
-// The low-confidence lines of one try: `line_texts` are the non-empty line
-// reads with `line_images` the images they came from, `entries` the split of
-// their joined text and `infos` its correction.
-std::vector<LowConfidenceLine> low_confidence_lines(const std::vector<std::string>& line_texts,
-                                                    const std::vector<cv::Mat>& line_images,
-                                                    const std::vector<std::string>& entries,
-                                                    const std::vector<CorrectionInfo>& infos,
-                                                    const std::string& mode);
+// Whether a read can be affix text at all, so that other text read in the
+// affix area (the purchase dialog's key hints, stray marks) never reaches the
+// unknown-affix list: it holds an ideograph, no key name in brackets such as
+// "【F2】" (the brackets of affixes hold a character's name), and it is no
+// shorter than half the vocabulary's shortest entry (two at least) and no
+// longer than a slot's two lines can hold, twice its longest.
+bool is_affix_text(const std::string& text, const EntryCorrector* vocabulary);
+
+// The low-confidence lines of one try: `infos` the correction of the read
+// entries, `line_spans` the first and last line image each info was read
+// from, indexes into `line_images`. Text that is not affix text is left out.
+std::vector<LowConfidenceLine> low_confidence_lines(
+    const std::vector<cv::Mat>& line_images, const std::vector<CorrectionInfo>& infos,
+    const std::vector<std::pair<size_t, size_t>>& line_spans, const std::string& mode,
+    const EntryCorrector* vocabulary);
 
 }  // namespace tessera

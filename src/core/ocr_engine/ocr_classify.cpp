@@ -1,5 +1,6 @@
 // The classified read of a relic's affix lines (a member of OCREngine, kept
 // apart from the single reads).
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <thread>
@@ -33,16 +34,16 @@ ClassificationResult OCREngine::recognize_with_classification_from_lines(
     for (int attempt = 1; attempt <= tries; ++attempt) {
         const auto start = std::chrono::steady_clock::now();
         try {
-            std::vector<std::string> texts;
-            std::vector<cv::Mat> text_lines;  // the image of each text
+            // One text per line image, empty for a blank line, so that every
+            // entry keeps its line and with it its slot.
+            std::vector<std::string> line_texts;
+            line_texts.reserve(lines.size());
+            bool any_text = false;
             for (const auto& line : lines) {
-                auto [text, score] = recognize_single_line(line);
-                if (!text.empty()) {
-                    texts.push_back(std::move(text));
-                    text_lines.push_back(line);
-                }
+                line_texts.push_back(recognize_single_line(line).first);
+                any_text = any_text || !line_texts.back().empty();
             }
-            if (texts.empty()) {
+            if (!any_text) {
                 if (attempt < tries) {
                     std::cout << retry_line(attempt) << "OCR未识别到任何文字，重试中..."
                               << std::endl;
@@ -51,31 +52,53 @@ ClassificationResult OCREngine::recognize_with_classification_from_lines(
                 }
                 return {};
             }
-            std::string joined;
-            for (size_t i = 0; i < texts.size(); ++i)
-                joined += (i ? "\n" : "") + texts[i];
-            const auto entries = split_entries(joined);
+            const auto entries = split_line_entries(line_texts);
 
+            // A slot's second line continues its first or stands alone; it
+            // never continues another slot's, so a line the vocabulary does
+            // not know cannot swallow the next slot's affix.
             std::vector<CorrectionInfo> infos;
-            if (corrector_) {
-                infos = correct_entries_with_info(entries, *corrector_);
-            } else {
-                for (const auto& e : entries)
-                    infos.push_back({e, 0.0, false, e, "", 1});
+            std::vector<std::pair<size_t, size_t>> spans;  // lines of each info
+            for (size_t begin = 0; begin < entries.size();) {
+                const size_t slot = entries[begin].line / AFFIX_SLOT_LINES;
+                size_t end = begin;
+                std::vector<std::string> slot_entries;
+                while (end < entries.size() && entries[end].line / AFFIX_SLOT_LINES == slot)
+                    slot_entries.push_back(entries[end++].text);
+                std::vector<CorrectionInfo> slot_infos;
+                if (corrector_) {
+                    slot_infos = correct_entries_with_info(slot_entries, *corrector_);
+                } else {
+                    for (const auto& e : slot_entries)
+                        slot_infos.push_back({e, 0.0, false, e, "", 1});
+                }
+                size_t next = begin;
+                for (auto& info : slot_infos) {
+                    const size_t used = static_cast<size_t>(std::max(info.entries_used, 1));
+                    spans.emplace_back(entries[next].line,
+                                       entries[std::min(next + used, end) - 1].line);
+                    next += used;
+                    infos.push_back(std::move(info));
+                }
+                begin = end;
             }
             // Only the try that is returned reports, so a retried relic is
             // not recorded three times.
             auto report_low_confidence = [&] {
                 if (!sink)
                     return;
-                for (const auto& low : low_confidence_lines(texts, text_lines, entries, infos, mode))
+                for (const auto& low :
+                     low_confidence_lines(lines, infos, spans, mode, corrector_.get()))
                     sink->report(low);
             };
 
             ClassificationResult result;
             for (const auto& info : infos) {
-                if (!info.is_corrected)
+                if (!info.is_corrected) {
+                    if (is_affix_text(info.read_text, corrector_.get()))
+                        result.unknown_affixes.push_back(info.read_text);
                     continue;
+                }
                 AffixRecord affix{info.text, info.text, is_positive_affix(info.text, mode), false,
                                   info.similarity};
                 (affix.is_positive ? result.positive_count : result.negative_count)++;

@@ -16,6 +16,11 @@
 
 namespace tessera {
 
+// The relic screens show up to three affix slots of two lines each, cut as
+// six line images: a slot's second line is blank, the rest of an affix too
+// long for one line, a deep-night negative affix or a note.
+inline constexpr size_t AFFIX_SLOT_LINES = 2;
+
 // Raw read: entries is empty or holds the one joined, stripped text.
 struct RawResult {
     std::vector<std::string> entries;
@@ -51,10 +56,12 @@ class OCREngine {
     // The shipped vocabulary of the mode, then the player's own entries.
     bool load_vocabulary(const std::string& mode = "normal");
 
-    // A relic's line images, top to bottom, read, split, corrected and signed.
-    // The vocabulary is reloaded first when the mode differs or the player's
+    // A relic's line images, top to bottom, read, split, corrected and signed;
+    // the lines of one slot (AFFIX_SLOT_LINES) may be merged, never those of
+    // two. The vocabulary is reloaded first when the mode differs or the player's
     // vocabulary of the mode changed. The lines of the returned try that
-    // matched nothing or under LOW_CONFIDENCE_SIMILARITY go to `sink`.
+    // matched nothing or under LOW_CONFIDENCE_SIMILARITY go to `sink`, each
+    // with the picture of its own lines, when they are affix text.
     ClassificationResult recognize_with_classification_from_lines(
         const std::vector<cv::Mat>& lines, const std::string& mode = "normal",
         LowConfidenceSink* sink = nullptr);

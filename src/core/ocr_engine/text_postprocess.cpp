@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <iostream>
+#include <string_view>
+#include <utility>
 
 #include "core/ocr_engine/utf8_text.h"
 
@@ -42,10 +44,27 @@ bool is_separator_ideograph(char32_t c) {
     return c >= 0x4E00 && c <= 0x9FA5;
 }
 
+// Text whose every character remembers the read line it came from, so that
+// entries can be traced back to their line image after normalisation.
+struct TracedText {
+    std::u32string text;
+    std::vector<size_t> line;  // one per character of `text`
+
+    void push(char32_t c, size_t from) {
+        text.push_back(c);
+        line.push_back(from);
+    }
+    void append(const TracedText& other, size_t begin, size_t end) {
+        text.append(other.text, begin, end - begin);
+        line.insert(line.end(), other.line.begin() + begin, other.line.begin() + end);
+    }
+};
+
 // "(\+\d+)\s*1\s*([\u4e00-\u9fa5])" -> "\1|\2", left to right, no overlaps.
-std::u32string apply_separator_rule(const std::u32string& s) {
-    std::u32string out;
-    out.reserve(s.size());
+TracedText apply_separator_rule(const TracedText& in) {
+    const std::u32string& s = in.text;
+    TracedText out;
+    out.text.reserve(s.size());
     size_t i = 0;
     while (i < s.size()) {
         if (s[i] == U'+') {
@@ -64,38 +83,66 @@ std::u32string apply_separator_rule(const std::u32string& s) {
                     ++n;
                 if (n >= s.size() || !is_separator_ideograph(s[n]))
                     continue;
-                out.append(s, i, k - i);
-                out.push_back(U'|');
-                out.push_back(s[n]);
+                out.append(in, i, k);
+                out.push(U'|', in.line[m]);
+                out.push(s[n], in.line[n]);
                 i = n + 1;
                 goto next;
             }
         }
-        out.push_back(s[i]);
+        out.push(s[i], in.line[i]);
         ++i;
     next:;
     }
     return out;
 }
 
-bool is_note_line(const std::u32string& line) {
-    return line.find(U'※') != std::u32string::npos ||
-           line.find(U"仅限能使用的") != std::u32string::npos ||
-           line.find(U"武器类别") != std::u32string::npos;
+bool is_note_line(std::u32string_view line) {
+    return line.find(U'※') != std::u32string_view::npos ||
+           line.find(U"仅限能使用的") != std::u32string_view::npos ||
+           line.find(U"武器类别") != std::u32string_view::npos;
 }
 
-std::vector<std::u32string> split_at(const std::u32string& s, char32_t sep) {
-    std::vector<std::u32string> parts;
-    size_t start = 0;
-    while (true) {
-        const size_t end = s.find(sep, start);
-        if (end == std::u32string::npos) {
-            parts.push_back(s.substr(start));
-            return parts;
+// The character ranges [begin, end) of s[begin, end) between the separators.
+std::vector<std::pair<size_t, size_t>> ranges_between(const std::u32string& s, size_t begin,
+                                                      size_t end, char32_t separator) {
+    std::vector<std::pair<size_t, size_t>> parts;
+    size_t start = begin;
+    for (size_t i = begin; i < end; ++i) {
+        if (s[i] == separator) {
+            parts.emplace_back(start, i);
+            start = i + 1;
         }
-        parts.push_back(s.substr(start, end - start));
-        start = end + 1;
     }
+    parts.emplace_back(start, end);
+    return parts;
+}
+
+// The normalisation of postprocess_text over read lines joined with line
+// breaks, each character keeping its line.
+TracedText normalise(const std::vector<std::string>& line_texts) {
+    TracedText s;
+    for (size_t i = 0; i < line_texts.size(); ++i) {
+        if (i)
+            s.push(U'\n', i);
+        for (char32_t c : utf8_to_u32(line_texts[i])) {
+            if (c == U'"' || c == U' ' || c == 0x3000)
+                continue;
+            s.push(map_char(c), i);
+        }
+    }
+    s = apply_separator_rule(s);
+    TracedText kept;
+    bool first = true;
+    for (const auto& [begin, end] : ranges_between(s.text, 0, s.text.size(), U'\n')) {
+        if (is_note_line(std::u32string_view(s.text).substr(begin, end - begin)))
+            continue;
+        if (!first)
+            kept.push(U'\n', 0);  // a line break is never part of an entry
+        kept.append(s, begin, end);
+        first = false;
+    }
+    return kept;
 }
 
 bool is_continuation_noise(char32_t c) {
@@ -111,36 +158,30 @@ std::string percent(double similarity) {
 }  // namespace
 
 std::string postprocess_text(const std::string& text) {
-    std::u32string s;
-    for (char32_t c : utf8_to_u32(text)) {
-        if (c == U'"' || c == U' ' || c == 0x3000)
-            continue;
-        s.push_back(map_char(c));
+    return u32_to_utf8(normalise({text}).text);
+}
+
+std::vector<LineEntry> split_line_entries(const std::vector<std::string>& line_texts) {
+    std::vector<LineEntry> entries;
+    const TracedText s = normalise(line_texts);
+    for (const auto& [piece_begin, piece_end] : ranges_between(s.text, 0, s.text.size(), U'|')) {
+        for (auto [begin, end] : ranges_between(s.text, piece_begin, piece_end, U'\n')) {
+            while (begin < end && is_unicode_space(s.text[begin]))
+                ++begin;
+            while (end > begin && is_unicode_space(s.text[end - 1]))
+                --end;
+            // Entries end at line breaks, so an entry's first character tells its line.
+            if (begin < end)
+                entries.push_back({u32_to_utf8(s.text.substr(begin, end - begin)), s.line[begin]});
+        }
     }
-    s = apply_separator_rule(s);
-    std::u32string kept;
-    bool first = true;
-    for (const auto& line : split_at(s, U'\n')) {
-        if (is_note_line(line))
-            continue;
-        if (!first)
-            kept.push_back(U'\n');
-        kept += line;
-        first = false;
-    }
-    return u32_to_utf8(kept);
+    return entries;
 }
 
 std::vector<std::string> split_entries(const std::string& text) {
     std::vector<std::string> entries;
-    const std::u32string normalised = utf8_to_u32(postprocess_text(text));
-    for (const auto& piece : split_at(normalised, U'|')) {
-        for (const auto& line : split_at(piece, U'\n')) {
-            std::u32string stripped = strip_u32(line);
-            if (!stripped.empty())
-                entries.push_back(u32_to_utf8(stripped));
-        }
-    }
+    for (auto& entry : split_line_entries({text}))
+        entries.push_back(std::move(entry.text));
     return entries;
 }
 
@@ -159,7 +200,11 @@ std::vector<CorrectionInfo> correct_entries_with_info(const std::vector<std::str
             if (!next.empty()) {
                 const std::string cleaned_next = u32_to_utf8(next);
                 const CorrectionMatch merged = corrector.correct_entry(entry + cleaned_next);
-                if (merged.similarity > alone.similarity) {
+                // A merge that corrects to nothing must not swallow a successor
+                // that is an affix of its own (a deep-night negative affix
+                // under an affix the vocabulary lacks).
+                if (merged.similarity > alone.similarity &&
+                    (merged.corrected || !corrector.correct_entry(entries[i + 1]).corrected)) {
                     std::cout << "    [动态合并] " << entry << "\n"
                               << "             + " << entries[i + 1] << "\n"
                               << "             -> " << merged.text

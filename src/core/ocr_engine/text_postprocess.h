@@ -25,8 +25,18 @@ std::string postprocess_text(const std::string& text);
 // Normalises, then splits at "|" and line breaks into trimmed, non-empty entries.
 std::vector<std::string> split_entries(const std::string& text);
 
+struct LineEntry {
+    std::string text;
+    size_t line = 0;  // index in the read lines of the line the entry stands on
+};
+
+// split_entries of the read lines joined with line breaks (an empty text for
+// a blank line), each entry with the line it was read from.
+std::vector<LineEntry> split_line_entries(const std::vector<std::string>& line_texts);
+
 // One info per entry, or per pair of entries when joining an uncorrected entry
-// with its successor scores higher than the entry alone.
+// with its successor scores higher than the entry alone, unless the join stays
+// uncorrected while the successor alone is corrected.
 std::vector<CorrectionInfo> correct_entries_with_info(const std::vector<std::string>& entries,
                                                       const EntryCorrector& corrector);
 

@@ -107,6 +107,9 @@ EntryCorrector::EntryCorrector(std::vector<std::string> entries, double threshol
     for (const auto& e : entries_) {
         decoded_.push_back(utf8_to_u32(e));
         has_space_.push_back(contains_space(decoded_.back()));
+        const size_t length = decoded_.back().size();
+        shortest_ = decoded_.size() == 1 ? length : std::min(shortest_, length);
+        longest_ = std::max(longest_, length);
     }
 }
 

@@ -74,9 +74,14 @@ class EntryCorrector {
 
     const std::vector<std::string>& entries() const { return entries_; }
     double threshold() const { return threshold_; }
+    // Lengths in code points of the shortest and the longest entry; 0 when empty.
+    size_t shortest_entry() const { return shortest_; }
+    size_t longest_entry() const { return longest_; }
 
   private:
     std::vector<std::string> entries_;
+    size_t shortest_ = 0;
+    size_t longest_ = 0;
     std::vector<std::u32string> decoded_;  // decoded once, scanned for every read
     std::vector<bool> has_space_;
     double threshold_;

@@ -1,0 +1,149 @@
+// Classified reads of a relic's six rendered line images (three slots of two
+// lines) with the real recogniser and the shipped vocabulary: what an affix
+// the vocabulary lacks does to the affixes beside it, and which reads reach
+// the unknown-affix sink, with which picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <iostream>
+#include <sstream>
+
+#include "core/ocr_engine/ocr_engine.h"
+#include "core/ocr_engine/paddle_line_recognizer.h"
+#include "line_renderer.h"
+#include "support/temp_roots.h"
+
+namespace tessera {
+namespace {
+
+struct CollectingSink : LowConfidenceSink {
+    void report(const LowConfidenceLine& line) override { lines.push_back(line); }
+    std::vector<LowConfidenceLine> lines;
+};
+
+bool same_pixels(const cv::Mat& a, const cv::Mat& b) {
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+class SlotRecognitionTest : public test::TempRootsTest {
+  protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        auto recognizer = PaddleLineRecognizer::load(
+            (test::source_root() / "resources/models/ch_PP-OCRv4_rec_infer.onnx").string(),
+            (test::source_root() / "resources/models/ppocr_keys_v1.txt").string(), error);
+        ASSERT_TRUE(recognizer) << error;
+        std::ostringstream quiet;
+        std::streambuf* previous = std::cout.rdbuf(quiet.rdbuf());
+        engine_ = new OCREngine(std::move(recognizer));
+        std::cout.rdbuf(previous);
+        engine_->set_retry_pause_ms(1);
+    }
+    static void TearDownTestSuite() {
+        delete engine_;
+        engine_ = nullptr;
+    }
+    static OCREngine* engine_;
+};
+OCREngine* SlotRecognitionTest::engine_ = nullptr;
+
+constexpr const char* UNKNOWN = "未知的神秘效果";             // in no vocabulary
+constexpr const char* HINT = "【F2】10个【F】确认【Q】取消";  // the purchase dialog's key hints
+constexpr const char* HERMIT = "【隐士】发动绝招时自己陷入异常状态出血，提升攻击力";
+
+TEST_F(SlotRecognitionTest, EachSlotIsReadOnItsOwn) {
+    struct Unknown {
+        std::string text;
+        size_t line;  // the line image of its picture
+    };
+    struct Case {
+        const char* name;
+        const char* mode;
+        std::array<const char*, 6> lines;  // "" a blank line
+        std::vector<std::string> affixes;  // cleaned texts, in order
+        std::vector<Unknown> unknown;      // what reaches the sink, in order
+    } cases[] = {
+        {"unknown affix before two wanted ones",
+         "normal",
+         {UNKNOWN, "", "生命力+3", "", "提升物理攻击力+2", ""},
+         {"生命力+3", "提升物理攻击力+2"},
+         {{UNKNOWN, 0}}},
+        {"unknown affix and one known",
+         "normal",
+         {UNKNOWN, "", "生命力+3", "", "", ""},
+         {"生命力+3"},
+         {{UNKNOWN, 0}}},
+        {"unknown affix between two known",
+         "normal",
+         {"生命力+3", "", UNKNOWN, "", "提升物理攻击力+2", ""},
+         {"生命力+3", "提升物理攻击力+2"},
+         {{UNKNOWN, 2}}},
+        {"two unknown affixes stay two",
+         "normal",
+         {UNKNOWN, "", "完全陌生的词条效果", "", "", ""},
+         {},
+         {{UNKNOWN, 0}, {"完全陌生的词条效果", 2}}},
+        {"affix broken over its slot's two lines",
+         "normal",
+         {"【隐士】发动绝招时", "自己陷入异常状态出血，提升攻击力", "生命力+3", "", "", ""},
+         {HERMIT, "生命力+3"},
+         {}},
+        {"two affixes run together on one line",
+         "normal",
+         {"生命力+31提升物理攻击力+2", "", "", "", "", ""},
+         {"生命力+3", "提升物理攻击力+2"},
+         {}},
+        {"run-together marker at the end of a slot",
+         "normal",
+         {"生命力+31", "", "提升物理攻击力+2", "", "", ""},
+         {"生命力+3", "提升物理攻击力+2"},
+         {}},
+        {"unknown affix over a known negative one in its slot",
+         "deepnight",
+         {UNKNOWN, "降低最大血量", "提升物理攻击力+2", "", "", ""},
+         {"降低最大血量", "提升物理攻击力+2"},
+         {{UNKNOWN, 0}}},
+        {"key hints in the affix area beside an affix",
+         "normal",
+         {HINT, "", "生命力+3", "", "", ""},
+         {"生命力+3"},
+         {}},
+        {"key hints alone", "normal", {HINT, "", "", "", "", ""}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<cv::Mat> images;
+        for (const char* text : c.lines) {
+            images.push_back(*text ? test::render_line(text, {})
+                                   : cv::Mat(24, 400, CV_8UC3, cv::Scalar(19, 21, 24)));
+        }
+        CollectingSink sink;
+        std::ostringstream console;
+        std::streambuf* previous = std::cout.rdbuf(console.rdbuf());
+        const ClassificationResult result =
+            engine_->recognize_with_classification_from_lines(images, c.mode, &sink);
+        std::cout.rdbuf(previous);
+
+        std::vector<std::string> affixes;
+        for (const AffixRecord& affix : result.affixes)
+            affixes.push_back(affix.cleaned_text);
+        EXPECT_EQ(affixes, c.affixes) << console.str();
+        EXPECT_EQ(result.success, !c.affixes.empty());
+        EXPECT_EQ(result.retry_count, c.affixes.empty() ? 3 : 1);
+
+        std::vector<std::string> unknown_texts;
+        for (const Unknown& u : c.unknown)
+            unknown_texts.push_back(u.text);
+        EXPECT_EQ(result.unknown_affixes, unknown_texts);
+        EXPECT_EQ(sink.lines.size(), c.unknown.size()) << console.str();
+        for (size_t i = 0; i < std::min(c.unknown.size(), sink.lines.size()); ++i) {
+            const Unknown& expected = c.unknown[i];
+            EXPECT_EQ(sink.lines[i].text, expected.text);
+            EXPECT_TRUE(same_pixels(sink.lines[i].image, images[expected.line])) << expected.text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tessera
