@@ -171,4 +171,100 @@ TEST_F(RelicRecordsTest, FailedWriteIsReportedAndAMissingFolderIsMadeAgain) {
     EXPECT_TRUE(fs::is_regular_file(sold_path()));
 }
 
+// Files beside the sold file whose name marks them as set aside.
+std::vector<fs::path> set_aside(const fs::path& file) {
+    std::vector<fs::path> found;
+    const std::string prefix = file.filename().string() + ".damaged-";
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            found.push_back(entry.path());
+    return found;
+}
+
+TEST_F(RelicRecordsTest, ARefusedFileIsSetAsideWholeBeforeTheNextWrite) {
+    struct Case {
+        const char* name;
+        std::string content;
+        bool loaded_first;
+    };
+    const Case cases[] = {
+        {"torn by a hand edit", "[{\"index\": 1, \"affixes\": [", true},
+        {"too deep", std::string(100, '[') + std::string(100, ']'), true},
+        {"not a list", "{\"index\": 1, \"affixes\": []}", true},
+        {"too large", "[", true},  // grown below past the reader's bound
+        {"never loaded by this file", "[{oops", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(app_root() / "data");
+        write_text(sold_path(), c.content);
+        if (std::string(c.name) == "too large")
+            fs::resize_file(sold_path(), tessera::MAX_JSON_FILE_BYTES + 1);
+        const auto size = fs::file_size(sold_path());
+        RelicRecordFile file(tessera::REPO_SOLD_RELICS_FILE, "售出遗物");
+        testing::internal::CaptureStdout();
+        if (c.loaded_first) {
+            EXPECT_TRUE(file.load().empty());
+            EXPECT_NE(file.notice(), "");
+        }
+        ASSERT_TRUE(file.save({relic(1)}));
+        testing::internal::GetCapturedStdout();
+
+        EXPECT_NE(file.notice().find("另存为"), std::string::npos) << file.notice();
+        const std::vector<fs::path> aside = set_aside(sold_path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(fs::file_size(aside[0]), size);
+        if (size < 1000)
+            EXPECT_EQ(read_text(aside[0]), c.content);
+        EXPECT_EQ(tessera::read_relic_records(sold_path().string()).records.size(), 1u);
+        ASSERT_TRUE(file.save({relic(1), relic(2)}));
+        EXPECT_EQ(set_aside(sold_path()).size(), 1u) << "a good file is not set aside";
+    }
+}
+
+TEST_F(RelicRecordsTest, OnlyTheNewestRecordsAreKept) {
+    const std::size_t max = tessera::MAX_RELIC_RECORDS;
+    std::vector<RelicRecord> many;
+    for (std::size_t i = 1; i <= max + 3; ++i)
+        many.push_back(relic(int(i)));
+    fs::create_directories(sold_path().parent_path());
+    ASSERT_EQ(tessera::write_relic_records(sold_path().string(), many), "");
+
+    std::vector<RelicRecord> loaded;
+    load_sold(&loaded);
+    ASSERT_EQ(loaded.size(), max);
+    EXPECT_EQ(loaded.front().index, 4);
+    EXPECT_NE(sold_.notice().find("3"), std::string::npos) << sold_.notice();
+
+    loaded.push_back(relic(int(max) + 4));
+    loaded.push_back(relic(int(max) + 5));
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(sold_.save(loaded));
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(sold_.notice().find("已删除最早的 2 条"), std::string::npos) << sold_.notice();
+    const auto written = tessera::read_relic_records(sold_path().string()).records;
+    ASSERT_EQ(written.size(), max);
+    EXPECT_EQ(written.front().index, 6);
+    EXPECT_EQ(written.back().index, int(max) + 5);
+}
+
+TEST_F(RelicRecordsTest, RecordsOfTheWrongFormAreWrittenBackUntilANewListStarts) {
+    const Json good = tessera::relic_record_to_json(relic(1, "x"));
+    const Json odd = Json::parse(R"([5, {"index": "1", "affixes": [], "note": "手写"}])");
+    write_text(sold_path(), Json::array({good, odd[0], odd[1]}).dump());
+    std::vector<RelicRecord> loaded;
+    load_sold(&loaded);
+    ASSERT_EQ(loaded.size(), 1u);
+
+    loaded.push_back(relic(2, "y"));
+    ASSERT_TRUE(sold_.save(loaded));
+    const Json written = tessera::parse_json_text(read_text(sold_path())).value;
+    EXPECT_EQ(written, Json::array({odd[0], odd[1], good, tessera::relic_record_to_json(relic(2, "y"))}));
+
+    sold_.forget_unreadable();
+    ASSERT_TRUE(sold_.save({relic(3)}));
+    EXPECT_EQ(tessera::parse_json_text(read_text(sold_path())).value,
+              as_json({relic(3)}));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/shop_automation/reroll_backup.h"
+#include "support/file_size_limit.h"
 #include "support/save_fixture.h"
 
 namespace tessera {
@@ -32,6 +33,19 @@ TEST_F(RerollBackupTest, RefusesWithoutAnAccountOrASave) {
     const RerollBackup reroll = prepare_reroll_backup(steam_dir().string());
     EXPECT_EQ(reroll.error, "存档备份失败: 存档文件不存在");
     EXPECT_EQ(reroll.backup_path, "");
+}
+
+TEST_F(RerollBackupTest, AFailedCopyLeavesTheEarlierRunsBackupWhole) {
+    write_login_file(test::login_file({{ALICE, {{"AccountName", "alice"}}}}));
+    write_file(save_file(ALICE), std::string(5000, 's'));
+    write_file(backup_file(ALICE, REROLL_BACKUP_NAME), "an earlier run");
+    RerollBackup reroll;
+    {
+        test::FileSizeLimit full_disk(1000);
+        reroll = prepare_reroll_backup(steam_dir().string());
+    }
+    EXPECT_TRUE(reroll.error.starts_with("存档备份失败: 备份失败: ")) << reroll.error;
+    EXPECT_EQ(read_text(backup_file(ALICE, REROLL_BACKUP_NAME)), "an earlier run");
 }
 
 }  // namespace

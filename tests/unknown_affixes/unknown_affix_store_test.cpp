@@ -116,6 +116,28 @@ TEST_F(UnknownAffixStoreTest, DamagedRecordIsSkippedAndTheRestLoaded) {
     EXPECT_TRUE(fs::exists(folder() / "notes.txt"));
 }
 
+TEST(UnknownAffixRecord, SeenTimesOutsideAClocksRangeAreRefused) {
+    struct Case {
+        const char* seen_ms;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"0", true},
+        {"1740839107000", true},
+        {"253402300799999", true},  // the end of the year 9999
+        {"253402300800000", false},
+        {"9223372036854775807", false},  // one more would overflow
+        {"18446744073709551615", false},
+        {"-1", false},
+        {"1.5", false},
+    };
+    for (const Case& c : cases) {
+        const Json record = Json::parse(std::string(R"({"text":"词条","mode":"normal","similarity":0.5,"seen_ms":)") +
+                                        c.seen_ms + "}");
+        EXPECT_EQ(unknown_affix_from_json(record).has_value(), c.accepted) << c.seen_ms;
+    }
+}
+
 TEST_F(UnknownAffixStoreTest, RecorderWarnsOnceWhenTheFolderCannotBeWritten) {
     write_text(folder(), "a file where the folder should be");
     auto store = std::make_shared<UnknownAffixStore>(folder().string());

@@ -99,5 +99,29 @@ TEST_F(UserVocabularyFileTest, UnwritableFolderLosesNothingAndSaysWhy) {
     EXPECT_FALSE(add_user_vocabulary_entries("normal", {"甲"}).error.empty());
 }
 
+// Entries of about 1 KB each: a file of MAX_USER_VOCABULARY_BYTES holds about a thousand.
+Entries long_entries(const std::string& prefix, std::size_t count) {
+    Entries entries;
+    for (std::size_t i = 0; i < count; ++i)
+        entries.push_back(prefix + std::to_string(i) + std::string(1000, 'x'));
+    return entries;
+}
+
+TEST_F(UserVocabularyFileTest, AnAddThatWouldPassTheReadBoundWritesNothing) {
+    const Entries first = long_entries("甲", 900);
+    ASSERT_EQ(add_user_vocabulary_entries("normal", first).added.size(), first.size());
+    const std::string before = read_text(file("normal"));
+
+    const UserVocabularyAdd add = add_user_vocabulary_entries("normal", long_entries("乙", 200));
+    EXPECT_TRUE(add.too_large);
+    EXPECT_NE(add.error.find("超过上限"), std::string::npos) << add.error;
+    EXPECT_TRUE(add.added.empty());
+    EXPECT_EQ(read_text(file("normal")), before);
+    EXPECT_EQ(read_user_vocabulary("normal").entries, first) << "every entry still reads";
+    // What still fits is taken.
+    EXPECT_EQ(add_user_vocabulary_entries("normal", long_entries("丙", 50)).added.size(), 50u);
+    EXPECT_EQ(read_user_vocabulary("normal").entries.size(), 950u);
+}
+
 }  // namespace
 }  // namespace tessera

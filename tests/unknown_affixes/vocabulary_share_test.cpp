@@ -105,5 +105,28 @@ TEST_F(VocabularyShareTest, BadFilesAndBadPartsAreToldAndTheRestTaken) {
     EXPECT_EQ(store.image_png(store.entries()[0].id), "");
 }
 
+TEST_F(VocabularyShareTest, AFileThatWouldOverfillAVocabularyIsRefusedWhole) {
+    Entries many;
+    for (int i = 0; i < 1200; ++i)
+        many.push_back("词条" + std::to_string(i) + std::string(1000, 'x'));
+    Json share = {{"format", VOCABULARY_SHARE_FORMAT},
+                  {"version", VOCABULARY_SHARE_VERSION},
+                  {"user_vocabulary", {{"normal", Entries{"小词条"}}, {"deepnight", many}}},
+                  {"unknown_affixes", Json::array({Json{{"text", "认不出的"},
+                                                        {"mode", "normal"},
+                                                        {"similarity", 0.4},
+                                                        {"seen_ms", 7}}})}};
+    ASSERT_EQ(write_json_file(share_file(), share), "");
+    ASSERT_EQ(add_user_vocabulary_entries("deepnight", {"自己的"}).added.size(), 1u);
+    UnknownAffixStore store(folder());
+
+    const VocabularyShareImport result = import_vocabulary_share(share_file(), store);
+    EXPECT_NE(result.error.find("超过上限"), std::string::npos) << result.error;
+    EXPECT_EQ(result.entries_added, 0);
+    EXPECT_FALSE(fs::exists(user_vocabulary_path("normal")));
+    EXPECT_EQ(read_user_vocabulary("deepnight").entries, Entries{"自己的"});
+    EXPECT_TRUE(store.entries().empty());
+}
+
 }  // namespace
 }  // namespace tessera

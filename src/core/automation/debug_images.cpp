@@ -3,9 +3,8 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <opencv2/imgcodecs.hpp>
-
 #include "core/utils/console.h"
+#include "core/utils/image_file.h"
 
 namespace fs = std::filesystem;
 
@@ -59,15 +58,8 @@ std::string save_debug_image(const std::string& directory, const cv::Mat& image,
     }
     std::error_code dir_error;  // the user may have deleted the folder meanwhile
     fs::create_directories(directory, dir_error);
-    bool written = false;
-    try {
-        written = cv::imwrite(path, image);
-    } catch (const cv::Exception& e) {
-        console_line("  [警告] 保存图像失败: " + path + " (" + e.what() + ")");
-        return {};
-    }
-    if (!written) {
-        console_line("  [警告] 保存图像失败: " + path);
+    if (const std::string error = write_image_file(path, image); !error.empty()) {
+        console_line("  [警告] 保存图像失败: " + path + " (" + error + ")");
         return {};
     }
     console_line("  [调试] 保存图像: " + path);

@@ -5,15 +5,14 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QString>
 #include <algorithm>
 #include <filesystem>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
 #include "core/automation/debug_images.h"
+#include "core/utils/image_file.h"
 #include "core/utils/paths.h"
 
 namespace fs = std::filesystem;
@@ -97,18 +96,9 @@ std::string save_failed_check_picture(const cv::Mat& frame, const Region& client
     }
     const std::string caption = check + "检查失败，识别到「" +
                                 (text_read.empty() ? std::string("（无文字）") : text_read) + "」";
-    std::vector<uchar> png;
-    if (!cv::imencode(".png", draw_failed_check(frame, client_region, caption), png)) {
-        error = "图像编码失败";
-        return {};
-    }
     const std::string path = (fs::path(folder) / debug_image_name(check_id)).string();
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(png.data()), qint64(png.size())) !=
-            qint64(png.size()) ||
-        !file.commit()) {
-        error = file.errorString().toStdString();
+    error = write_image_file(path, draw_failed_check(frame, client_region, caption));
+    if (!error.empty()) {
         return {};
     }
     keep_newest(folder);

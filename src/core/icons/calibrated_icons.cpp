@@ -5,6 +5,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "core/utils/console.h"
+#include "core/utils/image_file.h"
 #include "core/utils/json_file.h"
 #include "core/utils/paths.h"
 #include "platform/utf8.h"
@@ -66,13 +67,9 @@ std::pair<std::string, std::string> icon_source_log(CalibratedIcon icon, const I
 std::string save_calibrated_icon(CalibratedIcon icon, const cv::Mat& image) {
     if (image.empty() || image.type() != CV_8UC3)
         return "没有可保存的图标";
-    std::vector<uchar> png;
     try {
-        if (!cv::imencode(".png", image, png))
-            return "无法编码 PNG 图片";
-        return write_file_atomically(get_user_data_path(icon_info(icon).calibrated_file),
-                                     std::string(png.begin(), png.end()));
-    } catch (const std::exception& error) {
+        return write_image_file(get_user_data_path(icon_info(icon).calibrated_file), image);
+    } catch (const std::exception& error) {  // the folder could not be made
         return platform::sanitize_utf8(error.what());
     }
 }

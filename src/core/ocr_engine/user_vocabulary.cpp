@@ -131,15 +131,12 @@ UserVocabularyStamp user_vocabulary_stamp(const std::string& mode) {
     return stamp;
 }
 
-UserVocabularyAdd add_user_vocabulary_entries(const std::string& mode,
-                                              const std::vector<std::string>& texts) {
+namespace {
+
+// The outcome of adding `texts`, and in `bytes` the file's new content.
+UserVocabularyAdd plan_locked(const std::string& path, const std::string& mode,
+                              const std::vector<std::string>& texts, std::string& bytes) {
     UserVocabularyAdd result;
-    const std::string path = user_vocabulary_path(mode);
-    if (path.empty()) {
-        result.error = "未知的遗物模式: " + mode;
-        return result;
-    }
-    std::lock_guard guard(write_mutex);
     FileReadResult file = read_user_file(path);
     if (!file.ok()) {
         result.error = file.error;
@@ -151,7 +148,7 @@ UserVocabularyAdd add_user_vocabulary_entries(const std::string& mode,
     for (auto& entry : parse_user_vocabulary(file.bytes, {}, path).entries)
         in_user.insert(std::move(entry));
 
-    std::string bytes = std::move(file.bytes);
+    bytes = std::move(file.bytes);
     for (const std::string& text : texts) {
         bool invalid = false;
         const std::u32string decoded = strip_u32(utf8_to_u32(text, &invalid));
@@ -171,7 +168,37 @@ UserVocabularyAdd add_user_vocabulary_entries(const std::string& mode,
             result.added.push_back(entry);
         }
     }
-    if (result.added.empty())
+    // The readers take no more than this; a longer file would lose every entry.
+    if (!result.added.empty() && bytes.size() > MAX_USER_VOCABULARY_BYTES) {
+        result.error = "用户词条库 " + mode + " 将达到 " + std::to_string(bytes.size()) + " 字节，超过上限 " +
+                       std::to_string(MAX_USER_VOCABULARY_BYTES) + " 字节，未加入任何词条";
+        result.too_large = true;
+        result.added.clear();
+    }
+    return result;
+}
+
+}  // namespace
+
+UserVocabularyAdd plan_user_vocabulary_entries(const std::string& mode,
+                                               const std::vector<std::string>& texts) {
+    const std::string path = user_vocabulary_path(mode);
+    if (path.empty())
+        return {{}, {}, {}, "未知的遗物模式: " + mode};
+    std::lock_guard guard(write_mutex);
+    std::string bytes;
+    return plan_locked(path, mode, texts, bytes);
+}
+
+UserVocabularyAdd add_user_vocabulary_entries(const std::string& mode,
+                                              const std::vector<std::string>& texts) {
+    const std::string path = user_vocabulary_path(mode);
+    if (path.empty())
+        return {{}, {}, {}, "未知的遗物模式: " + mode};
+    std::lock_guard guard(write_mutex);
+    std::string bytes;
+    UserVocabularyAdd result = plan_locked(path, mode, texts, bytes);
+    if (result.added.empty() || !result.error.empty())
         return result;
     if (std::string error = write_user_file(path, bytes); !error.empty()) {
         result.error = std::move(error);

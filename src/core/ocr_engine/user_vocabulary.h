@@ -54,12 +54,17 @@ struct UserVocabularyAdd {
     std::vector<std::string> present;   // already in the shipped or the user vocabulary
     std::vector<std::string> problems;  // one per other text not added, for the player
     std::string error;                  // the file could not be read or written: nothing added
+    bool too_large = false;  // the file would pass MAX_USER_VOCABULARY_BYTES: nothing added
 };
 
 // Appends the texts (trimmed) to the mode's file in one atomic write, keeping
 // every line already there. A text that is empty, not UTF-8, spans lines, or
 // is already in the shipped or the user vocabulary of the mode is not added.
+// A file that would grow past what the readers take is not written at all.
 UserVocabularyAdd add_user_vocabulary_entries(const std::string& mode,
                                               const std::vector<std::string>& texts);
+// What add_user_vocabulary_entries would do, without writing.
+UserVocabularyAdd plan_user_vocabulary_entries(const std::string& mode,
+                                               const std::vector<std::string>& texts);
 
 }  // namespace tessera

@@ -80,21 +80,26 @@ void PresetManager::_load_locked() {
     }
 }
 
-void PresetManager::save_presets() {
+std::string PresetManager::save_presets() {
     std::lock_guard lock(mutex_);
-    _save_locked();
+    return _save_locked();
 }
 
-void PresetManager::_save_locked() {
-    if (const std::string error = try_ensure_dir(fs::path(presets_file_).parent_path().string());
-        !error.empty()) {
-        console_line("[错误] 保存预设失败: " + error);
-        return;
+std::string PresetManager::last_save_error() const {
+    std::lock_guard lock(mutex_);
+    return last_save_error_;
+}
+
+std::string PresetManager::_save_locked() {
+    std::string error = try_ensure_dir(fs::path(presets_file_).parent_path().string());
+    if (error.empty()) {
+        error = write_json_file(presets_file_, presets_to_json(state_));
     }
-    const std::string error = write_json_file(presets_file_, presets_to_json(state_));
     if (!error.empty()) {
         console_line("[错误] 保存预设失败: " + error);
     }
+    last_save_error_ = error;
+    return error;
 }
 
 std::optional<Preset>* PresetManager::_general_for(const std::string& mode) {

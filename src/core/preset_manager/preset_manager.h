@@ -34,7 +34,11 @@ class PresetManager {
     // damaged one gets the default fixed presets in memory and stays on disk
     // untouched until the next change.
     void load_presets();
-    void save_presets();
+    // Returns the error text of the write, empty on success.
+    std::string save_presets();
+    // What the last write of the file (after any change) failed with; empty
+    // when it succeeded. The changes stay in memory either way.
+    std::string last_save_error() const;
 
     std::optional<Preset> get_general_preset(const std::string& mode) const;
     void update_general_preset(const std::string& mode, const std::vector<std::string>& affixes);
@@ -62,7 +66,7 @@ class PresetManager {
 
   private:
     void _load_locked();
-    void _save_locked();
+    std::string _save_locked();
     void _reset_fixed_presets();
     std::optional<Preset>* _general_for(const std::string& mode);
     PresetList* _dedicated_for(const std::string& mode);
@@ -72,6 +76,7 @@ class PresetManager {
     std::string data_dir_;
     std::string presets_file_;
     PresetState state_;
+    std::string last_save_error_;
     std::map<std::string, std::vector<std::string>> vocabulary_cache_;
 };
 

@@ -4,12 +4,14 @@
 #include <QFileInfo>
 #include <QString>
 #include <cstdint>
+#include <filesystem>
 #include <cstdio>
 #include <limits>
 #include <utility>
 
 #include "core/utils/console.h"
 #include "core/utils/paths.h"
+#include "platform/utf8.h"
 
 namespace tessera {
 namespace {
@@ -96,33 +98,60 @@ RelicRecordsRead read_relic_records(const std::string& path) {
     JsonReadResult read = read_json_file(path);
     if (!read.ok()) {
         result.error = std::move(read.error);
+        result.refused = true;
         return result;
     }
-    const Json& document = read.value;
+    Json& document = read.value;
     if (!document.is_array()) {
         result.error = "顶层不是JSON数组";
+        result.refused = true;
         return result;
     }
-    int skipped = 0;
-    for (const Json& value : document) {
+    for (Json& value : document) {
         if (std::optional<RelicRecord> record = relic_record_from_json(value)) {
             result.records.push_back(std::move(*record));
         } else {
-            ++skipped;
+            result.unreadable.push_back(std::move(value));
         }
     }
-    if (skipped > 0) {
-        result.error = std::to_string(skipped) + " 条记录格式不正确，已跳过";
+    if (!result.unreadable.empty()) {
+        result.error = std::to_string(result.unreadable.size()) + " 条记录格式不正确，已跳过";
     }
     return result;
 }
 
-std::string write_relic_records(const std::string& path, const std::vector<RelicRecord>& records) {
+namespace {
+
+std::string write_records(const std::string& path, const std::vector<Json>& kept,
+                          std::vector<RelicRecord>::const_iterator begin,
+                          std::vector<RelicRecord>::const_iterator end) {
     Json array = Json::array();
-    for (const RelicRecord& record : records) {
-        array.push_back(relic_record_to_json(record));
+    for (const Json& value : kept) {
+        array.push_back(value);
+    }
+    for (auto it = begin; it != end; ++it) {
+        array.push_back(relic_record_to_json(*it));
     }
     return write_json_file(path, array);
+}
+
+// A name beside `path` that nothing holds yet.
+std::string damaged_name(const std::string& path) {
+    const std::string base =
+        path + ".damaged-" +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+    std::string name = base;
+    std::error_code error;
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(name, error)); ++n) {
+        name = base + "-" + std::to_string(n);
+    }
+    return name;
+}
+
+}  // namespace
+
+std::string write_relic_records(const std::string& path, const std::vector<RelicRecord>& records) {
+    return write_records(path, {}, records.begin(), records.end());
 }
 
 RelicRecordFile::RelicRecordFile(std::string relative_path, std::string label)
@@ -133,19 +162,73 @@ std::string RelicRecordFile::path() const {
     return get_user_data_path_or_report(relative_path_);
 }
 
-std::vector<RelicRecord> RelicRecordFile::load() const {
+std::vector<RelicRecord> RelicRecordFile::load() {
+    notice_.clear();
     RelicRecordsRead read = read_relic_records(path());
     if (!read.error.empty()) {
         console_line("加载" + label_ + "失败: " + read.error);
     }
+    checked_ = true;
+    refused_ = read.refused;
+    unreadable_ = std::move(read.unreadable);
+    if (refused_) {
+        notice_ = label_ + "记录文件无法读取（" + read.error + "），保存新记录前会将其原样另存";
+    }
+    if (read.records.size() > MAX_RELIC_RECORDS) {
+        const std::size_t dropped = read.records.size() - MAX_RELIC_RECORDS;
+        read.records.erase(read.records.begin(), read.records.begin() + std::ptrdiff_t(dropped));
+        notice_ = label_ + "记录超过 " + std::to_string(MAX_RELIC_RECORDS) + " 条，只保留最新的 " +
+                  std::to_string(MAX_RELIC_RECORDS) + " 条，下次保存时删除最早的 " +
+                  std::to_string(dropped) + " 条";
+    }
     return std::move(read.records);
 }
 
-bool RelicRecordFile::save(const std::vector<RelicRecord>& records) const {
-    const std::string error = write_relic_records(path(), records);
+std::string RelicRecordFile::_move_refused_aside(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error))) {
+        return "";  // gone meanwhile, or no file of ours (a folder): the write then fails
+    }
+    const std::string aside = damaged_name(path);
+    std::filesystem::rename(path, aside, error);
+    if (error) {
+        return "无法另存无法读取的记录文件，未写入新记录: " +
+               platform::sanitize_utf8(error.message());
+    }
+    notice_ = label_ + "记录文件无法读取，已原样另存为 " + platform::sanitize_utf8(aside);
+    console_line("[警告] " + notice_);
+    return "";
+}
+
+bool RelicRecordFile::save(const std::vector<RelicRecord>& records) {
+    notice_.clear();
+    const std::string file = path();
+    if (!checked_) {
+        refused_ = read_relic_records(file).refused;
+        checked_ = true;
+    }
+    if (refused_) {
+        if (const std::string error = _move_refused_aside(file); !error.empty()) {
+            notice_ = "保存" + label_ + "失败: " + error;
+            console_line(notice_);
+            return false;
+        }
+        refused_ = false;
+    }
+    const std::size_t dropped =
+        records.size() > MAX_RELIC_RECORDS ? records.size() - MAX_RELIC_RECORDS : 0;
+    const std::string error =
+        write_records(file, unreadable_, records.begin() + std::ptrdiff_t(dropped), records.end());
     if (!error.empty()) {
-        console_line("保存" + label_ + "失败: " + error);
+        notice_ = "保存" + label_ + "失败: " + error;
+        console_line(notice_);
         return false;
+    }
+    if (dropped > 0) {
+        const std::string dropped_line = label_ + "记录超过 " + std::to_string(MAX_RELIC_RECORDS) +
+                                         " 条，已删除最早的 " + std::to_string(dropped) + " 条";
+        notice_ = notice_.empty() ? dropped_line : notice_ + "；" + dropped_line;
+        console_line("[信息] " + dropped_line);
     }
     return true;
 }

@@ -29,9 +29,14 @@ Json relic_record_to_json(const RelicRecord& record);
 // "is_positive". A missing or non-string "timestamp" reads as empty.
 std::optional<RelicRecord> relic_record_from_json(const Json& value);
 
+// The newest records a file keeps; older ones are dropped at the next write.
+inline constexpr std::size_t MAX_RELIC_RECORDS = 5000;
+
 struct RelicRecordsRead {
     std::vector<RelicRecord> records;  // every readable record, in file order
+    std::vector<Json> unreadable;      // the records of the wrong form, as they stand
     std::string error;                 // what was refused or skipped; empty when nothing was
+    bool refused = false;              // the file exists but gave no list at all
 };
 
 // A missing file is an empty list without error. A file that read_json_file
@@ -43,20 +48,43 @@ std::string write_relic_records(const std::string& path, const std::vector<Relic
 
 // One record file below the user-data folder, named for the console lines
 // "加载{label}失败: {error}" and "保存{label}失败: {error}".
+//
+// Nothing the player had is lost to a write: a file the reader refuses (torn
+// by a hand edit, nested too deep, too large) is renamed aside to
+// "{name}.damaged-{yyyyMMdd-HHmmss}" before the first write replaces it, and
+// records of the wrong form in a readable file are written back unchanged,
+// ahead of the readable ones, until the caller starts a new list.
 class RelicRecordFile {
   public:
     RelicRecordFile(std::string relative_path, std::string label);
 
-    // The readable records; problems go to the console.
-    std::vector<RelicRecord> load() const;
-    // Replaces the file's content; false (with a console line) when that failed.
-    bool save(const std::vector<RelicRecord>& records) const;
+    // The readable records, the newest MAX_RELIC_RECORDS of them; problems go
+    // to the console.
+    std::vector<RelicRecord> load();
+    // Replaces the file's content with the newest MAX_RELIC_RECORDS records;
+    // false (with a console line) when that failed. Moves a refused file
+    // aside first, and writes nothing when that fails.
+    bool save(const std::vector<RelicRecord>& records);
+    // The caller's list no longer continues the loaded one: the records of the
+    // wrong form kept from the load go with the next write.
+    void forget_unreadable() { unreadable_.clear(); }
+
+    // For the player: what the last load or save did beyond the plain read or
+    // write (a file refused or moved aside, old records dropped, a failed
+    // write); empty when nothing.
+    const std::string& notice() const { return notice_; }
 
     std::string path() const;
 
   private:
+    std::string _move_refused_aside(const std::string& path);
+
     std::string relative_path_;
     std::string label_;
+    bool checked_ = false;  // the file on disk was read since it was last refused
+    bool refused_ = false;
+    std::vector<Json> unreadable_;
+    std::string notice_;
 };
 
 }  // namespace tessera

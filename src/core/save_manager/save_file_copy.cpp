@@ -2,9 +2,9 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 
 #include "core/save_manager/path_text.h"
+#include "core/utils/atomic_file.h"
 
 namespace tessera {
 namespace {
@@ -13,12 +13,6 @@ constexpr qint64 CHUNK_BYTES = 1 << 20;
 
 QString qt_path(const std::filesystem::path& path) {
     return QString::fromStdString(utf8_from_path(path));
-}
-
-std::string failed(QSaveFile& out, const QFileDevice& culprit) {
-    const std::string error = culprit.errorString().toStdString();
-    out.cancelWriting();
-    return error;
 }
 
 }  // namespace
@@ -31,33 +25,27 @@ std::string copy_file_whole(const std::filesystem::path& source,
     }
     const QDateTime modified = in.fileTime(QFileDevice::FileModificationTime);
 
-    // QSaveFile writes to a temporary file in the target's folder and commits
-    // by fsync and rename.
-    QSaveFile out(qt_path(target));
-    if (!out.open(QIODevice::WriteOnly)) {
-        return out.errorString().toStdString();
+    AtomicFileWriter out(utf8_from_path(target));
+    if (std::string error = out.open(); !error.empty()) {
+        return error;
     }
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(CHUNK_BYTES);
         if (chunk.isEmpty()) {
             break;  // an error, checked below, or a file that shrank meanwhile
         }
-        if (out.write(chunk) != chunk.size()) {
-            return failed(out, out);
+        if (std::string error = out.write(std::string_view(chunk.constData(), chunk.size()));
+            !error.empty()) {
+            return error;
         }
     }
     if (in.error() != QFileDevice::NoError) {
-        return failed(out, in);
+        return in.errorString().toStdString();  // the writer drops its temporary file
     }
-    // The time is set on the open temporary file after its last write, so
-    // the file that the rename puts in place already carries it.
-    if (!out.flush() || !out.setFileTime(modified, QFileDevice::FileModificationTime)) {
-        return failed(out, out);
+    if (std::string error = out.set_modification_time(modified); !error.empty()) {
+        return error;
     }
-    if (!out.commit()) {
-        return out.errorString().toStdString();
-    }
-    return "";
+    return out.commit();
 }
 
 }  // namespace tessera

@@ -10,7 +10,9 @@
 #include "core/save_manager/path_text.h"
 #include "core/save_manager/save_file_copy.h"
 #include "core/save_manager/steam_locations.h"
+#include "core/save_manager/store_paths.h"
 #include "core/save_manager/vdf_reader.h"
+#include "core/utils/atomic_file.h"
 #include "core/utils/console.h"
 #include "core/utils/paths.h"
 
@@ -65,18 +67,6 @@ bool is_steam_id(const std::string& text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string clean_backup_name(const std::string& name) {
-    std::string cleaned = name;
-    // The nine characters are ASCII, and UTF-8 never uses ASCII bytes inside
-    // a longer sequence, so a byte-wise replacement is safe.
-    for (char& c : cleaned) {
-        if (std::string_view("<>:/\\|?*\"").find(c) != std::string_view::npos) {
-            c = '_';
-        }
-    }
-    return cleaned;
-}
-
 SaveManager::SaveManager(const std::string& steam_path)
     : steam_path_(steam_path.empty() ? utf8_from_path(_detect_steam_path()) : steam_path),
       save_dir_base_(save_dir_base(path_from_utf8(steam_path_))),
@@ -87,6 +77,37 @@ SaveManager::SaveManager(const std::string& steam_path)
     if (error) {
         console_line("[错误] 无法创建备份目录 " + utf8_from_path(backup_dir_) + ": " +
                      error.message());
+    }
+    _remove_copy_leftovers();
+}
+
+void SaveManager::_remove_copy_leftovers() const {
+    // A copy cut short leaves "<name>.XXXXXX" beside its target. Copies run
+    // on the thread that owns their store, and a store is built only while
+    // none of this process's copies is under way.
+    const auto account_folders = [](const fs::path& base) {
+        std::vector<fs::path> folders;
+        std::error_code error;
+        for (fs::directory_iterator it(base, error), end; !error && it != end; it.increment(error)) {
+            std::error_code type_error;
+            if (is_steam_id(utf8_from_path(it->path().filename())) &&
+                it->symlink_status(type_error).type() == fs::file_type::directory) {
+                folders.push_back(it->path());
+            }
+        }
+        return folders;
+    };
+    const std::string save = SAVE_FILENAME;
+    for (const fs::path& folder : account_folders(save_dir_base_)) {
+        remove_atomic_write_leftovers(utf8_from_path(folder), {save, save + ".bak"});
+    }
+    for (const fs::path& folder : account_folders(backup_dir_)) {
+        remove_atomic_write_leftovers(utf8_from_path(folder), [](const std::string& name) {
+            constexpr std::size_t SUFFIX = 7;  // ".XXXXXX"
+            return name.size() > SUFFIX &&
+                   std::string_view(name).substr(0, name.size() - SUFFIX).ends_with(BACKUP_EXTENSION) &&
+                   is_atomic_write_leftover(name, name.substr(0, name.size() - SUFFIX));
+        });
     }
 }
 
@@ -227,12 +248,24 @@ std::vector<BackupEntry> SaveManager::get_backups(const std::string& steam_id) c
     if (!is_steam_id(steam_id)) {
         return backups;
     }
+    const fs::path folder = _account_backup_dir(steam_id);
+    if (const std::string reason = check_store_folder(folder); !reason.empty()) {
+        console_line("[警告] 不列出备份: " + reason);
+        return backups;
+    }
     std::error_code error;
-    fs::directory_iterator it(_account_backup_dir(steam_id), error);
+    fs::directory_iterator it(folder, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         const std::string filename = utf8_from_path(it->path().filename());
+        if (!filename.ends_with(BACKUP_EXTENSION)) {
+            continue;
+        }
         std::error_code type_error;
-        if (!filename.ends_with(BACKUP_EXTENSION) || !it->is_regular_file(type_error)) {
+        const fs::file_type type = it->symlink_status(type_error).type();
+        if (type == fs::file_type::symlink) {
+            console_line("[警告] 跳过备份文件夹中的符号链接: " + utf8_from_path(it->path()));
+        }
+        if (type != fs::file_type::regular) {
             continue;
         }
         const QFileInfo info(qt_path(it->path()));
@@ -258,6 +291,16 @@ std::string SaveManager::backup_path(const std::string& steam_id,
 }
 
 SaveResult SaveManager::backup_save(const std::string& steam_id, const std::string& backup_name) {
+    return _backup(steam_id, backup_name, false);
+}
+
+SaveResult SaveManager::replace_backup(const std::string& steam_id,
+                                       const std::string& backup_name) {
+    return _backup(steam_id, backup_name, true);
+}
+
+SaveResult SaveManager::_backup(const std::string& steam_id, const std::string& backup_name,
+                                bool replace) {
     if (!is_steam_id(steam_id)) {
         return fail(std::string("备份失败: ") + INVALID_STEAM_ID);
     }
@@ -265,18 +308,33 @@ SaveResult SaveManager::backup_save(const std::string& steam_id, const std::stri
     if (!file_exists(save)) {
         return fail("存档文件不存在");
     }
+    if (const std::string reason = check_store_folder(save.parent_path()); !reason.empty()) {
+        return fail("备份失败: " + reason);
+    }
+    if (const std::string reason = check_store_file(save); !reason.empty()) {
+        return fail("备份失败: " + reason);
+    }
     const std::string name = clean_backup_name(
         backup_name.empty() ? QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss").toStdString()
                             : backup_name);
+    if (const std::string problem = backup_name_problem(name); !problem.empty()) {
+        return fail("备份失败: " + problem);
+    }
     const fs::path folder = _account_backup_dir(steam_id);
+    if (const std::string reason = check_store_folder(folder); !reason.empty()) {
+        return fail("备份失败: " + reason);
+    }
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
         return fail("备份失败: " + error.message());
     }
     const fs::path target = path_from_utf8(backup_path(steam_id, name));
-    if (name_taken(target)) {
+    if (!replace && name_taken(target)) {
         return fail("已存在同名备份: " + name);
+    }
+    if (const std::string reason = check_store_file(target); !reason.empty()) {
+        return fail("备份失败: " + reason);
     }
     if (const std::string copy_error = copy_file_whole(save, target); !copy_error.empty()) {
         return fail("备份失败: " + copy_error);
@@ -292,15 +350,24 @@ SaveResult SaveManager::restore_save(const std::string& steam_id, const std::str
     if (!is_steam_id(steam_id)) {
         return fail(std::string("恢复失败: ") + INVALID_STEAM_ID);
     }
+    if (const std::string reason = _check_backup(backup, steam_id); !reason.empty()) {
+        return fail("恢复失败: " + reason);
+    }
     const fs::path save = path_from_utf8(get_save_path(steam_id));
+    fs::path previous = save;
+    previous += ".bak";
+    for (const std::string& reason :
+         {check_store_folder(save.parent_path()), check_store_file(save), check_store_file(previous)}) {
+        if (!reason.empty()) {
+            return fail("恢复失败: " + reason);
+        }
+    }
     std::error_code error;
     fs::create_directories(save.parent_path(), error);
     if (error) {
         return fail("恢复失败: " + error.message());
     }
     if (file_exists(save)) {
-        fs::path previous = save;
-        previous += ".bak";
         if (const std::string copy_error = copy_file_whole(save, previous); !copy_error.empty()) {
             return fail("恢复失败: " + copy_error);
         }
@@ -311,12 +378,31 @@ SaveResult SaveManager::restore_save(const std::string& steam_id, const std::str
     return ok("存档恢复成功");
 }
 
+std::string SaveManager::_check_backup(const fs::path& backup, std::string steam_id) const {
+    if (steam_id.empty()) {
+        steam_id = utf8_from_path(fs::absolute(backup).parent_path().filename());
+    }
+    if (!is_steam_id(steam_id)) {
+        return "文件不在备份文件夹中，已拒绝: " + utf8_from_path(backup);
+    }
+    if (!utf8_from_path(backup.filename()).ends_with(BACKUP_EXTENSION)) {
+        return "不是备份文件: " + utf8_from_path(backup.filename());
+    }
+    return check_file_directly_in(backup, _account_backup_dir(steam_id));
+}
+
 SaveResult SaveManager::rename_backup(const std::string& backup_path, const std::string& new_name) {
     const fs::path backup = path_from_utf8(backup_path);
     if (!file_exists(backup)) {
         return fail("备份文件不存在");
     }
+    if (const std::string reason = _check_backup(backup); !reason.empty()) {
+        return fail("重命名失败: " + reason);
+    }
     const std::string name = clean_backup_name(new_name);
+    if (const std::string problem = backup_name_problem(name); !problem.empty()) {
+        return fail("重命名失败: " + problem);
+    }
     const fs::path target = backup.parent_path() / path_from_utf8(name + BACKUP_EXTENSION);
     if (name_taken(target)) {
         return fail("已存在同名备份: " + name);
@@ -333,6 +419,9 @@ SaveResult SaveManager::delete_backup(const std::string& backup_path) {
     const fs::path backup = path_from_utf8(backup_path);
     if (!file_exists(backup)) {
         return fail("备份文件不存在");
+    }
+    if (const std::string reason = _check_backup(backup); !reason.empty()) {
+        return fail("删除失败: " + reason);
     }
     std::error_code error;
     fs::remove(backup, error);

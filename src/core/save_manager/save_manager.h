@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/save_manager/backup_name.h"
+
 namespace tessera {
 
 class VdfBlock;
@@ -52,6 +54,9 @@ struct SaveLocations {
 // finds the Steam accounts, and copies each account's save into named backups
 // (one folder per account below BACKUP_DIR) and back. Nothing throws; every
 // operation that changes files returns a SaveResult. Paths are UTF-8 text.
+// Only regular files directly inside an account's save and backup folders
+// are listed, read or written; symbolic links there, and paths handed in that
+// lead anywhere else, are refused with a message.
 class SaveManager {
   public:
     static constexpr char SAVE_FILENAME[] = "NR0000.sl2";
@@ -83,6 +88,9 @@ class SaveManager {
     // extension); empty for a Steam ID that is not one.
     std::string backup_path(const std::string& steam_id, const std::string& backup_name) const;
     SaveResult backup_save(const std::string& steam_id, const std::string& backup_name = "");
+    // The same, over a backup of that name if there is one: the old backup
+    // stays whole until the new copy is complete.
+    SaveResult replace_backup(const std::string& steam_id, const std::string& backup_name);
     SaveResult restore_save(const std::string& steam_id, const std::string& backup_path);
     SaveResult rename_backup(const std::string& backup_path, const std::string& new_name);
     SaveResult delete_backup(const std::string& backup_path);
@@ -97,6 +105,11 @@ class SaveManager {
     static VdfBlock _parse_vdf(const std::filesystem::path& login_file, std::string& error);
     void _load_steam_users();
     std::filesystem::path _account_backup_dir(const std::string& steam_id) const;
+    SaveResult _backup(const std::string& steam_id, const std::string& backup_name, bool replace);
+    // Empty when `backup` is a backup file of the account (empty: of the
+    // account whose folder it names); else why not.
+    std::string _check_backup(const std::filesystem::path& backup, std::string steam_id = "") const;
+    void _remove_copy_leftovers() const;
 
     std::string steam_path_;
     std::filesystem::path save_dir_base_;
@@ -107,7 +120,5 @@ class SaveManager {
 // Steam IDs name folders, so only decimal digits are accepted as one.
 bool is_steam_id(const std::string& text);
 
-// A backup name with each of < > : / \ | ? * and " replaced by "_".
-std::string clean_backup_name(const std::string& name);
 
 }  // namespace tessera

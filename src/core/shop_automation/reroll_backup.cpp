@@ -11,9 +11,9 @@ RerollBackup prepare_reroll_backup(const std::string& steam_path_setting) {
         return reroll;
     }
     const std::string backup_path = reroll.store->backup_path(reroll.steam_id, REROLL_BACKUP_NAME);
-    // A backup that cannot be deleted stays; the backup then fails on its name.
-    reroll.store->delete_backup(backup_path);
-    const SaveResult backup = reroll.store->backup_save(reroll.steam_id, REROLL_BACKUP_NAME);
+    // The earlier run's backup stays whole until the new copy is complete, so
+    // a copy that fails (a full disk) leaves the player that one.
+    const SaveResult backup = reroll.store->replace_backup(reroll.steam_id, REROLL_BACKUP_NAME);
     if (!backup.success) {
         reroll.error = "存档备份失败: " + backup.message;
         return reroll;

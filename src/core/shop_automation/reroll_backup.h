@@ -21,7 +21,8 @@ struct RerollBackup {
 inline constexpr char REROLL_BACKUP_NAME[] = "sl_auto_backup";
 
 // Backs the most recent account's save up afresh as REROLL_BACKUP_NAME,
-// replacing the backup of an earlier run, with the store built from the
+// replacing the backup of an earlier run only once the new copy is whole
+// (a failed copy leaves the earlier one), with the store built from the
 // Steam folder setting (empty: detected).
 RerollBackup prepare_reroll_backup(const std::string& steam_path_setting);
 

@@ -7,6 +7,7 @@
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/shop_automation/shop_rules.h"
 #include "core/utils/console.h"
+#include "core/utils/image_file.h"
 
 namespace tessera {
 namespace {
@@ -205,8 +206,12 @@ bool ShopAutomation::_match_relic_template(const cv::Mat& image) const {
     cv::minMaxLoc(result, nullptr, &maximum);
     console_line("[模板匹配] 匹配度: " + fixed(maximum, 4) + ", 阈值: 0.7");
     if (settings.ocr_debug) {
-        cv::imwrite("debug_shop_region.png", image);
-        cv::imwrite("debug_shop_template_scaled.png", scaled);
+        const auto save = [](const std::string& path, const cv::Mat& picture) {
+            if (const std::string error = write_image_file(path, picture); !error.empty())
+                console_line("[警告] 保存调试图像失败: " + path + " (" + error + ")");
+        };
+        save("debug_shop_region.png", image);
+        save("debug_shop_template_scaled.png", scaled);
     }
     return maximum >= TEMPLATE_MATCH_THRESHOLD;
 }

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <opencv2/imgcodecs.hpp>
 #include <optional>
 
 #include "core/ocr_engine/user_vocabulary.h"
 #include "core/utils/console.h"
+#include "core/utils/image_file.h"
 #include "core/utils/json_file.h"
 #include "core/utils/paths.h"
 #include "platform/utf8.h"
@@ -29,6 +29,21 @@ bool is_id(const std::string& text) {
 
 std::string local_time(std::int64_t ms) {
     return QDateTime::fromMSecsSinceEpoch(ms).toString("yyyy-MM-dd HH:mm:ss").toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The end of the year 9999 in milliseconds since the epoch: any clock's
+// reading fits, and the store's "one more than the newest" cannot overflow.
+constexpr std::int64_t MAX_SEEN_MS = 253402300799999;
+
+bool is_seen_ms(const Json& value) {
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>() <= std::uint64_t(MAX_SEEN_MS);
+    return value.is_number_integer() && value.get<std::int64_t>() >= 0 &&
+           value.get<std::int64_t>() <= MAX_SEEN_MS;
 }
 
 }  // namespace
@@ -60,13 +75,14 @@ std::optional<UnknownAffix> unknown_affix_from_json(const Json& value) {
     const auto count = value.find("count");
     if (affix.text.empty() || user_vocabulary_path(affix.mode).empty() ||
         affix.text.find('\n') != std::string::npos || similarity == value.end() ||
-        !similarity->is_number() || seen == value.end() || !seen->is_number_integer()) {
+        !similarity->is_number() || seen == value.end() || !is_seen_ms(*seen)) {
         return std::nullopt;
     }
     affix.similarity = std::clamp(similarity->get<double>(), 0.0, 1.0);
     affix.seen_ms = seen->get<std::int64_t>();
+    // Counted up at each sighting, so kept well below the integer's end.
     affix.count = count != value.end() && count->is_number_integer()
-                      ? std::max(1, count->get<int>())
+                      ? int(std::clamp<std::int64_t>(count->get<std::int64_t>(), 1, 1000000000))
                       : 1;
     affix.id = unknown_affix_id(affix.mode, affix.text);
     return affix;
@@ -213,11 +229,7 @@ std::string UnknownAffixStore::record(const LowConfidenceLine& line) {
             affix.count = existing->second.count + 1;
         // The first picture is kept: a sighting again costs one small write.
         if (!has_picture && !line.image.empty()) {
-            std::vector<uchar> png;
-            if (!cv::imencode(".png", line.image, png))
-                return "无法编码图片";
-            if (std::string error = write_file_atomically(
-                    _path(affix.id, ".png"), std::string(png.begin(), png.end()));
+            if (std::string error = write_image_file(_path(affix.id, ".png"), line.image);
                 !error.empty()) {
                 return error;
             }

@@ -36,10 +36,14 @@ bool png_from_base64(const std::string& text, std::string& png, std::string& err
     return true;
 }
 
-void import_vocabularies(const Json& vocabularies, VocabularyShareImport& result) {
+using ModeTexts = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+// The texts of each mode's list, in the modes' order.
+ModeTexts vocabulary_texts(const Json& vocabularies, VocabularyShareImport& result) {
+    ModeTexts modes;
     if (!vocabularies.is_object()) {
         result.problems.push_back("\"user_vocabulary\" 不是对象，已跳过");
-        return;
+        return modes;
     }
     for (const char* mode : USER_VOCABULARY_MODES) {
         const auto list = vocabularies.find(mode);
@@ -56,6 +60,23 @@ void import_vocabularies(const Json& vocabularies, VocabularyShareImport& result
             else
                 result.problems.push_back(std::string("用户词条库 ") + mode + " 中有非文本项，已跳过");
         }
+        modes.emplace_back(mode, std::move(texts));
+    }
+    return modes;
+}
+
+// Empty when every mode's file can take its texts.
+std::string vocabulary_room_error(const ModeTexts& modes) {
+    for (const auto& [mode, texts] : modes) {
+        const UserVocabularyAdd plan = plan_user_vocabulary_entries(mode, texts);
+        if (plan.too_large)
+            return "未导入任何内容: " + plan.error;
+    }
+    return "";
+}
+
+void import_vocabularies(const ModeTexts& modes, VocabularyShareImport& result) {
+    for (const auto& [mode, texts] : modes) {
         const UserVocabularyAdd add = add_user_vocabulary_entries(mode, texts);
         if (!add.error.empty()) {
             result.problems.push_back(std::string("无法写入用户词条库 ") + mode + ": " + add.error);
@@ -141,8 +162,16 @@ VocabularyShareImport import_vocabulary_share(const std::string& path, UnknownAf
         result.error = "词条分享文件的版本不受支持，请更新程序";
         return result;
     }
+    ModeTexts modes;
     if (const auto vocabularies = root.find("user_vocabulary"); vocabularies != root.end())
-        import_vocabularies(*vocabularies, result);
+        modes = vocabulary_texts(*vocabularies, result);
+    // Refused before anything is written, so a refused file changes nothing.
+    if (std::string error = vocabulary_room_error(modes); !error.empty()) {
+        result = {};
+        result.error = std::move(error);
+        return result;
+    }
+    import_vocabularies(modes, result);
     if (const auto records = root.find("unknown_affixes"); records != root.end())
         import_unknown(*records, store, result);
     return result;

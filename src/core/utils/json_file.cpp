@@ -1,7 +1,6 @@
 #include "core/utils/json_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <filesystem>
 #include <unordered_map>
@@ -168,22 +167,6 @@ std::string dump_json(const Json& value) {
     return value.dump(2, ' ', false) + "\n";
 }
 
-std::string write_file_atomically(const std::string& path, const std::string& bytes) {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString().toStdString();
-    }
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
-        const std::string error = file.errorString().toStdString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit()) {
-        return file.errorString().toStdString();
-    }
-    return "";
-}
-
 std::string write_json_file(const std::string& path, const Json& value) {
     std::string text;
     try {
@@ -192,44 +175,6 @@ std::string write_json_file(const std::string& path, const Json& value) {
         return platform::sanitize_utf8(error.what());
     }
     return write_file_atomically(path, text);
-}
-
-bool is_atomic_write_leftover(const std::string& name, const std::string& file_name) {
-    // QSaveFile's temporary file is "<name>.XXXXXX".
-    constexpr std::size_t SUFFIX = 6;
-    if (name.size() != file_name.size() + 1 + SUFFIX || name.compare(0, file_name.size(), file_name) != 0 ||
-        name[file_name.size()] != '.') {
-        return false;
-    }
-    const std::string suffix = name.substr(file_name.size() + 1);
-    // The import keeps its copy of the old presets as "presets.json.backup".
-    if (suffix == "backup") {
-        return false;
-    }
-    for (const char c : suffix) {
-        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!alnum) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void remove_atomic_write_leftovers(const std::string& directory,
-                                   const std::vector<std::string>& file_names) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    for (fs::directory_iterator it(directory, error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        for (const std::string& file_name : file_names) {
-            std::error_code remove_error;
-            if (is_atomic_write_leftover(name, file_name) && fs::remove(it->path(), remove_error)) {
-                console_line("[信息] 已删除上次中断写入留下的临时文件: " +
-                             platform::sanitize_utf8(it->path().string()));
-            }
-        }
-    }
 }
 
 }  // namespace tessera

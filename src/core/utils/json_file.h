@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/utils/atomic_file.h"
+
 namespace tessera {
 
 using Json = nlohmann::ordered_json;
@@ -51,17 +53,5 @@ std::string dump_json(const Json& value);
 // over the old one, so a crash mid-write leaves the old file whole. Returns an
 // error text, empty on success.
 std::string write_json_file(const std::string& path, const Json& value);
-
-// Same, for bytes already serialised.
-std::string write_file_atomically(const std::string& path, const std::string& bytes);
-
-// True for a file name that an atomic write of `file_name` leaves behind when
-// the process dies before the rename: the name, a dot and six letters or digits.
-bool is_atomic_write_leftover(const std::string& name, const std::string& file_name);
-
-// Removes from `directory` what atomic writes of `file_names` left behind;
-// prints one console line per file removed. Never throws.
-void remove_atomic_write_leftovers(const std::string& directory,
-                                   const std::vector<std::string>& file_names);
 
 }  // namespace tessera

@@ -73,6 +73,8 @@ void RelicRecordsGroup::clear_records() {
     _clear_cards();
     sold_.clear();
     favorited_.clear();
+    sold_file_.forget_unreadable();
+    favorited_file_.forget_unreadable();
 }
 
 void RelicRecordsGroup::add_relic(const std::string& cleaning_mode, const RelicRecord& relic) {
@@ -94,6 +96,16 @@ bool RelicRecordsGroup::save_records(const std::string& cleaning_mode) {
         return false;
     }
     return (cleaning_mode == SELL ? sold_file_ : favorited_file_).save(*list);
+}
+
+std::vector<std::string> RelicRecordsGroup::notices() const {
+    std::vector<std::string> notices;
+    for (const RelicRecordFile* file : {&sold_file_, &favorited_file_}) {
+        if (!file->notice().empty()) {
+            notices.push_back(file->notice());
+        }
+    }
+    return notices;
 }
 
 int RelicRecordsGroup::card_count() const {

@@ -38,6 +38,9 @@ class RelicRecordsGroup : public QGroupBox {
     // Writes the list of `cleaning_mode` over its file; false when that failed
     // (the list stays in memory, the console says why).
     bool save_records(const std::string& cleaning_mode);
+    // For the page's log: what the last load or save of either file did beyond
+    // the plain read or write (see RelicRecordFile::notice).
+    std::vector<std::string> notices() const;
 
     const std::vector<RelicRecord>& records(const std::string& cleaning_mode) const;
     int card_count() const;

@@ -66,6 +66,8 @@ RepoPage::RepoPage(LogManager* log_manager, PresetManager* preset_manager,
     connect(cleaning_combo_, &QComboBox::currentIndexChanged, this,
             [this] { records_->set_cleaning_mode(_cleaning_mode()); });
     _update_stop_key_hint();
+    for (const std::string& notice : records_->notices())
+        _log(QString::fromStdString(notice), QStringLiteral("WARNING"));
 }
 
 RepoPage::~RepoPage() {
@@ -265,6 +267,8 @@ void RepoPage::_on_finished() {
     for (std::size_t i = 0; i < STAT_CARDS.size(); ++i)
         stat_values_[i]->setText(QString::number(stat_of(cleaner_->stats, STAT_CARDS[i].key)));
     records_->save_records(run_cleaning_mode_);
+    for (const std::string& notice : records_->notices())
+        _log(QString::fromStdString(notice), QStringLiteral("WARNING"));
     emit run_finished();
 }
 

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/preset_manager/preset_manager.h"
@@ -25,6 +26,9 @@
 
 namespace tessera {
 namespace {
+
+// At most one write of the record file per this many milliseconds of a run.
+constexpr int RECORD_SAVE_DELAY_MS = 3000;
 
 struct StatCard {
     const char* title;
@@ -93,6 +97,12 @@ PageShop::PageShop(LogManager* log_manager, PresetManager* preset_manager,
     });
     for (const RelicRecord& record : qualified_relics_)
         _add_card(record);
+    if (!records_file_.notice().empty())
+        _log(QString::fromStdString(records_file_.notice()), QStringLiteral("WARNING"));
+    save_timer_ = new QTimer(this);
+    save_timer_->setSingleShot(true);
+    save_timer_->setInterval(RECORD_SAVE_DELAY_MS);
+    connect(save_timer_, &QTimer::timeout, this, &PageShop::_save_records);
 }
 
 PageShop::~PageShop() {
@@ -102,6 +112,15 @@ PageShop::~PageShop() {
         shop_automation_->stop();
         shop_thread_->wait();
     }
+    if (records_unsaved_)
+        _save_records();
+}
+
+void PageShop::_save_records() {
+    save_timer_->stop();
+    records_unsaved_ = !records_file_.save(qualified_relics_);
+    if (!records_file_.notice().empty())
+        _log(QString::fromStdString(records_file_.notice()), QStringLiteral("WARNING"));
 }
 
 QWidget* PageShop::_build_toolbar() {
@@ -287,7 +306,8 @@ void PageShop::clear_records() {
     if (!_confirm(QStringLiteral("确认清空"), QStringLiteral("确定要清空所有合格遗物记录吗？")))
         return;
     qualified_relics_.clear();
-    records_file_.save(qualified_relics_);
+    records_file_.forget_unreadable();
+    _save_records();
     _clear_cards();
     InfoBar::success(QStringLiteral("清空成功"), QStringLiteral("合格遗物记录已清空"), this);
 }
@@ -319,7 +339,9 @@ void PageShop::_on_relic(const RelicRecord& relic) {
     RelicRecord record = relic;
     record.timestamp = current_record_timestamp();
     qualified_relics_.push_back(record);
-    records_file_.save(qualified_relics_);
+    records_unsaved_ = true;
+    if (!save_timer_->isActive())
+        save_timer_->start();
     _add_card(record);
 }
 
@@ -332,6 +354,8 @@ void PageShop::_on_finished() {
         shop_thread_->deleteLater();
         shop_thread_ = nullptr;
     }
+    if (records_unsaved_)
+        _save_records();
     start_button_->setEnabled(true);
     stop_button_->setEnabled(false);
     _log_outcome(outcome, QStringLiteral("购买已完成"), QStringLiteral("购买已停止"),

@@ -12,6 +12,7 @@
 #include "ui/pages/run_page.h"
 
 class QLabel;
+class QTimer;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -55,6 +56,8 @@ class PageShop : public RunPage {
     QLabel* stat_label(const std::string& key) const;
     // The qualified relic cards, newest first.
     std::vector<QWidget*> relic_cards() const;
+    // Relics that arrived but are not in the file yet.
+    bool records_unsaved() const { return records_unsaved_; }
 
   public slots:
     void update_settings(const tessera::Settings& settings);
@@ -74,6 +77,7 @@ class PageShop : public RunPage {
     void _add_card(const RelicRecord& record);
     void _on_stats(const ShopStats& stats);
     void _on_relic(const RelicRecord& relic);
+    void _save_records();
     void _on_finished();
 
     std::unique_ptr<ShopAutomation> shop_automation_;
@@ -82,6 +86,10 @@ class PageShop : public RunPage {
     ShopStats stats_;
     RelicRecordFile records_file_;
     std::vector<RelicRecord> qualified_relics_;
+    // Relics arrive one by one during a run; they are written in batches,
+    // not the whole file once per relic.
+    QTimer* save_timer_ = nullptr;
+    bool records_unsaved_ = false;
 
     ComboBox* mode_combo_ = nullptr;
     ComboBox* version_combo_ = nullptr;

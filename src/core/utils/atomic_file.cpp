@@ -1,0 +1,144 @@
+#include "core/utils/atomic_file.h"
+
+#include <QSaveFile>
+#include <QString>
+#include <algorithm>
+#include <filesystem>
+
+#include "core/utils/console.h"
+#include "platform/utf8.h"
+
+namespace tessera {
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path)
+    : file_(std::make_unique<QSaveFile>(QString::fromStdString(path))) {}
+
+AtomicFileWriter::~AtomicFileWriter() = default;
+
+std::string AtomicFileWriter::_fail(std::string error) {
+    if (error.empty()) {
+        error = "写入失败";
+    }
+    error_ = platform::sanitize_utf8(error);
+    if (file_->isOpen()) {
+        file_->cancelWriting();
+    }
+    return error_;
+}
+
+std::string AtomicFileWriter::open() {
+    if (!error_.empty()) {
+        return error_;
+    }
+    // Unbuffered: every write reaches the system at once, so its result is
+    // the disk's answer and not a buffer's.
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return _fail(file_->errorString().toStdString());
+    }
+    return "";
+}
+
+std::string AtomicFileWriter::write(std::string_view bytes) {
+    if (!error_.empty()) {
+        return error_;
+    }
+    if (!file_->isOpen()) {
+        return _fail("文件未打开");
+    }
+    // A short write is no error to the system; the next write of the rest
+    // then tells why (a full disk, a file size limit).
+    while (!bytes.empty()) {
+        const qint64 written = file_->write(bytes.data(), qint64(bytes.size()));
+        if (written <= 0) {
+            return _fail(file_->errorString().toStdString());
+        }
+        bytes.remove_prefix(std::size_t(written));
+    }
+    return "";
+}
+
+std::string AtomicFileWriter::set_modification_time(const QDateTime& time) {
+    if (!error_.empty()) {
+        return error_;
+    }
+    if (!file_->flush() || !file_->setFileTime(time, QFileDevice::FileModificationTime)) {
+        return _fail(file_->errorString().toStdString());
+    }
+    return "";
+}
+
+std::string AtomicFileWriter::commit() {
+    if (!error_.empty()) {
+        return error_;
+    }
+    if (!file_->isOpen()) {
+        return _fail("文件未打开");
+    }
+    // QSaveFile's commit renames even when the flush inside it failed, so
+    // the flush is made and checked here, where a failure can still cancel.
+    if (!file_->flush() || file_->error() != QFileDevice::NoError) {
+        return _fail(file_->errorString().toStdString());
+    }
+    if (!file_->commit()) {
+        error_ = platform::sanitize_utf8(file_->errorString().toStdString());
+        return error_.empty() ? (error_ = "写入失败") : error_;
+    }
+    return "";
+}
+
+std::string write_file_atomically(const std::string& path, std::string_view bytes) {
+    AtomicFileWriter writer(path);
+    if (std::string error = writer.open(); !error.empty()) {
+        return error;
+    }
+    if (std::string error = writer.write(bytes); !error.empty()) {
+        return error;
+    }
+    return writer.commit();
+}
+
+bool is_atomic_write_leftover(const std::string& name, const std::string& file_name) {
+    // QSaveFile's temporary file is "<name>.XXXXXX".
+    constexpr std::size_t SUFFIX = 6;
+    if (name.size() != file_name.size() + 1 + SUFFIX || name.compare(0, file_name.size(), file_name) != 0 ||
+        name[file_name.size()] != '.') {
+        return false;
+    }
+    const std::string suffix = name.substr(file_name.size() + 1);
+    // The import keeps its copy of the old presets as "presets.json.backup".
+    if (suffix == "backup") {
+        return false;
+    }
+    for (const char c : suffix) {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void remove_atomic_write_leftovers(const std::string& directory,
+                                   const std::vector<std::string>& file_names) {
+    remove_atomic_write_leftovers(directory, [&](const std::string& name) {
+        return std::any_of(file_names.begin(), file_names.end(), [&](const std::string& file_name) {
+            return is_atomic_write_leftover(name, file_name);
+        });
+    });
+}
+
+void remove_atomic_write_leftovers(const std::string& directory,
+                                   const std::function<bool(const std::string&)>& is_leftover) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::directory_iterator it(directory, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code remove_error;
+        if (is_leftover(it->path().filename().string()) && fs::remove(it->path(), remove_error)) {
+            console_line("[信息] 已删除上次中断写入留下的临时文件: " +
+                         platform::sanitize_utf8(it->path().string()));
+        }
+    }
+}
+
+}  // namespace tessera

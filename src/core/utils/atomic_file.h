@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDateTime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QSaveFile;
+
+// The one way the program replaces a file: the bytes go to a temporary file
+// beside the target ("<name>.XXXXXX"), which is renamed over the target only
+// when every byte is known to be on disk. A crash or a full disk mid-write
+// leaves the old file whole.
+namespace tessera {
+
+class AtomicFileWriter {
+  public:
+    explicit AtomicFileWriter(const std::string& path);
+    ~AtomicFileWriter();  // without commit(), the temporary file is dropped
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Each returns the system's description of a failure, empty on success.
+    // After a failure every later call fails with the same text and the
+    // target is left as it was.
+    std::string open();
+    std::string write(std::string_view bytes);
+    // Stamps the temporary file, so the file the rename puts in place has it.
+    std::string set_modification_time(const QDateTime& time);
+    std::string commit();
+
+  private:
+    std::string _fail(std::string error);
+
+    std::unique_ptr<QSaveFile> file_;
+    std::string error_;
+};
+
+// Writes `bytes` as the whole new content of `path`. Returns an error text,
+// empty on success.
+std::string write_file_atomically(const std::string& path, std::string_view bytes);
+
+// True for a file name that an atomic write of `file_name` leaves behind when
+// the process dies before the rename: the name, a dot and six letters or digits.
+bool is_atomic_write_leftover(const std::string& name, const std::string& file_name);
+
+// Removes from `directory` what atomic writes of `file_names` left behind;
+// prints one console line per file removed. Never throws.
+void remove_atomic_write_leftovers(const std::string& directory,
+                                   const std::vector<std::string>& file_names);
+// The same for every file of `directory` whose name `is_leftover` accepts.
+void remove_atomic_write_leftovers(const std::string& directory,
+                                   const std::function<bool(const std::string&)>& is_leftover);
+
+}  // namespace tessera
