@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QThread>
 
-#include "core/utils/user_files.h"
+#include "core/user_files/user_files.h"
 #include "ui/config.h"
 #include "ui/first_start_notice.h"
 #include "ui/main_window.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <functional>
 
-#include "core/utils/user_files.h"
+#include "core/user_files/user_files.h"
 #include "support/temp_roots.h"
 #include "ui/main_window.h"
 #include "ui/pages/page_settings.h"

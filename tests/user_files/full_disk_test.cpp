@@ -8,7 +8,7 @@
 #include <opencv2/core.hpp>
 
 #include "core/automation/failed_check_picture.h"
-#include "core/calibration/calibrated_icons.h"
+#include "core/icons/calibrated_icons.h"
 #include "core/ocr_engine/user_vocabulary.h"
 #include "core/preset_manager/preset_manager.h"
 #include "core/preset_transfer/preset_transfer.h"

@@ -12,7 +12,7 @@
 
 #include "core/settings/settings.h"
 #include "core/utils/json_file.h"
-#include "core/utils/user_files.h"
+#include "core/user_files/user_files.h"
 #include "support/temp_roots.h"
 
 namespace fs = std::filesystem;

@@ -2,11 +2,11 @@
 // apart from the single reads).
 #include <algorithm>
 #include <chrono>
-#include <iostream>
 #include <thread>
 
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/ocr_engine/text_postprocess.h"
+#include "core/utils/console.h"
 
 namespace tessera {
 
@@ -16,12 +16,11 @@ ClassificationResult OCREngine::recognize_with_classification_from_lines(
     // between this read's lines.
     auto guard = lock();
     if (current_mode_ != mode) {
-        std::cout << "[词条库切换] " << current_mode_.value_or("None") << " -> " << mode
-                  << std::endl;
+        ConsoleLine() << "[词条库切换] " << current_mode_.value_or("None") << " -> " << mode;
         load_vocabulary(mode);  // on failure the active vocabulary stays; retried next time
     } else if (CORRECTION_CONFIG.enabled && user_vocabulary_stamp(mode) != user_stamp_) {
         // A stat per relic is the price of picking up an added entry mid-run.
-        std::cout << "[词条库] 用户词条库已更改，重新加载" << std::endl;
+        ConsoleLine() << "[词条库] 用户词条库已更改，重新加载";
         load_vocabulary(mode);
     }
 
@@ -45,8 +44,7 @@ ClassificationResult OCREngine::recognize_with_classification_from_lines(
             }
             if (!any_text) {
                 if (attempt < tries) {
-                    std::cout << retry_line(attempt) << "OCR未识别到任何文字，重试中..."
-                              << std::endl;
+                    ConsoleLine() << retry_line(attempt) << "OCR未识别到任何文字，重试中...";
                     pause();
                     continue;
                 }
@@ -111,22 +109,20 @@ ClassificationResult OCREngine::recognize_with_classification_from_lines(
             if (result.affixes.empty()) {
                 if (attempt < tries) {
                     if (entries.empty()) {
-                        std::cout << retry_line(attempt) << "OCR未识别到任何文字，重试中..."
-                                  << std::endl;
+                        ConsoleLine() << retry_line(attempt) << "OCR未识别到任何文字，重试中...";
                     } else {
-                        std::cout << retry_line(attempt) << "识别到" << entries.size()
-                                  << "条文本，但都不匹配词条库（全未知词条），重试中..."
-                                  << std::endl;
+                        ConsoleLine() << retry_line(attempt) << "识别到" << entries.size()
+                                      << "条文本，但都不匹配词条库（全未知词条），重试中...";
                     }
                     pause();
                     continue;
                 }
                 if (entries.empty()) {
-                    std::cout << "[失败] 重试" << tries << "次后仍未识别到任何文字" << std::endl;
+                    ConsoleLine() << "[失败] 重试" << tries << "次后仍未识别到任何文字";
                 } else {
-                    std::cout << "[失败] 重试" << tries
-                              << "次后仍未识别到任何词条库内的词条（识别到" << entries.size()
-                              << "条未知文本）" << std::endl;
+                    ConsoleLine() << "[失败] 重试" << tries
+                                  << "次后仍未识别到任何词条库内的词条（识别到" << entries.size()
+                                  << "条未知文本）";
                 }
                 result.success = false;
                 result.retry_count = tries;
@@ -139,12 +135,12 @@ ClassificationResult OCREngine::recognize_with_classification_from_lines(
             return result;
         } catch (const std::exception& e) {
             if (attempt < tries) {
-                std::cout << retry_line(attempt) << "OCR识别失败: " << e.what() << "，重试中..."
-                          << std::endl;
+                ConsoleLine() << retry_line(attempt) << "OCR识别失败: " << e.what()
+                              << "，重试中...";
                 pause();
                 continue;
             }
-            std::cout << "[错误] OCR识别失败: " << e.what() << std::endl;
+            ConsoleLine() << "[错误] OCR识别失败: " << e.what();
             return {};
         }
     }

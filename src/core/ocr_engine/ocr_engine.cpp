@@ -3,23 +3,17 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
 #include "core/ocr_engine/paddle_line_recognizer.h"
 #include "core/ocr_engine/utf8_text.h"
+#include "core/utils/console.h"
 #include "core/utils/paths.h"
 
 namespace tessera {
 
 namespace {
-
-std::string fixed(double value, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    return buf;
-}
 
 double elapsed_ms(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
@@ -37,7 +31,7 @@ std::string join_texts(const LineReading& reading) {
 // lines. Only line recognition is ever used, so the detection and direction
 // models are not loaded (and not claimed in the parameter line).
 std::unique_ptr<LinePipeline> build_pipeline() {
-    std::cout << "正在加载OCR模型..." << std::endl;
+    ConsoleLine() << "正在加载OCR模型...";
     const std::string rec_path = get_resource_path("resources/models/ch_PP-OCRv4_rec_infer.onnx");
     const std::string keys_path = get_resource_path("resources/models/ppocr_keys_v1.txt");
     std::error_code ec;
@@ -45,12 +39,12 @@ std::unique_ptr<LinePipeline> build_pipeline() {
         // No model can be fetched at run time, so a missing file ends here.
         throw std::runtime_error("未找到识别模型文件: " + rec_path);
     }
-    std::cout << "使用本地模型配置: {'Rec.model_path': '" << rec_path << "'}" << std::endl;
+    ConsoleLine() << "使用本地模型配置: {'Rec.model_path': '" << rec_path << "'}";
     std::string error;
     auto recognizer = PaddleLineRecognizer::load(rec_path, keys_path, error);
     if (!recognizer)
         throw std::runtime_error(error);
-    std::cout << "OCR模型加载完成" << std::endl;
+    ConsoleLine() << "OCR模型加载完成";
     return recognizer;
 }
 
@@ -66,7 +60,7 @@ OCREngine& OCREngine::instance() {
     try {
         pipeline = build_pipeline();
     } catch (const std::exception& e) {
-        std::cout << "[错误] OCR模型加载失败: " << e.what() << std::endl;
+        ConsoleLine() << "[错误] OCR模型加载失败: " << e.what();
         throw std::runtime_error(e.what());
     }
     engine = std::make_unique<OCREngine>(std::move(pipeline));
@@ -76,14 +70,13 @@ OCREngine& OCREngine::instance() {
 OCREngine::OCREngine(std::unique_ptr<LinePipeline> pipeline) : pipeline_(std::move(pipeline)) {
     if (!CORRECTION_CONFIG.enabled)
         return;
-    std::cout << "正在加载词条库..." << std::endl;
+    ConsoleLine() << "正在加载词条库...";
     std::string error;
     if (!_build_corrector("normal", error)) {
-        std::cout << "[警告] 词条库加载失败: " << error << "\n将继续使用OCR结果，不进行纠错"
-                  << std::endl;
+        ConsoleLine() << "[警告] 词条库加载失败: " << error << "\n将继续使用OCR结果，不进行纠错";
         return;
     }
-    std::cout << "词条库加载完成 (共" << corrector_->entries().size() << "条)" << std::endl;
+    ConsoleLine() << "词条库加载完成 (共" << corrector_->entries().size() << "条)";
 }
 
 bool OCREngine::_build_corrector(const std::string& mode, std::string& error) {
@@ -97,14 +90,14 @@ bool OCREngine::_build_corrector(const std::string& mode, std::string& error) {
     std::vector<std::string> entries = loader.entries();
     const UserVocabulary user = read_user_vocabulary(mode, entries);
     for (const auto& warning : user.warnings)
-        std::cout << warning << std::endl;
+        ConsoleLine() << warning;
     entries.insert(entries.end(), user.entries.begin(), user.entries.end());
-    corrector_ =
-        std::make_shared<EntryCorrector>(std::move(entries), CORRECTION_CONFIG.similarity_threshold);
+    corrector_ = std::make_shared<EntryCorrector>(std::move(entries),
+                                                  CORRECTION_CONFIG.similarity_threshold);
     current_mode_ = mode;
     user_stamp_ = stamp;
     if (!user.entries.empty())
-        std::cout << "[信息] 已加载用户词条 " << user.entries.size() << " 条" << std::endl;
+        ConsoleLine() << "[信息] 已加载用户词条 " << user.entries.size() << " 条";
     return true;
 }
 
@@ -128,10 +121,10 @@ bool OCREngine::load_vocabulary(const std::string& mode) {
     auto guard = lock();
     std::string error;
     if (!_build_corrector(mode, error)) {
-        std::cout << "[错误] 词条库加载失败: " << error << std::endl;
+        ConsoleLine() << "[错误] 词条库加载失败: " << error;
         return false;
     }
-    std::cout << "词条库加载完成 (共" << corrector_->entries().size() << "条)" << std::endl;
+    ConsoleLine() << "词条库加载完成 (共" << corrector_->entries().size() << "条)";
     return true;
 }
 
@@ -168,13 +161,12 @@ std::pair<std::string, double> OCREngine::recognize_single_line(const cv::Mat& i
     auto guard = lock();
     try {
         if (is_blank_line(image)) {
-            std::cout << "[单行OCR] 检测到空行（方差过低），跳过" << std::endl;
+            ConsoleLine() << "[单行OCR] 检测到空行（方差过低），跳过";
             return {"", 0.0};
         }
         const auto start = std::chrono::steady_clock::now();
         const LineReading reading = _read(image);
-        std::cout << "[OCR耗时] recognize_single_line: " << fixed(elapsed_ms(start), 1) << "ms"
-                  << std::endl;
+        ConsoleLine() << "[OCR耗时] recognize_single_line: " << fixed(elapsed_ms(start), 1) << "ms";
         if (!reading.error.empty())
             throw std::runtime_error(reading.error);
         if (reading.texts.empty())
@@ -182,14 +174,13 @@ std::pair<std::string, double> OCREngine::recognize_single_line(const cv::Mat& i
         const std::string text = join_texts(reading);
         const double score = reading.scores.empty() ? 0.0 : reading.scores.front();
         if (text == "一") {
-            std::cout << "[单行OCR] 识别到噪声'一'，返回空" << std::endl;
+            ConsoleLine() << "[单行OCR] 识别到噪声'一'，返回空";
             return {"", 0.0};
         }
-        std::cout << "[单行OCR] 识别结果: '" << text << "' (置信度: " << fixed(score, 4) << ")"
-                  << std::endl;
+        ConsoleLine() << "[单行OCR] 识别结果: '" << text << "' (置信度: " << fixed(score, 4) << ")";
         return {text, score};
     } catch (const std::exception& e) {
-        std::cout << "[错误] 单行OCR识别失败: " << e.what() << std::endl;
+        ConsoleLine() << "[错误] 单行OCR识别失败: " << e.what();
         return {"", 0.0};
     }
 }
@@ -199,21 +190,20 @@ RawResult OCREngine::recognize_raw(const cv::Mat& image) {
     try {
         const auto start = std::chrono::steady_clock::now();
         const LineReading reading = _read(image);
-        std::cout << "[OCR耗时] recognize_raw: " << fixed(elapsed_ms(start), 1) << "ms"
-                  << std::endl;
+        ConsoleLine() << "[OCR耗时] recognize_raw: " << fixed(elapsed_ms(start), 1) << "ms";
         if (!reading.error.empty())
             throw std::runtime_error(reading.error);
         if (reading.texts.empty())
             return {};
         const std::string text = join_texts(reading);
         if (text.empty()) {
-            std::cout << "[原始OCR] 识别结果为空" << std::endl;
+            ConsoleLine() << "[原始OCR] 识别结果为空";
             return {};
         }
-        std::cout << "[原始OCR] 识别结果: '" << text << "'" << std::endl;
+        ConsoleLine() << "[原始OCR] 识别结果: '" << text << "'";
         return {{text}, true, reading.scores.empty() ? 0.0 : reading.scores.front()};
     } catch (const std::exception& e) {
-        std::cout << "[错误] OCR识别失败: " << e.what() << std::endl;
+        ConsoleLine() << "[错误] OCR识别失败: " << e.what();
         return {};
     }
 }

@@ -1,11 +1,11 @@
 #include "core/ocr_engine/text_postprocess.h"
 
 #include <cstdio>
-#include <iostream>
 #include <string_view>
 #include <utility>
 
 #include "core/ocr_engine/utf8_text.h"
+#include "core/utils/console.h"
 
 namespace tessera {
 
@@ -205,11 +205,11 @@ std::vector<CorrectionInfo> correct_entries_with_info(const std::vector<std::str
                 // under an affix the vocabulary lacks).
                 if (merged.similarity > alone.similarity &&
                     (merged.corrected || !corrector.correct_entry(entries[i + 1]).corrected)) {
-                    std::cout << "    [动态合并] " << entry << "\n"
-                              << "             + " << entries[i + 1] << "\n"
-                              << "             -> " << merged.text
-                              << " (原始: " << percent(alone.similarity)
-                              << ", 合并: " << percent(merged.similarity) << ")" << std::endl;
+                    ConsoleLine() << "    [动态合并] " << entry << "\n"
+                                  << "             + " << entries[i + 1] << "\n"
+                                  << "             -> " << merged.text
+                                  << " (原始: " << percent(alone.similarity)
+                                  << ", 合并: " << percent(merged.similarity) << ")";
                     infos.push_back({merged.text, merged.similarity, merged.corrected,
                                      entry + cleaned_next, merged.best_entry, 2});
                     ++i;  // the next entry is the second half of this one
@@ -218,13 +218,14 @@ std::vector<CorrectionInfo> correct_entries_with_info(const std::vector<std::str
             }
         }
         if (alone.corrected) {
-            std::cout << "    [纠正] " << entry << " -> " << alone.text
-                      << " (相似度: " << percent(alone.similarity) << ")" << std::endl;
+            ConsoleLine() << "    [纠正] " << entry << " -> " << alone.text
+                          << " (相似度: " << percent(alone.similarity) << ")";
         } else {
-            std::cout << "    [保留] " << entry << " (最高相似度: " << percent(alone.similarity)
-                      << ")" << std::endl;
+            ConsoleLine() << "    [保留] " << entry << " (最高相似度: " << percent(alone.similarity)
+                          << ")";
         }
-        infos.push_back({alone.text, alone.similarity, alone.corrected, entry, alone.best_entry, 1});
+        infos.push_back(
+            {alone.text, alone.similarity, alone.corrected, entry, alone.best_entry, 1});
     }
     return infos;
 }

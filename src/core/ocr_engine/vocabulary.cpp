@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 
 #include "core/ocr_engine/utf8_text.h"
+#include "core/utils/console.h"
 
 namespace tessera {
 
@@ -92,8 +92,8 @@ VocabularyLoader::VocabularyLoader(std::string data_dir, std::string relic_type)
             return;
         }
         if (file.invalid_lines > 0) {
-            std::cout << "[警告] 词条文件含无效的UTF-8文本，已跳过 " << file.invalid_lines
-                      << " 行: " << path << std::endl;
+            ConsoleLine() << "[警告] 词条文件含无效的UTF-8文本，已跳过 " << file.invalid_lines
+                          << " 行: " << path;
         }
         entries_.insert(entries_.end(), std::make_move_iterator(file.entries.begin()),
                         std::make_move_iterator(file.entries.end()));

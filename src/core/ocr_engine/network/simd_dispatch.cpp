@@ -4,8 +4,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <opencv2/core/utility.hpp>
+
+#include "core/utils/console.h"
 
 namespace tessera {
 
@@ -36,8 +37,8 @@ SimdLevel simd_level_from_environment() {
     } else if (std::strcmp(forced, "avx512") == 0) {
         wanted = SimdLevel::avx512;
     } else {
-        std::cerr << "[警告] TESSERA_CPU=" << forced
-                  << " 无效（可用 avx512、avx2、baseline），已忽略" << std::endl;
+        ConsoleLine() << "[警告] TESSERA_CPU=" << forced
+                      << " 无效（可用 avx512、avx2、baseline），已忽略";
         return detected;
     }
     return wanted < detected ? wanted : detected;

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 
 #include "core/ocr_engine/network/simd_dispatch.h"
+#include "core/utils/console.h"
 
 namespace tessera {
 
@@ -16,7 +16,7 @@ void use_simd_level_from_environment(char** argv) {
         return;
     setenv("OPENCV_CPU_DISABLE", features.c_str(), 1);
     execv("/proc/self/exe", argv);
-    std::cerr << "[警告] 无法以受限的OpenCV指令集重新启动: " << std::strerror(errno) << std::endl;
+    ConsoleLine() << "[警告] 无法以受限的OpenCV指令集重新启动: " << std::strerror(errno);
 }
 
 }  // namespace tessera

@@ -1,4 +1,4 @@
-#include "core/utils/user_files.h"
+#include "core/user_files/user_files.h"
 
 #include <filesystem>
 
