@@ -67,8 +67,13 @@ SettledFrame SettledCapture::capture() {
         return look;
     }
     View view = _view(*look.frame);
-    if (key_pending_ && !before_key_.empty()) {
-        bool changed = differs(view, before_key_);
+    if (key_pending_ && before_key_.size() == view.size() && !view.empty()) {
+        // The first area is the one a key is expected to change; the others
+        // tell a key that changed only them (the same affixes on the next
+        // relic, a favourite mark) from one that changed nothing.
+        bool primary = differs(view[0], before_key_[0]);
+        bool any = primary || differs(view, before_key_);
+        int still_steps = 0;
         for (double waited = 0.0; waited + 1e-9 < SETTLE_LIMIT; waited += SETTLE_STEP) {
             // A stop is seen, but the look is finished (within the same
             // bound): a stopped run still counts what the screen shows it did.
@@ -81,13 +86,15 @@ SettledFrame SettledCapture::capture() {
                 break;
             View next_view = _view(*next);
             const bool still = !differs(next_view, view);
+            still_steps = still ? still_steps + 1 : 0;
             look.frame = std::move(next);
             view = std::move(next_view);
-            if (changed && still)
+            if ((primary && still) || (any && still_steps >= STILL_STEPS_OTHERS_ONLY))
                 break;
-            changed = changed || differs(view, before_key_);
+            primary = primary || differs(view[0], before_key_[0]);
+            any = any || primary || differs(view, before_key_);
         }
-        look.moved = changed;
+        look.moved = any;
     }
     key_pending_ = false;
     before_key_ = view;

@@ -23,15 +23,19 @@ struct SettledFrame {
 
 // Frames that show what the last key press changed. A real game needs a
 // frame or more to show what a key did, and may redraw the screen in parts:
-// after a key, look until a watched area has changed and then every watched
-// area has held still for one step, for at most SETTLE_LIMIT; the last frame
-// is used either way. Whether the screen changed at all tells a key that
+// after a key, look until the first watched area has changed and then every
+// watched area has held still for one step (or, when only the others changed,
+// for a few steps), for at most SETTLE_LIMIT; the last frame is used either
+// way. Whether the screen changed at all tells a key that
 // took effect from one that did not: two relics with the same affixes still
 // differ in where the cursor stands.
 class SettledCapture {
   public:
     static constexpr double SETTLE_LIMIT = 1.0;
     static constexpr double SETTLE_STEP = 0.02;
+    // Looks a screen must hold still when only areas other than the first
+    // changed, since the first one's change may still be on its way.
+    static constexpr int STILL_STEPS_OTHERS_ONLY = 3;
 
     SettledCapture(GameWindowCapture& capture, RunContext& run, std::vector<Region> watched);
 

@@ -194,6 +194,14 @@ void RepoCleaner::_relic_loop(const RunOptions& options, int limit) {
 
 bool RepoCleaner::_pass(const RunOptions& options, int limit) {
     const auto pass_start = Clock::now();
+    const bool limit_reached = limit > 0 && stats.total_detected >= limit && !relooking_;
+    // Without a mark to confirm there is nothing left to look at: the last
+    // relic may be the list's last, where "right" changes nothing.
+    if (limit_reached && !pending_mark_) {
+        run_.log("已达到最大检测数量: " + std::to_string(limit), "SUCCESS");
+        normal_stop = true;
+        return false;
+    }
     auto start = Clock::now();
     const SettledFrame look = settled_.capture();
     const double capture_time = seconds_since(start);
@@ -203,17 +211,18 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
     if (!_check_look(look)) {
         return false;
     }
+    // The look came first: it shows whether the last relic's mark took.
+    if (limit_reached) {
+        run_.log("已达到最大检测数量: " + std::to_string(limit), "SUCCESS");
+        normal_stop = true;
+        return false;
+    }
     if (!look.frame) {
         run_.log("截图失败，跳过", "ERROR");
         return _move("right") != KeySend::NOT_SENT;
     }
     if (!look.moved) {
         return _handle_unmoved(options);
-    }
-    if (limit > 0 && stats.total_detected >= limit && !relooking_) {
-        run_.log("已达到最大检测数量: " + std::to_string(limit), "SUCCESS");
-        normal_stop = true;
-        return false;
     }
     const cv::Mat& frame = *look.frame;
     start = Clock::now();

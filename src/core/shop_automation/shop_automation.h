@@ -90,6 +90,8 @@ class ShopAutomation {
     static constexpr Region PURCHASE_HINT_REGION = layout::PURCHASE_HINT_REGION;
     // Purchases in a row that the screen did not show before the run gives up.
     static constexpr int MAX_PURCHASE_FAILURES = 3;
+    // Looks at a purchase dialog that is still shown before it counts as stuck.
+    static constexpr int PURCHASE_LOOKS = 3;
 
     ShopAutomation(PresetManager& preset_manager, OCREngine* ocr_engine, Settings settings,
                    platform::Desktop& desktop);

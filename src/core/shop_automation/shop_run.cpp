@@ -194,23 +194,29 @@ void ShopAutomation::_fail_unless_stopped(const std::string& message, const std:
 // readable relic is taken as the bought relics, which the walk reads again.
 ShopAutomation::Purchase ShopAutomation::_confirm_purchase() {
     first_read_.reset();
-    const SettledFrame look = settled_.capture();
-    if (!look.frame)
-        return Purchase::FAILED;
-    ClassificationResult first = _classify(_shop_line_rois_of(look.frame), options_.mode);
-    if (first.success) {
-        first_read_ = std::move(first);
-        return Purchase::SHOWN;
+    for (int looks = 1;; ++looks) {
+        const SettledFrame look = settled_.capture();
+        if (!look.frame)
+            return Purchase::FAILED;
+        ClassificationResult first = _classify(_shop_line_rois_of(look.frame), options_.mode);
+        if (first.success) {
+            first_read_ = std::move(first);
+            return Purchase::SHOWN;
+        }
+        if (_read_text(look.frame, PURCHASE_MESSAGE_REGION).find("暗痕不足") != std::string::npos)
+            return Purchase::REFUSED;
+        const std::string hint = _read_text(look.frame, PURCHASE_HINT_REGION);
+        if (hint.find("确认") == std::string::npos && hint.find("取消") == std::string::npos)
+            return look.moved ? Purchase::SHOWN : Purchase::FAILED;
+        // The game takes the last keys a moment after they are sent: the
+        // dialog may still be on its way out, or its answer on its way in.
+        if (looks == PURCHASE_LOOKS || look.stopped) {
+            _press("q");  // the dialog of a purchase that did not go through
+            run_.wait(0.5);
+            return Purchase::FAILED;
+        }
+        settled_.key_sent();
     }
-    if (_read_text(look.frame, PURCHASE_MESSAGE_REGION).find("暗痕不足") != std::string::npos)
-        return Purchase::REFUSED;
-    const std::string hint = _read_text(look.frame, PURCHASE_HINT_REGION);
-    if (hint.find("确认") != std::string::npos || hint.find("取消") != std::string::npos) {
-        _press("q");  // the dialog of a purchase that did not go through
-        run_.wait(0.5);
-        return Purchase::FAILED;
-    }
-    return look.moved ? Purchase::SHOWN : Purchase::FAILED;
 }
 
 std::string ShopAutomation::_read_text(const std::optional<cv::Mat>& frame, const Region& region) {
