@@ -130,6 +130,8 @@ void FakeDesktop::wait(double seconds) {
     std::ostringstream entry;
     entry << "wait " << seconds;
     journal.push_back(entry.str());
+    if (on_wait)
+        on_wait();
 }
 
 }  // namespace tessera::test

@@ -33,6 +33,9 @@ class FakeDesktop : public platform::Desktop {
     // Called after each input, so a fake game can react.
     std::function<void(const std::string& key)> on_key;
     std::function<void(int x, int y)> on_click;
+    // Called after each wait, so a test can stop the run or hand the
+    // keyboard to another window mid-wait.
+    std::function<void()> on_wait;
 
     // The window that has the keyboard; absent: every window counts as active.
     std::optional<platform::WindowHandle> active_window;

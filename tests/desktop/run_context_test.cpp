@@ -12,17 +12,6 @@
 namespace tessera {
 namespace {
 
-// A desktop whose waits and keys can change who has the keyboard.
-class FocusDesktop : public test::FakeDesktop {
-  public:
-    std::function<void()> on_wait;
-    void wait(double seconds) override {
-        FakeDesktop::wait(seconds);
-        if (on_wait)
-            on_wait();
-    }
-};
-
 class RunContextTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -32,7 +21,7 @@ class RunContextTest : public ::testing::Test {
         run_.begin();
     }
 
-    FocusDesktop desktop_;
+    test::FakeDesktop desktop_;
     std::atomic<bool> running_{false};
     RunContext run_{desktop_, nullptr, running_};
     platform::WindowHandle game_ = 0;

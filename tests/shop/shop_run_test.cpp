@@ -17,17 +17,6 @@ namespace {
 
 using test::FakeDesktop;
 
-// A desktop whose waits can stop the run, as the stop button would mid-wait.
-class StoppableDesktop : public FakeDesktop {
-  public:
-    std::function<void()> on_wait;
-    void wait(double seconds) override {
-        FakeDesktop::wait(seconds);
-        if (on_wait)
-            on_wait();
-    }
-};
-
 // The merchant's screens as a script: each step's answer is set by the test;
 // purchases and the confirming key go through the real code.
 class ScriptedShop : public ShopAutomation {
@@ -122,7 +111,7 @@ class ShopRun : public test::SaveStoreTest {
         log_.clear();
         reported_.clear();
         shop_.reset();
-        desktop_ = std::make_unique<StoppableDesktop>();
+        desktop_ = std::make_unique<FakeDesktop>();
         desktop_->add_window("ELDEN RING NIGHTREIGN", left, top, width, height);
         desktop_->screen_width = left + width;
         desktop_->screen_height = top + height;
@@ -169,7 +158,7 @@ class ShopRun : public test::SaveStoreTest {
         };
     }
 
-    std::unique_ptr<StoppableDesktop> desktop_;
+    std::unique_ptr<FakeDesktop> desktop_;
     int keys_sent_ = 0;
     int relics_passed_ = 0;  // kept or sold in the walks so far
     std::unique_ptr<PresetManager> presets_;

@@ -71,13 +71,10 @@ int run_clean(const std::vector<std::string>& args) {
     const Settings settings = SettingsStore::user().load().settings;
     StopGuard guard(settings, log);
     PresetManager presets;
-    if (!options->sell_everything &&
-        cleaning_would_sell_everything(presets, options->mode, options->cleaning_mode)) {
-        log(std::string(SELL_EVERYTHING_WARNING) + "；确认要这样做时加上 --sell-everything",
-            "ERROR");
-        print_result({RunOutcome::Kind::FAILED, SELL_EVERYTHING_WARNING}, stats_to_json({}), {});
+    if (refuses_selling_everything(
+            cleaning_would_sell_everything(presets, options->mode, options->cleaning_mode),
+            options->sell_everything, log, stats_to_json({})))
         return 1;
-    }
     OCREngine* engine = load_engine();
     if (!engine) {
         print_result({RunOutcome::Kind::FAILED, "OCR引擎加载失败"}, stats_to_json({}), {});

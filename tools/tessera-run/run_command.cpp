@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/ocr_engine/ocr_engine.h"
+#include "core/run/sell_guard.h"
 #include "core/run/stop_key_hold.h"
 #include "core/utils/console.h"
 #include "platform/stop_key.h"
@@ -102,6 +103,15 @@ void print_result(const RunOutcome& outcome, Json stats, const std::vector<Relic
                          {"stats", std::move(stats)},
                          {"qualified_relics", relics_to_json(relics)}};
     console_line(result.dump(-1, ' ', false));
+}
+
+bool refuses_selling_everything(bool would_sell_everything, bool sell_everything_asked,
+                                const LogCallback& log, Json empty_stats) {
+    if (!would_sell_everything || sell_everything_asked)
+        return false;
+    log(std::string(SELL_EVERYTHING_WARNING) + "；确认要这样做时加上 --sell-everything", "ERROR");
+    print_result({RunOutcome::Kind::FAILED, SELL_EVERYTHING_WARNING}, std::move(empty_stats), {});
+    return true;
 }
 
 int exit_status(const RunOutcome& outcome) {

@@ -57,6 +57,11 @@ Json relics_to_json(const std::vector<RelicRecord>& relics);
 // The last line, whatever the outcome:
 // {"outcome": {"kind", "reason"}, "stats": ..., "qualified_relics": [...]}.
 void print_result(const RunOutcome& outcome, Json stats, const std::vector<RelicRecord>& relics);
+// True, with the refusal said and the result line printed, when a run no
+// preset protects was asked for without --sell-everything.
+bool refuses_selling_everything(bool would_sell_everything, bool sell_everything_asked,
+                                const LogCallback& log, Json empty_stats);
+
 // The exit status of a run that ended this way: 1 when it failed, else 0.
 int exit_status(const RunOutcome& outcome);
 

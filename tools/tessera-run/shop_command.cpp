@@ -75,12 +75,9 @@ int run_shop(const std::vector<std::string>& args) {
     const Settings settings = SettingsStore::user().load().settings;
     StopGuard guard(settings, log);
     PresetManager presets;
-    if (!options->sell_everything && shop_would_sell_everything(presets, options->run.mode)) {
-        log(std::string(SELL_EVERYTHING_WARNING) + "；确认要这样做时加上 --sell-everything",
-            "ERROR");
-        print_result({RunOutcome::Kind::FAILED, SELL_EVERYTHING_WARNING}, stats_to_json({}), {});
+    if (refuses_selling_everything(shop_would_sell_everything(presets, options->run.mode),
+                                   options->sell_everything, log, stats_to_json({})))
         return 1;
-    }
     OCREngine* engine = load_engine();
     if (!engine) {
         print_result({RunOutcome::Kind::FAILED, "OCR引擎加载失败"}, stats_to_json({}), {});
