@@ -75,11 +75,9 @@ int run_clean(const std::vector<std::string>& args) {
             cleaning_would_sell_everything(presets, options->mode, options->cleaning_mode),
             options->sell_everything, log, stats_to_json({})))
         return 1;
-    OCREngine* engine = load_engine();
-    if (!engine) {
-        print_result({RunOutcome::Kind::FAILED, "OCR引擎加载失败"}, stats_to_json({}), {});
+    OCREngine* engine = load_engine(stats_to_json({}));
+    if (!engine)
         return 1;
-    }
     RelicDetector detector;
     detector.set_brightness_threshold(settings.brightness_threshold);
     const std::unique_ptr<platform::Desktop> desktop = platform::create_native_desktop();

@@ -57,15 +57,12 @@ void StopGuard::attach(std::atomic<bool>& running) {
         running.store(false);
 }
 
-bool StopGuard::stop_requested() const {
-    return stop_asked.load();
-}
-
-OCREngine* load_engine() {
+OCREngine* load_engine(Json empty_stats) {
     try {
         return &OCREngine::instance();
     } catch (const std::exception& error) {
         std::cerr << "tessera-run: " << error.what() << "\n";
+        print_result({RunOutcome::Kind::FAILED, "OCR引擎加载失败"}, std::move(empty_stats), {});
         return nullptr;
     }
 }

@@ -35,15 +35,15 @@ class StopGuard {
 
     // `running` belongs to an armed run; a stop that came already clears it.
     void attach(std::atomic<bool>& running);
-    bool stop_requested() const;
 
   private:
     struct Hold;
     Hold* hold_;
 };
 
-// The process-wide engine; absent, with a line on stderr, when it cannot be built.
-OCREngine* load_engine();
+// The process-wide engine; absent, with a line on stderr and the failed
+// result line, when it cannot be built.
+OCREngine* load_engine(Json empty_stats);
 
 // "[{level}] {message}" on the console.
 LogCallback console_log();

@@ -78,11 +78,9 @@ int run_shop(const std::vector<std::string>& args) {
     if (refuses_selling_everything(shop_would_sell_everything(presets, options->run.mode),
                                    options->sell_everything, log, stats_to_json({})))
         return 1;
-    OCREngine* engine = load_engine();
-    if (!engine) {
-        print_result({RunOutcome::Kind::FAILED, "OCR引擎加载失败"}, stats_to_json({}), {});
+    OCREngine* engine = load_engine(stats_to_json({}));
+    if (!engine)
         return 1;
-    }
     ShopRunOptions run_options = options->run;
     RerollBackup reroll;
     if (run_options.save_load()) {
