@@ -330,6 +330,14 @@ build_package() {
   log="$CACHE/logs/$(key_of "$name").log"
   begin "$name build" "read $log; removing $CACHE/build/$(key_of "$name") and running this again starts it afresh"
   local build="$CACHE/build/$(key_of "$name")"
+  # A tree configured from another clone names that clone's toolchain file,
+  # which may be gone: such a tree starts afresh.
+  local system
+  system=$(find "$build/CMakeFiles" -maxdepth 2 -name CMakeSystem.cmake -print -quit 2>/dev/null || true)
+  if [ -n "$system" ] && ! grep -qF "include(\"$TOOLCHAIN\")" "$system"; then
+    log "$name: the build tree was configured from another clone, starting it afresh"
+    rm -rf "$build"
+  fi
   rm -rf "$prefix"
   mkdir -p "$build"
   building=$build building_since=$SECONDS
