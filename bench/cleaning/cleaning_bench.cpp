@@ -63,8 +63,8 @@ struct Pass {
     test::TestRun run{*one_relic_screen().desktop};
     GameWindowCapture capture{run.context()};
     RelicDetector detector;
-    cv::Mat frame = capture._capture_game_window().value_or(cv::Mat());
-    std::vector<cv::Mat> lines = capture.line_rois_of(frame);
+    std::optional<Frame> frame = capture._capture_game_window();
+    std::vector<cv::Mat> lines = relic_affix_lines(frame);
 };
 
 Pass& pass() {
@@ -80,13 +80,13 @@ BENCHMARK(BM_PassCapture)->Unit(benchmark::kMillisecond);
 
 void BM_PassDetection(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(pass().detector.detect_state(pass().frame));
+        benchmark::DoNotOptimize(pass().detector.detect_state(pass().frame->pixels));
 }
 BENCHMARK(BM_PassDetection)->Unit(benchmark::kMillisecond);
 
 void BM_PassLineCrops(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(pass().capture.line_rois_of(pass().frame));
+        benchmark::DoNotOptimize(relic_affix_lines(pass().frame));
 }
 BENCHMARK(BM_PassLineCrops)->Unit(benchmark::kMicrosecond);
 

@@ -137,14 +137,9 @@ BENCHMARK(BM_CaptureGameWindow)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The six affix-line cuts from one frame (views, no pixel copies).
 void BM_LineCrops(benchmark::State& state) {
-    const cv::Mat frame = test::make_frame();
-    for (auto _ : state) {
-        for (const LineSpan& span : RepositoryFilter::LINE_ROI_COORDS) {
-            const Region line{RepositoryFilter::LINE_ROI_X_START, span.y_start,
-                              RepositoryFilter::LINE_ROI_X_END, span.y_end};
-            benchmark::DoNotOptimize(crop(frame, scale_region(line, 1.0, 1.0)));
-        }
-    }
+    const std::optional<Frame> frame = Frame{test::make_frame(), {}, {}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(relic_affix_lines(frame));
 }
 BENCHMARK(BM_LineCrops);
 
@@ -154,7 +149,7 @@ void BM_CaptureLineRois(benchmark::State& state) {
     test::TestRun run(desktop);
     GameWindowCapture capture(run.context());
     for (auto _ : state)
-        benchmark::DoNotOptimize(capture.capture_line_rois());
+        benchmark::DoNotOptimize(relic_affix_lines(capture._capture_game_window()));
 }
 BENCHMARK(BM_CaptureLineRois)->Unit(benchmark::kMillisecond);
 

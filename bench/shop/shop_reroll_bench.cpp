@@ -85,7 +85,7 @@ struct Reroll {
         presets = std::make_unique<PresetManager>();
         desktop = platform::create_native_desktop();
         shop = std::make_unique<BenchShop>(*presets, &OCREngine::instance(), Settings(), *desktop);
-        shop->repo_filter().refresh_window_info();
+        shop->capture().refresh_window_info();
     }
 };
 
@@ -141,9 +141,10 @@ BENCHMARK(BM_RerollOverhead)->UseManualTime()->Iterations(3)->Unit(benchmark::kM
 // The corner read of one load attempt, on the world screen the reroll left.
 void BM_RerollWorldCheck(benchmark::State& state) {
     NEED_REROLL(state);
-    GameWindowCapture& capture = reroll().shop->repo_filter();
+    GameWindowCapture& capture = reroll().shop->capture();
     for (auto _ : state) {
-        const cv::Mat corner = capture._capture_region(ShopAutomation::GAME_DETECT_REGION);
+        const cv::Mat corner =
+            region_of(capture._capture_game_window(), ShopAutomation::GAME_DETECT_REGION);
         benchmark::DoNotOptimize(OCREngine::instance().recognize_raw(corner));
     }
 }

@@ -49,7 +49,7 @@ struct Walk {
         desktop = platform::create_native_desktop();
         shop = std::make_unique<ShopAutomation>(*presets, &OCREngine::instance(), Settings(),
                                                 *desktop);
-        shop->repo_filter().refresh_window_info();
+        shop->capture().refresh_window_info();
         shop->is_running.store(true);
         if (!shop->_find_relic() || !shop->_execute_first_purchase(RELIC_MODE_NORMAL, "new"))
             error = "the simulator's goods were not bought";
@@ -71,21 +71,21 @@ Walk& walk() {
 void BM_ShopWalkFrame(benchmark::State& state) {
     NEED_WALK(state);
     for (auto _ : state)
-        benchmark::DoNotOptimize(walk().shop->repo_filter()._capture_game_window());
+        benchmark::DoNotOptimize(walk().shop->capture()._capture_game_window());
 }
 BENCHMARK(BM_ShopWalkFrame)->Unit(benchmark::kMillisecond);
 
 void BM_ShopWalkLineRois(benchmark::State& state) {
     NEED_WALK(state);
-    const auto frame = walk().shop->repo_filter()._capture_game_window();
+    const auto frame = walk().shop->capture()._capture_game_window();
     for (auto _ : state)
-        benchmark::DoNotOptimize(walk().shop->_shop_line_rois_of(frame));
+        benchmark::DoNotOptimize(shop_affix_lines(frame));
 }
 BENCHMARK(BM_ShopWalkLineRois)->Unit(benchmark::kMicrosecond);
 
 void BM_ShopWalkClassify(benchmark::State& state) {
     NEED_WALK(state);
-    const auto lines = walk().shop->_capture_shop_line_rois();
+    const auto lines = shop_affix_lines(walk().shop->capture()._capture_game_window());
     for (auto _ : state) {
         const ClassificationResult result =
             OCREngine::instance().recognize_with_classification_from_lines(lines, "normal");
@@ -98,7 +98,7 @@ BENCHMARK(BM_ShopWalkClassify)->Unit(benchmark::kMillisecond);
 void BM_ShopWalkVerdict(benchmark::State& state) {
     NEED_WALK(state);
     const ClassificationResult result = OCREngine::instance().recognize_with_classification_from_lines(
-        walk().shop->_capture_shop_line_rois(), "normal");
+        shop_affix_lines(walk().shop->capture()._capture_game_window()), "normal");
     const auto presets = walk().shop->_load_presets(RELIC_MODE_NORMAL);
     for (auto _ : state) {
         benchmark::DoNotOptimize(shop_match_affixes(result, presets.general, presets.dedicated,
@@ -114,7 +114,7 @@ void BM_ShopWalkRelic(benchmark::State& state) {
     for (auto _ : state) {
         const ClassificationResult result =
             OCREngine::instance().recognize_with_classification_from_lines(
-                walk().shop->_capture_shop_line_rois(), "normal");
+                shop_affix_lines(walk().shop->capture()._capture_game_window()), "normal");
         benchmark::DoNotOptimize(shop_match_affixes(result, presets.general, presets.dedicated,
                                                     presets.blacklist, true));
     }

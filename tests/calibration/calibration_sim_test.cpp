@@ -104,7 +104,7 @@ class CalibrationSimTest : public test::TempRootsTest {
             if (id > 1)
                 press("right", "selected_relic", id);
             const auto frame = capture._capture_game_window();
-            states.push_back(frame ? detector.detect_state(*frame) : "no frame");
+            states.push_back(frame ? detector.detect_state(frame->pixels) : "no frame");
         }
         return states;
     }

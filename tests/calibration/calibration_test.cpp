@@ -183,7 +183,7 @@ TEST_F(CalibrationTest, ShotsWithoutTheIconSayWhatToChange) {
 
 TEST_F(CalibrationTest, MerchantShotsNeedTheMerchantScreenAndAnIcon) {
     cv::Mat frame(720, 1280, CV_8UC3, cv::Scalar(26, 32, 38));
-    const CalibrationFrame shot{frame, 1280 / 1920.0, 720 / 1080.0};
+    const Frame shot{frame, ReferenceScale::for_client(1280, 720), {}};
     EXPECT_NE(cut_merchant_icon(shot, reads("遗物仪式")).error.find("当前画面不是商人界面"),
               std::string::npos);
     EXPECT_NE(cut_merchant_icon(shot, reads("小壶商人巴萨")).error.find("图标区域里没有图标"),

@@ -2,6 +2,8 @@
 
 #include "core/automation/checkbox_reader.h"
 #include "core/automation/relic_count.h"
+#include "core/automation/screen_checks.h"
+#include "core/automation/screen_layout.h"
 
 namespace tessera {
 namespace {
@@ -44,6 +46,50 @@ TEST(RelicCountTest, TakesTheFirstRunOfDecimalDigits) {
         const RelicCountParse parsed = parse_relic_count(c.text);
         EXPECT_EQ(parsed.status, c.status) << c.text;
         EXPECT_EQ(parsed.count, c.count) << c.text;
+    }
+}
+
+// Each check reads its own region of the frame it is given, at that frame's
+// scale, and decides by its own word.
+TEST(ScreenChecksTest, ReadTheirRegionOfTheFrameAtItsScale) {
+    using Check = ScreenReading (*)(const Frame&, const ScreenTextReader&);
+    const struct {
+        const char* name;
+        Check check;
+        Region region;
+        const char* shown;   // what the screen says when the check passes
+        const char* other;   // a text of another screen
+    } cases[] = {
+        {"ritual", read_ritual_title, layout::RITUAL_REGION, "遗物仪式", "小壶商人巴萨"},
+        {"sell", read_sell_tab, layout::SELL_REGION, "卖出", "购买"},
+        {"filter", read_filter_title, layout::FILTER_TITLE_REGION, "筛选", "排序"},
+        {"merchant", read_merchant_title, layout::MERCHANT_NAME_REGION, "小壶商人巴萨", "遗物"},
+        {"refusal", read_purchase_refusal, layout::PURCHASE_MESSAGE_REGION, "暗痕不足", "购买"},
+        {"dialog", read_purchase_dialog, layout::PURCHASE_HINT_REGION, "【F】确认【Q】取消", "3/10"},
+        {"world", read_world_corner, layout::GAME_DETECT_REGION, "12", "1.02"},
+    };
+    const Frame frame{cv::Mat(720, 1280, CV_8UC3, cv::Scalar::all(0)),
+                      ReferenceScale::for_client(1280, 720), {}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Region scaled = frame.scale.region(c.region);
+        for (const char* text : {c.shown, c.other}) {
+            cv::Size seen;
+            const ScreenTextReader reader = [&](const cv::Mat& image) {
+                seen = image.size();
+                return std::optional<std::string>(text);
+            };
+            const ScreenReading reading = c.check(frame, reader);
+            EXPECT_EQ(seen, cv::Size(scaled.x2 - scaled.x1, scaled.y2 - scaled.y1));
+            EXPECT_EQ(reading.passed, text == c.shown) << text;
+            EXPECT_EQ(reading.text_read(), text);
+            EXPECT_EQ(reading.region, c.region);
+        }
+        // A reader that fails, and a look that failed, pass nothing.
+        EXPECT_FALSE(c.check(frame, [](const cv::Mat&) { return std::nullopt; }).passed);
+        EXPECT_FALSE(check_look(std::nullopt, c.check, c.region,
+                                [](const cv::Mat&) { return std::optional<std::string>("卖出"); })
+                         .passed);
     }
 }
 

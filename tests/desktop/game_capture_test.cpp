@@ -50,8 +50,8 @@ TEST_F(GameCaptureTest, ScalesTheReferenceLayoutPerAxisToTheClientArea) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         desktop_->windows.clear();
         desktop_->add_window("ELDEN RING NIGHTREIGN", 40, 30, c.width, c.height);
-        std::optional<RepositoryFilter> filter;
-        const std::string console = console_of([&] { filter.emplace(desktop_.context(), ScreenTextReader()); });
+        std::optional<GameWindowCapture> filter;
+        const std::string console = console_of([&] { filter.emplace(desktop_.context()); });
         EXPECT_EQ(filter->scale_x(), double(c.width) / 1920);
         EXPECT_EQ(filter->scale_y(), double(c.height) / 1080);
         EXPECT_EQ(filter->_scale_region(RepositoryFilter::COUNT_REGION), c.count_region);
@@ -92,7 +92,7 @@ TEST_F(GameCaptureTest, PrefersTheGamesExactTitleThenTheTopmostWindowNamingIt) {
         desktop_->handles.clear();
         for (const auto& title : c.titles)
             desktop_->add_window(title, 10, 10, 1280, 720);
-        RepositoryFilter filter(desktop_.context(), ScreenTextReader());
+        GameWindowCapture filter(desktop_.context());
         if (c.expected.empty()) {
             EXPECT_FALSE(filter.game_window());
             continue;
@@ -111,24 +111,25 @@ TEST_F(GameCaptureTest, CapturesTheClientAreaAsBgrAndCutsRegionsFromIt) {
     };
     desktop_->screen_width = 2200;
     desktop_->screen_height = 1200;
-    RepositoryFilter filter(desktop_.context(), ScreenTextReader());
+    GameWindowCapture filter(desktop_.context());
 
     const auto frame = filter._capture_game_window();
     ASSERT_TRUE(frame);
-    EXPECT_EQ(frame->size(), cv::Size(1920, 1080));
-    EXPECT_EQ(frame->type(), CV_8UC3);
-    EXPECT_EQ(frame->at<cv::Vec3b>(0, 0), cv::Vec3b(10, 20, 30)) << "channels are BGR";
+    EXPECT_EQ(frame->pixels.size(), cv::Size(1920, 1080));
+    EXPECT_EQ(frame->pixels.type(), CV_8UC3);
+    EXPECT_EQ(frame->pixels.at<cv::Vec3b>(0, 0), cv::Vec3b(10, 20, 30)) << "channels are BGR";
     EXPECT_EQ(desktop_->journal.back(), "capture 100,50,1920,1080");
+    const std::size_t captures = desktop_->journal.size();
 
-    const cv::Mat ritual = filter._capture_region(RepositoryFilter::RITUAL_REGION);
+    const cv::Mat ritual = frame->region(RepositoryFilter::RITUAL_REGION);
     EXPECT_EQ(ritual.size(), cv::Size(150, 60));
     EXPECT_EQ(ritual.at<cv::Vec3b>(0, 0), cv::Vec3b(255, 0, 0));
 
     // A region that reaches past the frame is clipped, one fully outside is empty.
-    EXPECT_EQ(filter._capture_single_region({1900, 1070, 2000, 1200}).size(), cv::Size(20, 10));
-    EXPECT_TRUE(filter._capture_single_region({2000, 0, 2100, 10}).empty());
+    EXPECT_EQ(frame->region({1900, 1070, 2000, 1200}).size(), cv::Size(20, 10));
+    EXPECT_TRUE(frame->region({2000, 0, 2100, 10}).empty());
 
-    const auto lines = filter.capture_line_rois();
+    const auto lines = relic_affix_lines(frame);
     ASSERT_EQ(lines.size(), 6u);
     const int heights[] = {23, 25, 23, 24, 24, 24};
     for (int i = 0; i < 6; ++i) {
@@ -137,14 +138,15 @@ TEST_F(GameCaptureTest, CapturesTheClientAreaAsBgrAndCutsRegionsFromIt) {
     }
     EXPECT_EQ(lines[0].data, lines[5].data - (954 - 810) * lines[0].step[0])
         << "the six lines are views of one frame";
+    EXPECT_EQ(desktop_->journal.size(), captures) << "regions are cut without capturing again";
 }
 
 // Nothing but the game's own client area is ever read: not the desktop, not
 // the screen under a window whose client area is unknown.
 TEST_F(GameCaptureTest, WithoutGameWindowNothingIsCaptured) {
     desktop_->add_window("Steam", 0, 0, 800, 600);
-    std::optional<RepositoryFilter> filter;
-    const std::string console = console_of([&] { filter.emplace(desktop_.context(), ScreenTextReader()); });
+    std::optional<GameWindowCapture> filter;
+    const std::string console = console_of([&] { filter.emplace(desktop_.context()); });
     EXPECT_NE(console.find("[警告] 无法获取窗口客户区信息，使用默认分辨率 1920x1080"),
               std::string::npos);
     EXPECT_EQ(filter->scale_x(), 1.0);
@@ -156,18 +158,18 @@ TEST_F(GameCaptureTest, WithoutGameWindowNothingIsCaptured) {
 
 TEST_F(GameCaptureTest, AResizedWindowIsRescaledAndATooSmallOneRefused) {
     const auto handle = desktop_->add_window("ELDEN RING NIGHTREIGN", 0, 0, 1920, 1080);
-    RepositoryFilter filter(desktop_.context(), ScreenTextReader());
+    GameWindowCapture filter(desktop_.context());
     ASSERT_TRUE(filter._capture_game_window());
 
     desktop_->clients[handle].rect = {0, 0, 1280, 720};
     const auto frame = filter._capture_game_window();
     ASSERT_TRUE(frame);
-    EXPECT_EQ(frame->size(), cv::Size(1280, 720));
+    EXPECT_EQ(frame->pixels.size(), cv::Size(1280, 720));
     EXPECT_DOUBLE_EQ(filter.scale_x(), 1280.0 / 1920);
     // Every region is cut at the size the frame was taken at.
     const Region count = filter._scale_region(RepositoryFilter::COUNT_REGION);
     EXPECT_LT(count.x2, 1280);
-    EXPECT_EQ(filter.region_of(frame, RepositoryFilter::COUNT_REGION).size(),
+    EXPECT_EQ(frame->region(RepositoryFilter::COUNT_REGION).size(),
               cv::Size(count.x2 - count.x1, count.y2 - count.y1));
 
     desktop_->clients[handle].rect = {0, 0, 640, 360};
@@ -176,20 +178,24 @@ TEST_F(GameCaptureTest, AResizedWindowIsRescaledAndATooSmallOneRefused) {
     desktop_->clients[handle].rect = {0, 0, 1600, 900};
     EXPECT_TRUE(filter._capture_game_window());
     EXPECT_FALSE(filter.window_too_small());
+    // A frame taken before keeps the scale of its own size.
+    EXPECT_EQ(frame->scale, ReferenceScale::for_client(1280, 720));
+    EXPECT_EQ(frame->region(RepositoryFilter::COUNT_REGION).size(),
+              cv::Size(count.x2 - count.x1, count.y2 - count.y1));
 }
 
 TEST_F(GameCaptureTest, FailuresGiveAbsentFramesBlackImagesAndTheirConsoleLines) {
     desktop_->add_window("NIGHTREIGN", 5, 6, 1280, 720);
-    RepositoryFilter filter(desktop_.context(), ScreenTextReader());
+    GameWindowCapture filter(desktop_.context());
 
     // The capture itself fails (no X server, refused shared memory, ...).
     desktop_->capture_error = "无法连接 X 服务器";
     std::string console = console_of([&] { EXPECT_FALSE(filter._capture_game_window()); });
     EXPECT_NE(console.find("[错误] 截图失败: 无法连接 X 服务器"), std::string::npos);
-    const cv::Mat region = filter._capture_region(RepositoryFilter::SELL_REGION);
+    const cv::Mat region = region_of(filter._capture_game_window(), RepositoryFilter::SELL_REGION);
     EXPECT_EQ(region.size(), cv::Size(100, 100));
     EXPECT_EQ(cv::countNonZero(region.reshape(1)), 0);
-    const auto lines = filter.capture_line_rois();
+    const auto lines = relic_affix_lines(filter._capture_game_window());
     ASSERT_EQ(lines.size(), 6u);
     for (const auto& line : lines) {
         EXPECT_EQ(line.size(), cv::Size(100, 100));
@@ -224,13 +230,13 @@ TEST_F(GameCaptureTest, MinimisedWindowHasNoClientAreaAndNothingToCapture) {
     const auto handle = desktop_->add_window("NIGHTREIGN", 0, 0, 1920, 1080);
     desktop_->clients[handle].rect = {0, 0, 0, 0};
     desktop_->windows[0].rect = {0, 0, 0, 0};
-    std::optional<RepositoryFilter> filter;
-    std::string console = console_of([&] { filter.emplace(desktop_.context(), ScreenTextReader()); });
+    std::optional<GameWindowCapture> filter;
+    std::string console = console_of([&] { filter.emplace(desktop_.context()); });
     EXPECT_NE(console.find("[警告] 获取客户区坐标失败: 客户区大小为零 (0x0)"), std::string::npos);
     EXPECT_EQ(filter->scale_x(), 1.0) << "no division by an empty area";
     console = console_of([&] { EXPECT_FALSE(filter->_capture_game_window()); });
     EXPECT_NE(console.find("[错误] 截图失败"), std::string::npos);
-    EXPECT_EQ(filter->capture_line_rois()[0].size(), cv::Size(100, 100));
+    EXPECT_EQ(relic_affix_lines(filter->_capture_game_window())[0].size(), cv::Size(100, 100));
 }
 
 TEST_F(GameCaptureTest, DebugImagesGoToTheWorkingDirectoryWithATimeStampedName) {

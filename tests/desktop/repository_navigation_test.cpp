@@ -373,7 +373,7 @@ TEST_F(RepositoryNavigationTest, PointsFallBackToTheWindowCornerThenToNothing) {
     // No game window at all: no offset for a click, no move to the relic.
     desktop_.run().running() = true;
     desktop_->windows.clear();
-    filter.refresh_window_info();
+    filter.capture().refresh_window_info();
     desktop_->journal.clear();
     console = console_of([&] {
         filter.click_checkbox(true);

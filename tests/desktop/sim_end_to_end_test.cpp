@@ -153,7 +153,7 @@ TEST(SimEndToEnd, FindsTheWindowAndCapturesWhatTheSimulatorDrew) {
         SimRun run(w, h, ritual_scenario());
         ASSERT_EQ(run.error(), "");
         run.retitle("Elden Ring Nightreign");
-        RepositoryFilter filter(run.context(), ScreenTextReader());
+        GameWindowCapture filter(run.context());
         ASSERT_TRUE(filter.game_window());
         EXPECT_EQ(filter.game_window()->title, "Elden Ring Nightreign");
         EXPECT_DOUBLE_EQ(filter.scale_x(), w / 1920.0);
@@ -161,7 +161,7 @@ TEST(SimEndToEnd, FindsTheWindowAndCapturesWhatTheSimulatorDrew) {
 
         const auto frame = filter._capture_game_window();
         ASSERT_TRUE(frame);
-        ASSERT_EQ(frame->size(), cv::Size(w, h));
+        ASSERT_EQ(frame->pixels.size(), cv::Size(w, h));
         // The harness grabs the screen its own way; the client area must match.
         const QImage screen = run.session().grab().convertToFormat(QImage::Format_RGB888);
         const QImage client = screen.copy(run.window().x, run.window().y, w, h);
@@ -169,8 +169,8 @@ TEST(SimEndToEnd, FindsTheWindowAndCapturesWhatTheSimulatorDrew) {
                           client.bytesPerLine());
         cv::Mat expected;
         cv::cvtColor(rgb, expected, cv::COLOR_RGB2BGR);
-        EXPECT_EQ(cv::norm(*frame, expected, cv::NORM_INF), 0.0);
-        EXPECT_GT(cv::norm(*frame, cv::NORM_INF), 0.0) << "the frame is not blank";
+        EXPECT_EQ(cv::norm(frame->pixels, expected, cv::NORM_INF), 0.0);
+        EXPECT_GT(cv::norm(frame->pixels, cv::NORM_INF), 0.0) << "the frame is not blank";
     }
 }
 
@@ -222,9 +222,9 @@ TEST(SimEndToEnd, DetectorTellsEveryStateAtSeveralSizes) {
         RepositoryFilter filter(run.context(), ScreenTextReader());
         filter.move_to_first_relic();
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            const auto frame = filter._capture_game_window();
+            const auto frame = filter.capture()._capture_game_window();
             ASSERT_TRUE(frame);
-            EXPECT_EQ(detector.detect_state(*frame), expected[i]) << "relic " << i + 1;
+            EXPECT_EQ(detector.detect_state(frame->pixels), expected[i]) << "relic " << i + 1;
             AutomationController(run.context()).press_key("right", 0.25);
         }
     }

@@ -81,7 +81,7 @@ TEST_F(WestonEndToEnd, FindsCapturesAndTellsEveryRelicStateAtTwoSizes) {
             platform::x11::X11Desktop desktop;
             test::TestRun run(desktop);
             ::testing::internal::CaptureStdout();
-            std::optional<cv::Mat> frame;
+            std::optional<Frame> frame;
             std::optional<platform::WindowInfo> window;
             double scale_x = 0;
             double scale_y = 0;
@@ -99,11 +99,11 @@ TEST_F(WestonEndToEnd, FindsCapturesAndTellsEveryRelicStateAtTwoSizes) {
             EXPECT_DOUBLE_EQ(scale_x, w / 1920.0) << console;
             EXPECT_DOUBLE_EQ(scale_y, h / 1080.0);
             ASSERT_TRUE(frame) << console;
-            ASSERT_EQ(frame->size(), cv::Size(w, h));
+            ASSERT_EQ(frame->pixels.size(), cv::Size(w, h));
             EXPECT_NE(console.find("[信息] 截图方式: Composite 窗口像素图 (XShm)"),
                       std::string::npos)
                 << console;
-            EXPECT_EQ(detector.detect_state(*frame), state);
+            EXPECT_EQ(detector.detect_state(frame->pixels), state);
         }
     }
 }

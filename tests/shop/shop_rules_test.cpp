@@ -1,6 +1,7 @@
 // The shop's qualification rule beside the repository's, and the currency text.
 #include <gtest/gtest.h>
 
+#include "core/automation/screen_checks.h"
 #include "core/repo_cleaner/relic_rules.h"
 #include "core/shop_automation/shop_rules.h"
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/automation/debug_images.h"
+#include "core/run/run_context.h"
 #include "core/utils/image_file.h"
 #include "core/utils/paths.h"
 
@@ -103,6 +104,23 @@ std::string save_failed_check_picture(const cv::Mat& frame, const Region& client
     }
     keep_newest(folder);
     return path;
+}
+
+void report_failed_check(RunContext& run, const std::optional<Frame>& frame, const Region& region,
+                         const std::string& check_id, const std::string& check,
+                         const std::string& text_read) {
+    const std::string read = text_read.empty() ? "（无文字）" : text_read;
+    std::string error;
+    const std::string path =
+        frame ? save_failed_check_picture(frame->pixels, frame->scale.region(region), check_id,
+                                          check, text_read, error)
+              : save_failed_check_picture(cv::Mat(), region, check_id, check, text_read, error);
+    if (path.empty()) {
+        run.log("界面检查失败（" + check + "），识别到: " + read + "；截图未能保存: " + error,
+                "WARNING");
+    } else {
+        run.log("界面检查失败（" + check + "），识别到: " + read + "，截图: " + path, "WARNING");
+    }
 }
 
 }  // namespace tessera

@@ -3,7 +3,31 @@
 #include <algorithm>
 #include <opencv2/imgproc.hpp>
 
+#include "core/automation/screen_layout.h"
+
 namespace tessera {
+
+ReferenceScale ReferenceScale::for_client(int width, int height) {
+    return {static_cast<double>(width) / layout::BASE_WIDTH,
+            static_cast<double>(height) / layout::BASE_HEIGHT};
+}
+
+cv::Mat Frame::region(const Region& reference) const {
+    return crop(pixels, scale.region(reference));
+}
+
+cv::Mat region_of(const std::optional<Frame>& frame, const Region& reference) {
+    return frame ? frame->region(reference) : black_image();
+}
+
+std::vector<cv::Mat> line_crops(const std::optional<Frame>& frame, int x_start, int x_end,
+                                const std::array<LineSpan, 6>& spans) {
+    std::vector<cv::Mat> lines;
+    lines.reserve(spans.size());
+    for (const LineSpan& span : spans)
+        lines.push_back(region_of(frame, {x_start, span.y_start, x_end, span.y_end}));
+    return lines;
+}
 
 cv::Mat to_bgr(const platform::ScreenImage& image) {
     if (image.width <= 0 || image.height <= 0 ||
@@ -17,14 +41,14 @@ cv::Mat to_bgr(const platform::ScreenImage& image) {
     return bgr;
 }
 
-cv::Mat crop(const cv::Mat& frame, const Region& region) {
-    const int x1 = std::clamp(region.x1, 0, frame.cols);
-    const int y1 = std::clamp(region.y1, 0, frame.rows);
-    const int x2 = std::clamp(region.x2, 0, frame.cols);
-    const int y2 = std::clamp(region.y2, 0, frame.rows);
+cv::Mat crop(const cv::Mat& image, const Region& region) {
+    const int x1 = std::clamp(region.x1, 0, image.cols);
+    const int y1 = std::clamp(region.y1, 0, image.rows);
+    const int x2 = std::clamp(region.x2, 0, image.cols);
+    const int y2 = std::clamp(region.y2, 0, image.rows);
     if (x2 <= x1 || y2 <= y1)
         return {};
-    return frame(cv::Rect(x1, y1, x2 - x1, y2 - y1));
+    return image(cv::Rect(x1, y1, x2 - x1, y2 - y1));
 }
 
 cv::Mat black_image() {

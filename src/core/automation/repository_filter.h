@@ -1,29 +1,22 @@
 #pragma once
 
-#include <functional>
-#include <opencv2/core.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "core/automation/automation_controller.h"
 #include "core/automation/game_window_capture.h"
+#include "core/automation/screen_checks.h"
 
 namespace tessera {
 
 class OCREngine;
 
-// Reads the text of a small screen region: the joined text when the OCR
-// engine succeeded, absent otherwise.
-using ScreenTextReader = std::function<std::optional<std::string>(const cv::Mat&)>;
-
-// The engine's raw recognition as a reader; empty for a null engine.
-ScreenTextReader ocr_text_reader(OCREngine* engine);
-
-// The repository screen operations on top of the game window capture: it
-// walks the relic ritual screen to the sell tab, sets the relic filter and
-// reads the relic count. A stop of the run ends a filter pass between steps.
-class RepositoryFilter : public GameWindowCapture {
+// The repository screen operations: it walks the relic ritual screen to the
+// sell tab, sets the relic filter and reads the relic count, each step on a
+// frame of its own from the game window capturer it owns. A stop of the run
+// ends a filter pass between steps.
+class RepositoryFilter {
   public:
     static constexpr Region RITUAL_REGION = layout::RITUAL_REGION;
     static constexpr Region SELL_REGION = layout::SELL_REGION;
@@ -39,6 +32,9 @@ class RepositoryFilter : public GameWindowCapture {
     RepositoryFilter(RunContext& run, OCREngine* ocr_engine);
     // Any other reader, for tests and tools.
     RepositoryFilter(RunContext& run, ScreenTextReader reader);
+
+    GameWindowCapture& capture() { return capture_; }
+    const GameWindowCapture& capture() const { return capture_; }
 
     void _save_debug_image(const cv::Mat& image, const std::string& name);
 
@@ -57,12 +53,26 @@ class RepositoryFilter : public GameWindowCapture {
     int detect_relic_count();
 
   private:
-    // Crops `region`, writes it as a debug image and reads its text.
-    std::optional<std::string> _read_region_text(const Region& region, const std::string& name);
-    bool _read_checkbox(const cv::Mat& image, const std::string& debug_name);
+    // One screen check of the screen as it is now: the frame it looked at
+    // (absent when the capture failed) and what it read there, so that a
+    // failed check shows what it saw.
+    struct Look {
+        std::optional<Frame> frame;
+        ScreenReading reading;
+    };
+    template <typename Check>
+    Look _look(Check check, const Region& region, const std::string& debug_name);
+    Look _look_for_ritual();
+    Look _look_for_sell_tab();
+    Look _navigate_to_sell(int max_attempts);
+    Look _look_for_filter_dialog(int max_retry);
+    bool _failed_check(const Look& look, const char* check_id, const char* check);
+    bool _read_checkbox(const cv::Mat& image, const CheckboxReading& reading,
+                        const std::string& debug_name);
 
+    RunContext& run_;
+    GameWindowCapture capture_;
     ScreenTextReader reader_;
-    std::string last_text_;  // of the last region read
     AutomationController controller_;
 };
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "core/automation/checkbox_reader.h"
+#include "core/automation/failed_check_picture.h"
 #include "core/automation/relic_count.h"
 #include "core/automation/repository_filter.h"
 #include "core/run/run_context.h"
@@ -10,13 +11,22 @@
 
 namespace tessera {
 
-std::optional<std::string> RepositoryFilter::_read_region_text(const Region& region,
-                                                               const std::string& name) {
-    const cv::Mat image = _capture_region(region);
-    _save_debug_image(image, name);
-    const auto text = reader_(image);
-    last_text_ = text.value_or("");
-    return text;
+template <typename Check>
+RepositoryFilter::Look RepositoryFilter::_look(Check check, const Region& region,
+                                               const std::string& debug_name) {
+    Look look{capture_._capture_game_window(), {region, black_image(), std::nullopt, false}};
+    if (look.frame)
+        look.reading = check(*look.frame, reader_);
+    _save_debug_image(look.reading.image, debug_name);
+    return look;
+}
+
+RepositoryFilter::Look RepositoryFilter::_look_for_ritual() {
+    return _look(read_ritual_title, RITUAL_REGION, "ritual_region");
+}
+
+RepositoryFilter::Look RepositoryFilter::_look_for_sell_tab() {
+    return _look(read_sell_tab, SELL_REGION, "sell_region");
 }
 
 bool RepositoryFilter::verify_ritual_interface() {
@@ -24,9 +34,7 @@ bool RepositoryFilter::verify_ritual_interface() {
         console_line("[警告] OCR引擎未初始化，无法验证界面");
         return false;
     }
-    const auto text = _read_region_text(RITUAL_REGION, "ritual_region");
-    // "遗物仪式" contains "遗物", so the shorter word alone decides.
-    return text && text->find("遗物") != std::string::npos;
+    return _look_for_ritual().reading.passed;
 }
 
 bool RepositoryFilter::verify_sell_interface() {
@@ -34,19 +42,28 @@ bool RepositoryFilter::verify_sell_interface() {
         console_line("[警告] OCR引擎未初始化，无法验证界面");
         return false;
     }
-    const auto text = _read_region_text(SELL_REGION, "sell_region");
-    return text && text->find("卖出") != std::string::npos;
+    return _look_for_sell_tab().reading.passed;
 }
 
-bool RepositoryFilter::navigate_to_sell_interface(int max_attempts) {
+RepositoryFilter::Look RepositoryFilter::_navigate_to_sell(int max_attempts) {
+    Look look;
     for (int attempt = 0; attempt < max_attempts && run_.is_running(); ++attempt) {
-        if (verify_sell_interface())
-            return true;
+        if (!reader_) {
+            console_line("[警告] OCR引擎未初始化，无法验证界面");
+            return look;
+        }
+        look = _look_for_sell_tab();
+        if (look.reading.passed)
+            return look;
         controller_.press_key("f2", 0.5);
         // The tab slides in; reading it at once would see the old one.
         controller_.sleep(0.3);
     }
-    return false;
+    return look;
+}
+
+bool RepositoryFilter::navigate_to_sell_interface(int max_attempts) {
+    return _navigate_to_sell(max_attempts).reading.passed;
 }
 
 bool RepositoryFilter::enter_filter_interface() {
@@ -55,18 +72,19 @@ bool RepositoryFilter::enter_filter_interface() {
     return true;
 }
 
-bool RepositoryFilter::verify_filter_interface(int max_retry) {
+RepositoryFilter::Look RepositoryFilter::_look_for_filter_dialog(int max_retry) {
+    Look look;
     if (!reader_) {
         console_line("[警告] OCR引擎未初始化，无法验证筛选界面");
-        return false;
+        return look;
     }
     for (int attempt = 1; attempt <= max_retry; ++attempt) {
-        const auto text = _read_region_text(FILTER_TITLE_REGION, "filter_title_region");
-        if (text) {
-            console_line("[调试] 筛选标题区域识别到: '" + *text + "'");
-            if (text->find("筛选") != std::string::npos) {
+        look = _look(read_filter_title, FILTER_TITLE_REGION, "filter_title_region");
+        if (look.reading.text) {
+            console_line("[调试] 筛选标题区域识别到: '" + *look.reading.text + "'");
+            if (look.reading.passed) {
                 console_line("[信息] 已确认在筛选界面");
-                return true;
+                return look;
             }
         }
         // "4" may have opened the sort dialog; "f1" switches to the filter.
@@ -76,7 +94,11 @@ bool RepositoryFilter::verify_filter_interface(int max_retry) {
         controller_.sleep(0.5);
     }
     console_line("[错误] 无法进入筛选界面");
-    return false;
+    return look;
+}
+
+bool RepositoryFilter::verify_filter_interface(int max_retry) {
+    return _look_for_filter_dialog(max_retry).reading.passed;
 }
 
 bool RepositoryFilter::reset_filter() {
@@ -84,9 +106,9 @@ bool RepositoryFilter::reset_filter() {
     return true;
 }
 
-bool RepositoryFilter::_read_checkbox(const cv::Mat& image, const std::string& debug_name) {
+bool RepositoryFilter::_read_checkbox(const cv::Mat& image, const CheckboxReading& reading,
+                                      const std::string& debug_name) {
     _save_debug_image(image, debug_name);
-    const CheckboxReading reading = read_checkbox(image);
     if (reading.inner_empty) {
         console_line("[警告] 勾选框内部区域为空，返回未勾选");
         return false;
@@ -101,10 +123,14 @@ bool RepositoryFilter::_read_checkbox(const cv::Mat& image, const std::string& d
 }
 
 std::pair<bool, bool> RepositoryFilter::detect_checkbox_state() {
-    // Both boxes from one frame: they are drawn together.
-    const auto frame = _capture_game_window();
-    const bool normal = _read_checkbox(region_of(frame, NORMAL_CHECKBOX), "normal_checkbox");
-    const bool deep = _read_checkbox(region_of(frame, DEEPNIGHT_CHECKBOX), "deepnight_checkbox");
+    const auto frame = capture_._capture_game_window();
+    // A failed look reads as two black boxes: nothing ticked.
+    const FilterCheckboxes boxes = frame ? read_filter_checkboxes(*frame)
+                                         : FilterCheckboxes{black_image(), black_image(),
+                                                            read_checkbox(black_image()),
+                                                            read_checkbox(black_image())};
+    const bool normal = _read_checkbox(boxes.normal_image, boxes.normal, "normal_checkbox");
+    const bool deep = _read_checkbox(boxes.deepnight_image, boxes.deepnight, "deepnight_checkbox");
     const auto word = [](bool checked) { return checked ? "True" : "False"; };
     console_line(std::string("[调试] 勾选框状态: 遗物=") + word(normal) +
                  ", 深层的遗物=" + word(deep));
@@ -112,9 +138,9 @@ std::pair<bool, bool> RepositoryFilter::detect_checkbox_state() {
 }
 
 void RepositoryFilter::click_checkbox(bool is_normal) {
-    const Region r = _scale_region(is_normal ? NORMAL_CHECKBOX : DEEPNIGHT_CHECKBOX);
+    const Region r = capture_._scale_region(is_normal ? NORMAL_CHECKBOX : DEEPNIGHT_CHECKBOX);
     Point point{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2};
-    if (const auto screen = client_to_screen(point, true)) {
+    if (const auto screen = capture_.client_to_screen(point, true)) {
         point = {screen->x, screen->y};
     }
     console_line(std::string("[调试] 点击 ") + (is_normal ? "遗物" : "深层的遗物") +
@@ -156,7 +182,7 @@ void RepositoryFilter::exit_filter_interface() {
 }
 
 void RepositoryFilter::move_to_first_relic() {
-    const auto screen = to_screen(FIRST_RELIC_POS);
+    const auto screen = capture_.to_screen(FIRST_RELIC_POS);
     if (!screen) {
         console_line("[错误] 无法获取游戏窗口位置");
         return;
@@ -169,29 +195,39 @@ void RepositoryFilter::move_to_first_relic() {
     controller_.sleep(0.3);
 }
 
+// A check that fails leaves a picture of what it read; one cut short by a
+// stop or run without an engine has nothing to show.
+bool RepositoryFilter::_failed_check(const Look& look, const char* check_id, const char* check) {
+    if (reader_ && run_.is_running()) {
+        report_failed_check(run_, look.frame, look.reading.region, check_id, check,
+                            look.reading.text_read());
+    }
+    return false;
+}
+
 bool RepositoryFilter::apply_filter(const std::string& mode) {
     // A stop ends the pass between steps: its waits are cut short, and keys
     // sent without them would reach screens the game has not shown yet.
     const auto going = [this] { return run_.is_running(); };
-    // A check that fails leaves a picture of what it read; one cut short by
-    // a stop or run without an engine has nothing to show.
-    const auto failed = [this, &going](const char* check_id, const char* check) {
-        if (reader_ && going())
-            _report_failed_check(check_id, check, last_text_);
-        return false;
-    };
-    refresh_window_info();
-    if (!verify_ritual_interface())
-        return failed("ritual", "遗物仪式界面");
-    if (!verify_sell_interface() && !navigate_to_sell_interface())
-        return failed("sell_tab", "卖出界面");
+    capture_.refresh_window_info();
+    if (!reader_)
+        console_line("[警告] OCR引擎未初始化，无法验证界面");
+    const Look ritual = reader_ ? _look_for_ritual() : Look{};
+    if (!ritual.reading.passed)
+        return _failed_check(ritual, "ritual", "遗物仪式界面");
+    Look sell = _look_for_sell_tab();
+    if (!sell.reading.passed)
+        sell = _navigate_to_sell(10);
+    if (!sell.reading.passed)
+        return _failed_check(sell, "sell_tab", "卖出界面");
     if (!going())
         return false;
     enter_filter_interface();
     if (!going())
         return false;
-    if (!verify_filter_interface())
-        return failed("filter_dialog", "筛选界面");
+    const Look filter = _look_for_filter_dialog(2);
+    if (!filter.reading.passed)
+        return _failed_check(filter, "filter_dialog", "筛选界面");
     reset_filter();
     if (!going())
         return false;
@@ -211,7 +247,7 @@ int RepositoryFilter::detect_relic_count() {
         console_line("[警告] OCR引擎未初始化，无法检测遗物数量");
         return 0;
     }
-    const auto raw = _read_region_text(COUNT_REGION, "count_region");
+    const auto raw = _look(read_relic_count, COUNT_REGION, "count_region").reading.text;
     if (!raw) {
         console_line("[警告] 遗物数量识别失败");
         return 0;

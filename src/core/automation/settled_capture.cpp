@@ -44,10 +44,10 @@ SettledCapture::SettledCapture(GameWindowCapture& capture, RunContext& run,
                                std::vector<Region> watched)
     : capture_(capture), run_(run), watched_(std::move(watched)) {}
 
-SettledCapture::View SettledCapture::_view(const cv::Mat& frame) const {
+SettledCapture::View SettledCapture::_view(const Frame& frame) const {
     View view;
     for (const Region& region : watched_)
-        view.push_back(shrunk(capture_.region_of(frame, region)));
+        view.push_back(shrunk(frame.region(region)));
     return view;
 }
 
@@ -81,7 +81,7 @@ SettledFrame SettledCapture::capture() {
                 look.stopped = true;
             if (look.stopped)
                 run_.desktop().wait(SETTLE_STEP);
-            std::optional<cv::Mat> next = capture_._capture_game_window();
+            std::optional<Frame> next = capture_._capture_game_window();
             if (!next)
                 break;
             View next_view = _view(*next);

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/automation/reference_layout.h"
+#include "core/automation/frame.h"
 
 namespace tessera {
 
@@ -13,7 +13,7 @@ class RunContext;
 
 // One look at the screen after the keys sent since the last look.
 struct SettledFrame {
-    std::optional<cv::Mat> frame;  // absent when the capture failed
+    std::optional<Frame> frame;  // absent when the capture failed
     // The screen changed since the frame the keys acted on; true as well when
     // no key was sent or there was no frame before, as there is nothing to
     // compare with.
@@ -51,7 +51,7 @@ class SettledCapture {
 
   private:
     using View = std::vector<cv::Mat>;
-    View _view(const cv::Mat& frame) const;
+    View _view(const Frame& frame) const;
 
     GameWindowCapture& capture_;
     RunContext& run_;

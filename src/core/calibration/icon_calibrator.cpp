@@ -29,13 +29,12 @@ IconCut IconCalibrator::capture(CalibratedIcon icon, int countdown,
     const auto frame = capture._capture_game_window();
     if (!frame)
         return {{}, "截取游戏画面失败：请确认游戏窗口没有最小化"};
-    const CalibrationFrame shot{*frame, capture.scale_x(), capture.scale_y()};
     if (icon == CalibratedIcon::RELIC_GOODS)
-        return cut_merchant_icon(shot, reader_);
+        return cut_merchant_icon(*frame, reader_);
     // The calibration's own detector: the page's belongs to the cleaning run.
     RelicDetector detector;
     detector.set_brightness_threshold(brightness_threshold_);
-    return cut_tile_icon(shot, icon, reader_, detector);
+    return cut_tile_icon(*frame, icon, reader_, detector);
 }
 
 }  // namespace tessera

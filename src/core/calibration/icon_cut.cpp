@@ -114,30 +114,23 @@ cv::Mat region_content(const cv::Mat& grey) {
     return content;
 }
 
-bool title_reads(const cv::Mat& title, const ScreenTextReader& reader, const std::string& word) {
-    const auto text = reader(title);
-    return text && text->find(word) != std::string::npos;
-}
-
 }  // namespace
 
-IconCut cut_tile_icon(const CalibrationFrame& frame, CalibratedIcon icon,
+IconCut cut_tile_icon(const Frame& frame, CalibratedIcon icon,
                       const ScreenTextReader& reader, const RelicDetector& detector) {
     const int side = icon == CalibratedIcon::BOOKMARK ? 1 : 0;
     const std::string want =
         std::string("请把光标移到一件") + RELIC_WORD[side] + "的遗物上后再截取";
     if (!reader)
         return {{}, "OCR 引擎未加载，无法确认游戏画面，请稍后再试"};
-    const Region title =
-        scale_region(layout::RITUAL_REGION, frame.scale_x, frame.scale_y);
-    if (!title_reads(crop(frame.image, title), reader, "遗物"))
+    if (!read_ritual_title(frame, reader).passed)
         return {{}, "当前画面不是遗物仪式画面：请在游戏中打开遗物仪式画面后再截取"};
-    const auto cursor = detector.detect_cursor(frame.image);
-    const TileZones zones = cursor ? detector.tile_zones(frame.image, *cursor) : TileZones{};
+    const auto cursor = detector.detect_cursor(frame.pixels);
+    const TileZones zones = cursor ? detector.tile_zones(frame.pixels, *cursor) : TileZones{};
     const cv::Rect zone = side == 1 ? zones.bookmark : zones.cup;
     if (!cursor || zone.empty())
         return {{}, "未找到遗物光标：请把光标停在一件遗物上后再截取"};
-    const RelicDetail detail = detector.inspect_tile(frame.image, *cursor);
+    const RelicDetail detail = detector.inspect_tile(frame.pixels, *cursor);
     if (detail.brightness > detector.tuning().brightness_threshold) {
         return {{},
                 "光标所在的遗物格子是亮的（可自由售出的遗物没有图标）：" + want +
@@ -148,7 +141,7 @@ IconCut cut_tile_icon(const CalibrationFrame& frame, CalibratedIcon icon,
     const double f = RelicDetector::TEMPLATE_REFERENCE_WIDTH / cursor->width;
     const cv::Size inner_size(std::max(1, int(std::lround(zones.inner.width * f))),
                               std::max(1, int(std::lround(zones.inner.height * f))));
-    const cv::Mat inner = resized(frame.image(zones.inner), inner_size);
+    const cv::Mat inner = resized(frame.pixels(zones.inner), inner_size);
     const cv::Rect zone_ref =
         cv::Rect(int(std::lround((zone.x - zones.inner.x) * f)),
                  int(std::lround((zone.y - zones.inner.y) * f)), int(std::lround(zone.width * f)),
@@ -165,15 +158,13 @@ IconCut cut_tile_icon(const CalibrationFrame& frame, CalibratedIcon icon,
     return {cut, {}};
 }
 
-IconCut cut_merchant_icon(const CalibrationFrame& frame, const ScreenTextReader& reader) {
+IconCut cut_merchant_icon(const Frame& frame, const ScreenTextReader& reader) {
     if (!reader)
         return {{}, "OCR 引擎未加载，无法确认游戏画面，请稍后再试"};
-    const Region title =
-        scale_region(layout::MERCHANT_NAME_REGION, frame.scale_x, frame.scale_y);
-    if (!title_reads(crop(frame.image, title), reader, "商人"))
+    if (!read_merchant_title(frame, reader).passed)
         return {{}, "当前画面不是商人界面：请在游戏中打开商人的商品列表后再截取"};
     const Region& r = layout::RELIC_ICON_REGION;
-    const cv::Mat region = crop(frame.image, scale_region(r, frame.scale_x, frame.scale_y));
+    const cv::Mat region = frame.region(r);
     if (region.empty())
         return {{}, "截图中没有图标区域：游戏窗口太小"};
     const cv::Mat reference = resized(region, cv::Size(r.x2 - r.x1, r.y2 - r.y1));

@@ -3,20 +3,13 @@
 #include <opencv2/core.hpp>
 #include <string>
 
-#include "core/automation/repository_filter.h"
+#include "core/automation/frame.h"
+#include "core/automation/screen_checks.h"
 #include "core/icons/calibrated_icons.h"
 
 namespace tessera {
 
 class RelicDetector;
-
-// One frame of the game's client area and the factors that scale the
-// reference layout to it.
-struct CalibrationFrame {
-    cv::Mat image;  // 8-bit BGR
-    double scale_x = 1.0;
-    double scale_y = 1.0;
-};
 
 // The result of a calibration: the icon at the reference scale, or what the
 // player has to change before trying again.
@@ -37,11 +30,11 @@ inline constexpr double MIN_ICON_CONTRAST = 12.0;
 // are bright and carry no icon) and the icon's corner must hold an icon. The
 // corner zone the detector searches is scaled back to the reference cursor
 // width and the icon-sized window with the most content is cut from it.
-IconCut cut_tile_icon(const CalibrationFrame& frame, CalibratedIcon icon,
+IconCut cut_tile_icon(const Frame& frame, CalibratedIcon icon,
                       const ScreenTextReader& reader, const RelicDetector& detector);
 
 // Cuts the relic goods' icon out of the merchant's icon region at the
 // reference scale; the frame must show the merchant's screen.
-IconCut cut_merchant_icon(const CalibrationFrame& frame, const ScreenTextReader& reader);
+IconCut cut_merchant_icon(const Frame& frame, const ScreenTextReader& reader);
 
 }  // namespace tessera

@@ -59,7 +59,7 @@ RepoCleaner::RepoCleaner(PresetManager& preset_manager, OCREngine* ocr_engine,
       relic_detector_(relic_detector),
       run_(desktop, ocr_engine, is_running),
       repository_filter_(run_, ocr_engine),
-      settled_(repository_filter_, run_, {layout::AFFIX_AREA, layout::GRID_AREA}) {}
+      settled_(repository_filter_.capture(), run_, {layout::AFFIX_AREA, layout::GRID_AREA}) {}
 
 void RepoCleaner::set_ocr_engine(OCREngine* engine) {
     ocr_engine_ = engine;
@@ -118,8 +118,8 @@ bool RepoCleaner::_prepare(RunOptions& options, int& limit) {
     }
     run_.log("正在检测游戏窗口...");
     // Found once per run; inputs and captures keep to this window.
-    repository_filter_.refresh_window_info();
-    game_window = repository_filter_.game_window();
+    repository_filter_.capture().refresh_window_info();
+    game_window = repository_filter_.capture().game_window();
     if (!game_window) {
         // Nothing else would be read or pressed: the run cannot start.
         run_.log("未找到游戏窗口", "ERROR");
@@ -184,7 +184,7 @@ void RepoCleaner::_relic_loop(const RunOptions& options, int limit) {
     }
     // A mark sent just before the loop ended still counts once the screen
     // shows it, so the closing block names every relic the game holds marked.
-    if (pending_mark_ && !repository_filter_.window_lost()) {
+    if (pending_mark_ && !repository_filter_.capture().window_lost()) {
         const SettledFrame look = settled_.capture();
         if (look.frame && look.moved) {
             _confirm_mark();
@@ -224,9 +224,9 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
     if (!look.moved) {
         return _handle_unmoved(options);
     }
-    const cv::Mat& frame = *look.frame;
+    const Frame& frame = *look.frame;
     start = Clock::now();
-    const std::string state = relic_detector_.detect_state(frame);
+    const std::string state = relic_detector_.detect_state(frame.pixels);
     const double detection_time = seconds_since(start);
     // A relic read again is still the same relic of the count.
     if (!relooking_) {
@@ -244,7 +244,7 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
 
     // The lines come from the frame the state was read from: one look, one relic.
     start = Clock::now();
-    const std::vector<cv::Mat> lines = repository_filter_.line_rois_of(frame);
+    const std::vector<cv::Mat> lines = relic_affix_lines(look.frame);
     const double roi_time = seconds_since(start);
     start = Clock::now();
     const ClassificationResult result = _classify(lines, options.mode);
@@ -296,12 +296,12 @@ bool RepoCleaner::_check_look(const SettledFrame& look) {
     if (look.stopped) {
         return false;  // the screen may not show the next relic yet: nothing is judged
     }
-    if (repository_filter_.window_lost()) {
+    if (repository_filter_.capture().window_lost()) {
         run_.log("游戏窗口已关闭，停止清理", "ERROR");
         run_.fail("游戏窗口已关闭");
         return false;
     }
-    if (repository_filter_.window_too_small()) {
+    if (repository_filter_.capture().window_too_small()) {
         run_.log("游戏窗口过小，停止清理", "ERROR");
         run_.fail("游戏窗口过小");
         return false;
@@ -409,7 +409,7 @@ bool RepoCleaner::_toggle_favourite(bool favourited) {
     if (!after.frame || !after.moved) {
         return false;
     }
-    const std::string state = relic_detector_.detect_state(*after.frame);
+    const std::string state = relic_detector_.detect_state(after.frame->pixels);
     const bool shown = state == RELIC_STATE_DARK_F || state == RELIC_STATE_DARK_FE;
     return shown == favourited;
 }

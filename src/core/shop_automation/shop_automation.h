@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/automation/game_window_capture.h"
+#include "core/automation/screen_checks.h"
 #include "core/automation/settled_capture.h"
 #include "core/icons/calibrated_icons.h"
 #include "core/preset_manager/preset.h"
@@ -73,7 +74,7 @@ class ShopAutomation {
     static constexpr Point MERCHANT_MENU_COORD = layout::MERCHANT_MENU_COORD;
     static constexpr Region CURRENCY_REGION = layout::CURRENCY_REGION;
     static constexpr Region RELIC_ICON_REGION = layout::RELIC_ICON_REGION;
-    static constexpr double TEMPLATE_MATCH_THRESHOLD = 0.7;
+    static constexpr double TEMPLATE_MATCH_THRESHOLD = tessera::TEMPLATE_MATCH_THRESHOLD;
     static constexpr int SHOP_LINE_ROI_X_START = layout::SHOP_LINE_ROI_X_START;
     static constexpr int SHOP_LINE_ROI_X_END = layout::SHOP_LINE_ROI_X_END;
     static constexpr std::array<LineSpan, 6> SHOP_LINE_ROI_COORDS = layout::SHOP_LINE_ROI_COORDS;
@@ -121,11 +122,8 @@ class ShopAutomation {
     virtual bool _enter_merchant_interface();
     virtual long long _detect_currency();
     virtual bool _find_relic();
-    bool _match_relic_template(const cv::Mat& image) const;
     virtual bool _execute_first_purchase(const std::string& mode, const std::string& version);
     virtual bool _execute_subsequent_purchase();
-    std::vector<cv::Mat> _capture_shop_line_rois();
-    std::vector<cv::Mat> _shop_line_rois_of(const std::optional<cv::Mat>& frame) const;
 
     // The walk of the ten bought relics.
     virtual void _process_purchased_relics(const std::string& mode, bool require_double,
@@ -143,7 +141,7 @@ class ShopAutomation {
     // one, and logs which; a run does so at its start.
     void _use_relic_template();
     RunContext& run() { return run_; }
-    GameWindowCapture& repo_filter() { return repo_filter_; }
+    GameWindowCapture& capture() { return capture_; }
 
     std::atomic<bool> is_running{false};
     Settings settings;
@@ -182,15 +180,15 @@ class ShopAutomation {
     // What the screen shows after the purchase keys; a shown purchase keeps
     // the read of its first relic for the walk.
     Purchase _confirm_purchase();
-    // The joined raw read of one reference region of a frame already taken.
-    std::string _read_text(const std::optional<cv::Mat>& frame, const Region& region);
     // A purchase the screen did not show: the goods are found again, a few
     // times at most. False ends the run.
     bool _recover_from_failed_purchase();
     // Ends the run as failed, unless it was the player's stop that ended the step.
     void _fail_unless_stopped(const std::string& message, const std::string& reason);
-    bool _merchant_title_shown(std::string& text_read);
-    void _report_unread_currency(const std::string& text_read);
+    // The merchant's title on the screen as it is now.
+    std::pair<std::optional<Frame>, ScreenReading> _look_for_merchant();
+    void _report_unread_currency(const std::optional<Frame>& frame, const ScreenReading& currency);
+    void _save_match_debug_images(const IconMatch& match) const;
     ClassificationResult _read_bought_relic(const std::string& mode, bool& stopped);
     void _confirm_sale(const SettledFrame& look);
     // True, with the run failed, once the window closed or became too small.
@@ -199,7 +197,9 @@ class ShopAutomation {
     PresetManager& preset_manager_;
     OCREngine* ocr_engine_;
     RunContext run_;
-    GameWindowCapture repo_filter_;
+    GameWindowCapture capture_;
+    // The screen checks' reader: the raw recognition, through _recognize_raw.
+    ScreenTextReader reader_;
     // Watches the bought relic's affix text, which changes with each relic.
     SettledCapture settled_;
     // Lines the vocabulary barely knew, kept for the player.

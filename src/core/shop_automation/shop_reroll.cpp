@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "core/automation/failed_check_picture.h"
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/save_manager/save_manager.h"
 #include "core/shop_automation/shop_automation.h"
@@ -68,24 +69,25 @@ bool ShopAutomation::_quit_to_title() {
 // "f" on the title loads the save; the world shows a plain number in the
 // corner where the title shows its version.
 bool ShopAutomation::_wait_for_game_world() {
-    std::string last_read;
+    std::optional<Frame> frame;
+    ScreenReading corner{GAME_DETECT_REGION};
     for (int attempt = 1; attempt <= GAME_DETECT_ATTEMPTS; ++attempt) {
         if (!is_running.load())
             return false;
         _press("f");
         if (!run_.wait(0.5))
             return false;
-        const cv::Mat corner = repo_filter_._capture_region(GAME_DETECT_REGION);
-        if (corner.empty())
+        frame = capture_._capture_game_window();
+        if (!frame)
             continue;
-        const RawResult read = _recognize_raw(corner);
-        last_read = read.success && !read.entries.empty() ? read.entries.front() : "";
-        if (shows_game_world(last_read)) {
-            _log("检测到游戏界面（识别到: " + last_read + "）", "SUCCESS");
+        corner = read_world_corner(*frame, reader_);
+        if (corner.passed) {
+            _log("检测到游戏界面（识别到: " + corner.text_read() + "）", "SUCCESS");
             return true;
         }
     }
-    repo_filter_._report_failed_check("game_world", "读档后的游戏界面", last_read);
+    report_failed_check(run_, frame, corner.region, "game_world", "读档后的游戏界面",
+                        corner.text_read());
     _log("等待进入游戏超时", "ERROR");
     return false;
 }

@@ -93,15 +93,4 @@ long long read_currency_text(const std::string& text, const LogCallback& log) {
     return amount;
 }
 
-bool shows_game_world(const std::string& text) {
-    bool digit = false;
-    for (const char32_t c : utf8_to_u32(text)) {
-        // The recogniser may give the version's stop in its full-width forms.
-        if (c == U'.' || c == U'．' || c == U'。')
-            return false;
-        digit = digit || is_unicode_decimal_digit(c);
-    }
-    return digit;
-}
-
 }  // namespace tessera

@@ -26,8 +26,4 @@ bool shop_match_affixes(const ClassificationResult& result, const std::optional<
 // above every threshold of a run.
 long long read_currency_text(const std::string& text, const LogCallback& log);
 
-// True when the text read in the world's corner shows the game entered: at
-// least one digit and no full stop (the title shows its version, "1.02").
-bool shows_game_world(const std::string& text);
-
 }  // namespace tessera

@@ -39,8 +39,8 @@ void ShopAutomation::start_shopping(const ShopRunOptions& options, LogCallback l
     unknown_affixes_.start([this](const std::string& message) { _log(message, "WARNING"); });
     try {
         // Found once per run; inputs and captures keep to this window.
-        repo_filter_.refresh_window_info();
-        if (!repo_filter_.game_window()) {
+        capture_.refresh_window_info();
+        if (!capture_.game_window()) {
             _log("未找到游戏窗口", "ERROR");
             _log("请先启动游戏，再开始购买", "ERROR");
             run_.fail("未找到游戏窗口");
@@ -166,12 +166,12 @@ ShopAutomation::PassStart ShopAutomation::_start_save_load_pass() {
 }
 
 bool ShopAutomation::_window_gone() {
-    if (repo_filter_.window_lost()) {
+    if (capture_.window_lost()) {
         _log("游戏窗口已关闭，停止购买", "ERROR");
         run_.fail("游戏窗口已关闭");
         return true;
     }
-    if (repo_filter_.window_too_small()) {
+    if (capture_.window_too_small()) {
         _log("游戏窗口过小，停止购买", "ERROR");
         run_.fail("游戏窗口过小");
         return true;
@@ -198,15 +198,14 @@ ShopAutomation::Purchase ShopAutomation::_confirm_purchase() {
         const SettledFrame look = settled_.capture();
         if (!look.frame)
             return Purchase::FAILED;
-        ClassificationResult first = _classify(_shop_line_rois_of(look.frame), options_.mode);
+        ClassificationResult first = _classify(shop_affix_lines(look.frame), options_.mode);
         if (first.success) {
             first_read_ = std::move(first);
             return Purchase::SHOWN;
         }
-        if (_read_text(look.frame, PURCHASE_MESSAGE_REGION).find("暗痕不足") != std::string::npos)
+        if (read_purchase_refusal(*look.frame, reader_).passed)
             return Purchase::REFUSED;
-        const std::string hint = _read_text(look.frame, PURCHASE_HINT_REGION);
-        if (hint.find("确认") == std::string::npos && hint.find("取消") == std::string::npos)
+        if (!read_purchase_dialog(*look.frame, reader_).passed)
             return look.moved ? Purchase::SHOWN : Purchase::FAILED;
         // The game takes the last keys a moment after they are sent: the
         // dialog may still be on its way out, or its answer on its way in.
@@ -217,16 +216,6 @@ ShopAutomation::Purchase ShopAutomation::_confirm_purchase() {
         }
         settled_.key_sent();
     }
-}
-
-std::string ShopAutomation::_read_text(const std::optional<cv::Mat>& frame, const Region& region) {
-    const RawResult read = _recognize_raw(repo_filter_.region_of(frame, region));
-    std::string text;
-    if (read.success) {
-        for (const std::string& entry : read.entries)
-            text += entry;
-    }
-    return text;
 }
 
 bool ShopAutomation::_recover_from_failed_purchase() {
@@ -268,13 +257,13 @@ ClassificationResult ShopAutomation::_read_bought_relic(const std::string& mode,
     stopped = look.stopped;
     if (stopped)
         return {};
-    ClassificationResult result = _classify(_shop_line_rois_of(look.frame), mode);
+    ClassificationResult result = _classify(shop_affix_lines(look.frame), mode);
     if (result.success)
         return result;
     settled_.key_sent();
     const SettledFrame later = settled_.capture();
     stopped = later.stopped;
-    return stopped ? result : _classify(_shop_line_rois_of(later.frame), mode);
+    return stopped ? result : _classify(shop_affix_lines(later.frame), mode);
 }
 
 void ShopAutomation::_process_purchased_relics(const std::string& mode, bool require_double,
