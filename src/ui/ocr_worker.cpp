@@ -1,18 +1,16 @@
 #include "ui/ocr_worker.h"
 
-#include <exception>
-
 #include "core/ocr_engine/ocr_engine.h"
 
 namespace tessera {
 
 void OCRWorker::initialize() {
-    try {
-        ocr_engine = &OCREngine::instance();
-    } catch (const std::exception& failure) {
-        emit error(QString::fromUtf8(failure.what()));
+    const auto engine = OCREngine::load();
+    if (!engine) {
+        emit error(QString::fromStdString(engine.error()));
         return;
     }
+    ocr_engine = *engine;
     emit finished();
 }
 

@@ -115,12 +115,14 @@ int main(int argc, char** argv) {
     }
 
     OCREngine* engine = nullptr;
-    try {
+    {
         SilenceStdout quiet;
-        engine = &OCREngine::instance();
-    } catch (const std::exception& e) {
-        std::cerr << "tessera-ocr: " << e.what() << "\n";
-        return 1;
+        const auto loaded = OCREngine::load();
+        if (!loaded) {
+            std::cerr << "tessera-ocr: " << loaded.error() << "\n";
+            return 1;
+        }
+        engine = *loaded;
     }
 
     int status = 0;

@@ -58,13 +58,12 @@ void StopGuard::attach(std::atomic<bool>& running) {
 }
 
 OCREngine* load_engine(Json empty_stats) {
-    try {
-        return &OCREngine::instance();
-    } catch (const std::exception& error) {
-        std::cerr << "tessera-run: " << error.what() << "\n";
-        print_result({RunOutcome::Kind::FAILED, "OCR引擎加载失败"}, std::move(empty_stats), {});
-        return nullptr;
-    }
+    const auto engine = OCREngine::load();
+    if (engine)
+        return *engine;
+    std::cerr << "tessera-run: " << engine.error() << "\n";
+    print_result({RunOutcome::Kind::FAILED, "OCR引擎加载失败"}, std::move(empty_stats), {});
+    return nullptr;
 }
 
 LogCallback console_log() {

@@ -50,21 +50,26 @@ std::unique_ptr<LinePipeline> build_pipeline() {
 
 }  // namespace
 
-OCREngine& OCREngine::instance() {
+platform::Result<OCREngine*> OCREngine::load() {
     static std::mutex build_mutex;
     static std::unique_ptr<OCREngine> engine;
     std::lock_guard<std::mutex> guard(build_mutex);
     if (engine)
-        return *engine;
-    std::unique_ptr<LinePipeline> pipeline;
+        return platform::Result<OCREngine*>::ok(engine.get());
     try {
-        pipeline = build_pipeline();
+        engine = std::make_unique<OCREngine>(build_pipeline());
     } catch (const std::exception& e) {
         ConsoleLine() << "[错误] OCR模型加载失败: " << e.what();
-        throw std::runtime_error(e.what());
+        return platform::Result<OCREngine*>::fail(e.what());
     }
-    engine = std::make_unique<OCREngine>(std::move(pipeline));
-    return *engine;
+    return platform::Result<OCREngine*>::ok(engine.get());
+}
+
+OCREngine& OCREngine::instance() {
+    const auto engine = load();
+    if (!engine)
+        throw std::runtime_error(engine.error());
+    return **engine;
 }
 
 OCREngine::OCREngine(std::unique_ptr<LinePipeline> pipeline) : pipeline_(std::move(pipeline)) {

@@ -13,6 +13,7 @@
 #include "core/ocr_engine/low_confidence.h"
 #include "core/ocr_engine/user_vocabulary.h"
 #include "core/ocr_engine/vocabulary.h"
+#include "platform/result.h"
 
 namespace tessera {
 
@@ -38,8 +39,11 @@ struct RawResult {
 class OCREngine {
   public:
     // Builds the engine on the first call (thread-safe). When the model cannot
-    // be loaded it prints "[错误] OCR模型加载失败: ..." and throws
-    // std::runtime_error with the error text; a later call tries again.
+    // be loaded it prints "[错误] OCR模型加载失败: ..." and fails with the
+    // error text; a later call tries again.
+    static platform::Result<OCREngine*> load();
+    // The same for tests and benchmarks, where no model ends the program:
+    // throws std::runtime_error with the error text.
     static OCREngine& instance();
 
     // An engine over a given recogniser, loading the "normal" vocabulary from
