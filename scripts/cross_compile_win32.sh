@@ -32,6 +32,7 @@ fi
 
 sources=(
   "$top/src/platform/desktop.cpp"
+  "$top/src/platform/key_releaser.cpp"
   "$top/src/platform/utf8.cpp"
   "$top/src/platform/win32/win32_windows.cpp"
   "$top/src/platform/win32/win32_capture.cpp"

@@ -371,12 +371,13 @@ TEST_F(X11DesktopTest, KeysPointerAndClicksArriveThroughXTest) {
     XSetInputFocus(target.display(), target.id(), RevertToParent, CurrentTime);
     XSync(target.display(), False);
 
-    X11Desktop desktop;
-    EXPECT_TRUE(desktop.press_key("f2"));
-    EXPECT_TRUE(desktop.press_key("right"));
-    EXPECT_FALSE(desktop.press_key("enter")) << "not a key the automation sends";
-    desktop.move_pointer(123, 45);
-    desktop.left_click();
+    std::optional<X11Desktop> desktop(std::in_place);
+    EXPECT_TRUE(desktop->press_key("f2"));
+    EXPECT_TRUE(desktop->press_key("right"));
+    EXPECT_FALSE(desktop->press_key("enter")) << "not a key the automation sends";
+    desktop->move_pointer(123, 45);
+    desktop->left_click();
+    desktop.reset();  // the last key is up by the time the desktop goes
 
     // The pointer stands where asked as soon as the move returns.
     Window root = 0;
@@ -387,18 +388,22 @@ TEST_F(X11DesktopTest, KeysPointerAndClicksArriveThroughXTest) {
     EXPECT_EQ(x, 123);
     EXPECT_EQ(y, 45);
 
-    std::vector<KeySym> keys;
+    // Each key is released, by the desktop's releasing connection, before
+    // the next one goes down.
+    std::vector<std::string> keys;
     int clicks = 0;
     XSync(target.display(), False);
     while (XPending(target.display())) {
         XEvent event;
         XNextEvent(target.display(), &event);
-        if (event.type == KeyPress)
-            keys.push_back(XLookupKeysym(&event.xkey, 0));
+        if (event.type == KeyPress || event.type == KeyRelease) {
+            keys.push_back(std::string(event.type == KeyPress ? "down " : "up ") +
+                           XKeysymToString(XLookupKeysym(&event.xkey, 0)));
+        }
         if (event.type == ButtonPress && event.xbutton.button == Button1)
             ++clicks;
     }
-    EXPECT_EQ(keys, (std::vector<KeySym>{XK_F2, XK_Right}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"down F2", "up F2", "down Right", "up Right"}));
     EXPECT_EQ(clicks, 1);
 }
 

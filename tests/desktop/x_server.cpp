@@ -95,7 +95,7 @@ TestWindow::TestWindow(int x, int y, int width, int height, Window parent, int b
     if (parent == 0)
         parent = DefaultRootWindow(display_);
     window_ = XCreateSimpleWindow(display_, parent, x, y, width, height, border, 0, 0);
-    XSelectInput(display_, window_, ExposureMask | KeyPressMask | ButtonPressMask);
+    XSelectInput(display_, window_, ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask);
 }
 
 TestWindow::~TestWindow() {

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/desktop.h"
+#include "platform/key_releaser.h"
 
 namespace tessera::platform::win32 {
 
@@ -27,6 +28,8 @@ class Win32Desktop : public Desktop {
   private:
     // Input from two runs must not interleave inside one key press.
     std::mutex input_mutex_;
+    // Releases each key once its hold is up, so that a press returns at once.
+    KeyReleaser key_release_;
 };
 
 // Pieces shared by the files of this back end.
@@ -34,7 +37,7 @@ std::string utf16_to_utf8(const wchar_t* text, int length);
 std::wstring utf8_to_utf16(const std::string& text);
 std::string last_error_text(const char* what);
 Result<ScreenImage> gdi_capture(const ScreenRect& rect);
-bool send_key(const std::string& name);
+bool send_key(const std::string& name, KeyReleaser& release);
 void send_pointer_move(int x, int y);
 void send_left_click();
 

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
@@ -37,13 +38,15 @@ void send_scan(const ScanCode& key, bool release) {
 
 }  // namespace
 
-bool send_key(const std::string& name) {
+// SendInput may be called from any thread, so the release goes out from the
+// releaser's own.
+bool send_key(const std::string& name, KeyReleaser& release) {
     for (const ScanCode& key : SCAN_CODES) {
         if (name != key.name)
             continue;
+        release.finish();
         send_scan(key, false);
-        Sleep(HOLD_MS);
-        send_scan(key, true);
+        release.hold([&key] { send_scan(key, true); }, std::chrono::milliseconds(HOLD_MS));
         return true;
     }
     std::printf("[警告] 未知按键: %s\n", name.c_str());
@@ -82,7 +85,7 @@ void send_left_click() {
 
 bool Win32Desktop::press_key(const std::string& name) {
     std::lock_guard lock(input_mutex_);
-    return send_key(name);
+    return send_key(name, key_release_);
 }
 
 void Win32Desktop::move_pointer(int x, int y) {
@@ -92,6 +95,7 @@ void Win32Desktop::move_pointer(int x, int y) {
 
 void Win32Desktop::left_click() {
     std::lock_guard lock(input_mutex_);
+    key_release_.finish();
     send_left_click();
 }
 

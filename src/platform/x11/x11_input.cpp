@@ -63,12 +63,30 @@ bool X11Input::press_key(const std::string& name) {
         std::fflush(stdout);
         return true;
     }
+    release_.finish();
+    Display* releaser = _release_display();
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    XFlush(display_);
-    std::this_thread::sleep_for(HOLD);
-    XTestFakeKeyEvent(display_, code, False, CurrentTime);
     XSync(display_, False);
+    if (!releaser) {
+        std::this_thread::sleep_for(HOLD);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        XSync(display_, False);
+        return true;
+    }
+    release_.hold(
+        [releaser, code] {
+            XTestFakeKeyEvent(releaser, code, False, CurrentTime);
+            XSync(releaser, False);
+        },
+        HOLD);
     return true;
+}
+
+// Only ever touched with no release waiting, so never by two threads at once.
+Display* X11Input::_release_display() {
+    if (release_connection_.lost())
+        release_connection_.abandon();
+    return release_connection_.display();
 }
 
 void X11Input::move_pointer(int x, int y) {
@@ -82,6 +100,7 @@ void X11Input::move_pointer(int x, int y) {
 void X11Input::left_click() {
     if (!_available())
         return;
+    release_.finish();
     XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
     XFlush(display_);
     std::this_thread::sleep_for(HOLD);

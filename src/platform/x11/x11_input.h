@@ -4,11 +4,18 @@
 
 #include <string>
 
+#include "platform/key_releaser.h"
+#include "platform/x11/x11_connection.h"
+
 namespace tessera::platform::x11 {
 
 // Synthetic input through XTest. Events made with XSendEvent carry a flag
 // that many programs (games under Proton among them) ignore; XTest events are
 // indistinguishable from the real devices.
+//
+// A key is released by a connection and thread of its own once its hold is
+// up, so that a press returns at once; the next press or click waits for
+// that release first.
 class X11Input {
   public:
     explicit X11Input(Display* display);
@@ -19,10 +26,15 @@ class X11Input {
 
   private:
     bool _available();
+    // The connection releases go through, opened when first needed; null
+    // when it cannot be, and the key is then held and released here.
+    Display* _release_display();
 
     Display* display_;
     bool has_xtest_ = false;
     bool warned_ = false;
+    X11Connection release_connection_;
+    KeyReleaser release_;  // after the connection it uses
 };
 
 // The keysym for one of KEY_NAMES, or 0 (NoSymbol).
