@@ -16,7 +16,7 @@ using std::chrono::milliseconds;
 // Each key is released no sooner than its hold allows, in the order held;
 // the next key goes down only once the one before is up; and a key still
 // held when its owner goes is released all the same.
-TEST(KeyReleaseTest, EveryKeyIsHeldItsWholeHoldAndReleasedInOrder) {
+TEST(KeyReleaserTest, EveryKeyIsHeldItsWholeHoldAndReleasedInOrder) {
     std::mutex mutex;
     std::vector<std::string> events;
     std::vector<Clock::duration> held;
@@ -45,7 +45,7 @@ TEST(KeyReleaseTest, EveryKeyIsHeldItsWholeHoldAndReleasedInOrder) {
         EXPECT_GE(hold, milliseconds(30));
 }
 
-TEST(KeyReleaseTest, FinishWithNothingHeldReturnsAtOnce) {
+TEST(KeyReleaserTest, FinishWithNothingHeldReturnsAtOnce) {
     KeyReleaser release;
     release.finish();
     int released = 0;
