@@ -57,19 +57,20 @@ TEST(ScreenChecksTest, ReadTheirRegionOfTheFrameAtItsScale) {
         const char* name;
         Check check;
         Region region;
-        const char* shown;   // what the screen says when the check passes
-        const char* other;   // a text of another screen
+        const char* shown;  // what the screen says when the check passes
+        const char* other;  // a text of another screen
     } cases[] = {
         {"ritual", read_ritual_title, layout::RITUAL_REGION, "遗物仪式", "小壶商人巴萨"},
         {"sell", read_sell_tab, layout::SELL_REGION, "卖出", "购买"},
         {"filter", read_filter_title, layout::FILTER_TITLE_REGION, "筛选", "排序"},
         {"merchant", read_merchant_title, layout::MERCHANT_NAME_REGION, "小壶商人巴萨", "遗物"},
         {"refusal", read_purchase_refusal, layout::PURCHASE_MESSAGE_REGION, "暗痕不足", "购买"},
-        {"dialog", read_purchase_dialog, layout::PURCHASE_HINT_REGION, "【F】确认【Q】取消", "3/10"},
+        {"dialog", read_purchase_dialog, layout::PURCHASE_HINT_REGION, "【F】确认【Q】取消",
+         "3/10"},
         {"world", read_world_corner, layout::GAME_DETECT_REGION, "12", "1.02"},
     };
-    const Frame frame{cv::Mat(720, 1280, CV_8UC3, cv::Scalar::all(0)),
-                      ReferenceScale::for_client(1280, 720), {}};
+    const Frame frame{
+        cv::Mat(720, 1280, CV_8UC3, cv::Scalar::all(0)), ReferenceScale::for_client(1280, 720), {}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Region scaled = frame.scale.region(c.region);
@@ -87,9 +88,9 @@ TEST(ScreenChecksTest, ReadTheirRegionOfTheFrameAtItsScale) {
         }
         // A reader that fails, and a look that failed, pass nothing.
         EXPECT_FALSE(c.check(frame, [](const cv::Mat&) { return std::nullopt; }).passed);
-        EXPECT_FALSE(check_look(std::nullopt, c.check, c.region,
-                                [](const cv::Mat&) { return std::optional<std::string>("卖出"); })
-                         .passed);
+        EXPECT_FALSE(check_look(std::nullopt, c.check, c.region, [](const cv::Mat&) {
+                         return std::optional<std::string>("卖出");
+                     }).passed);
     }
 }
 

@@ -268,7 +268,8 @@ TEST_F(GameCaptureTest, WarnsAtStartWhenTheDebugFolderHasGrownLarge) {
     for (int i = 0; i <= 5000; ++i) {
         std::ofstream(work_dir() / "debug_ocr" / (std::to_string(i).append(".png")));
     }
-    const std::string console = console_of([&] { RepositoryFilter filter(desktop_.context(), ScreenTextReader()); });
+    const std::string console =
+        console_of([&] { RepositoryFilter filter(desktop_.context(), ScreenTextReader()); });
     EXPECT_NE(console.find("已有 5001 个文件"), std::string::npos) << console;
 }
 

@@ -1,11 +1,11 @@
+#include "platform/key_releaser.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "platform/key_releaser.h"
 
 namespace tessera::platform {
 namespace {

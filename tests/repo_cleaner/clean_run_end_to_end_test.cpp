@@ -8,8 +8,10 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <filesystem>
+#include <map>
 #include <set>
 
+#include "core/utils/json_file.h"
 #include "support/game_sim_session.h"
 #include "support/tessera_run_session.h"
 #include "support/xvfb_session.h"
@@ -35,35 +37,37 @@ class CleanRun : public test::TesseraRunSession {
     test::RunOutput run(const QStringList& args) { return TesseraRunSession::run("clean", args); }
 };
 
-using test::RunOutput;
 using test::ids_of;
+using test::RunOutput;
 
 // The inventory's relic ids start at 1, in scenario order.
 Json repository() {
-    return {{"start_screen", "ritual"},
-            {"sell_tab_presses", 1},
-            {"sort_dialog_first", true},
-            {"filter", {{"normal", false}, {"deepnight", false}}},
-            {"relics",
-             {
-                 relic("Light", {"提升物理攻击力+2", "生命力+3"}),                  // 1 qualified
-                 relic("Light", {"灵巧+1", "信仰+1"}),                              // 2
-                 relic("F", {"智力+2", "信仰+2"}),                                  // 3
-                 relic("E", {"力气+1", "耐力+1"}),                                  // 4
-                 relic("Light", {"提升物理攻击力+2", "耐力+2"}),                    // 5 single match
-                 relic("FE", {"感应+2", "精神+1"}),                                 // 6
-                 relic("O", {"提升物理攻击力+2", "生命力+3"}),                      // 7
-                 relic("Light", {"生命力+3", "提升物理攻击力+2", "感应+3"}),        // 8 qualified
-                 relic("F", {"生命力+3", "提升物理攻击力+2"}),                      // 9 qualified
-                 relic("Light", {"力气+3", "智力+3"}),                              // 10
-                 relic("Light", {{"提升物理攻击力+1", "降低最大血量"}, "耐力+2"}, "deepnight"),  // 11
-                 relic("Light", {{"提升圣属性攻击力", "减少圣杯瓶的恢复量"}, "感应+2", "灵巧+2"},
-                       "deepnight"),                                               // 12
-                 relic("F", {"感应+2", "灵巧+2"}, "deepnight"),                     // 13
-             }}};
+    return {
+        {"start_screen", "ritual"},
+        {"sell_tab_presses", 1},
+        {"sort_dialog_first", true},
+        {"filter", {{"normal", false}, {"deepnight", false}}},
+        {"relics",
+         {
+             relic("Light", {"提升物理攻击力+2", "生命力+3"}),            // 1 qualified
+             relic("Light", {"灵巧+1", "信仰+1"}),                        // 2
+             relic("F", {"智力+2", "信仰+2"}),                            // 3
+             relic("E", {"力气+1", "耐力+1"}),                            // 4
+             relic("Light", {"提升物理攻击力+2", "耐力+2"}),              // 5 single match
+             relic("FE", {"感应+2", "精神+1"}),                           // 6
+             relic("O", {"提升物理攻击力+2", "生命力+3"}),                // 7
+             relic("Light", {"生命力+3", "提升物理攻击力+2", "感应+3"}),  // 8 qualified
+             relic("F", {"生命力+3", "提升物理攻击力+2"}),                // 9 qualified
+             relic("Light", {"力气+3", "智力+3"}),                        // 10
+             relic("Light", {{"提升物理攻击力+1", "降低最大血量"}, "耐力+2"}, "deepnight"),  // 11
+             relic("Light", {{"提升圣属性攻击力", "减少圣杯瓶的恢复量"}, "感应+2", "灵巧+2"},
+                   "deepnight"),                             // 12
+             relic("F", {"感应+2", "灵巧+2"}, "deepnight"),  // 13
+         }}};
 }
 
-const Json PRESETS = test::presets_file({"提升物理攻击力+2", "生命力+3"}, {"感应+2", "灵巧+2"}, {"降低最大血量"});
+const Json PRESETS =
+    test::presets_file({"提升物理攻击力+2", "生命力+3"}, {"感应+2", "灵巧+2"}, {"降低最大血量"});
 
 TEST(CleanRunEndToEnd, SellNormalSellsExactlyTheUnqualifiedFreeRelics) {
     CleanRun run(1920, 1080, repository(), PRESETS);
@@ -73,9 +77,13 @@ TEST(CleanRunEndToEnd, SellNormalSellsExactlyTheUnqualifiedFreeRelics) {
     const Json journal = run.sim().journal();
     EXPECT_EQ(ids_of(journal, "sold"), (std::set<int>{2, 5, 10})) << out.text;
     EXPECT_TRUE(ids_of(journal, "unfavorited").empty());
-    EXPECT_EQ(out.result["stats"],
-              Json({{"total_detected", 10}, {"qualified", 2}, {"unqualified", 3}, {"skipped", 5},
-                    {"sold", 3}, {"favorited", 0}, {"unfavorited", 0}}));
+    EXPECT_EQ(out.result["stats"], Json({{"total_detected", 10},
+                                         {"qualified", 2},
+                                         {"unqualified", 3},
+                                         {"skipped", 5},
+                                         {"sold", 3},
+                                         {"favorited", 0},
+                                         {"unfavorited", 0}}));
     std::vector<int> recorded;
     for (const Json& r : out.result["qualified_relics"])
         recorded.push_back(r["index"].get<int>());
@@ -87,8 +95,8 @@ TEST(CleanRunEndToEnd, SellNormalSellsExactlyTheUnqualifiedFreeRelics) {
 TEST(CleanRunEndToEnd, SellDeepnightWithFavouritedAndBlacklistAtAnotherSize) {
     CleanRun run(1280, 720, repository(), PRESETS);
     ASSERT_EQ(run.error(), "");
-    const RunOutput out = run.run(
-        {"--mode", "deepnight", "--cleaning", "sell", "--max", "0", "--allow-favorited"});
+    const RunOutput out =
+        run.run({"--mode", "deepnight", "--cleaning", "sell", "--max", "0", "--allow-favorited"});
     ASSERT_EQ(out.exit_code, 0) << out.text;
     const Json journal = run.sim().journal();
     // 11: blacklisted; 12: two wanted affixes; 13: favourited and qualified.
@@ -101,8 +109,8 @@ TEST(CleanRunEndToEnd, SellDeepnightWithFavouritedAndBlacklistAtAnotherSize) {
 TEST(CleanRunEndToEnd, FavouriteRunFavouritesQualifiedAndUnfavouritesTheRest) {
     CleanRun run(1920, 1080, repository(), PRESETS);
     ASSERT_EQ(run.error(), "");
-    const RunOutput out = run.run(
-        {"--mode", "normal", "--cleaning", "favorite", "--max", "10", "--allow-favorited"});
+    const RunOutput out =
+        run.run({"--mode", "normal", "--cleaning", "favorite", "--max", "10", "--allow-favorited"});
     ASSERT_EQ(out.exit_code, 0) << out.text;
     const Json journal = run.sim().journal();
     EXPECT_EQ(ids_of(journal, "favorited"), (std::set<int>{1, 8})) << out.text;
@@ -113,33 +121,79 @@ TEST(CleanRunEndToEnd, FavouriteRunFavouritesQualifiedAndUnfavouritesTheRest) {
     EXPECT_EQ(out.result["qualified_relics"].size(), 2u);
 }
 
-// A stop by SIGINT, and one by the stop key while the game has the keyboard.
-TEST(CleanRunEndToEnd, StopEndsTheRunAfterThePassUnderWayWithTheManualStopBlock) {
-  for (const bool by_key : {false, true}) {
-    SCOPED_TRACE(by_key ? "stop key" : "SIGINT");
+// A preview reads and judges every relic and presses nothing but "right";
+// a relic unticked in its list is kept by the sell run that follows.
+TEST(CleanRunEndToEnd, PreviewListsWhatTheRunWouldDoAndTheRunKeepsAnUntickedRelic) {
     CleanRun run(1920, 1080, repository(), PRESETS);
     ASSERT_EQ(run.error(), "");
-    run.start({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
-    ASSERT_TRUE(run.wait_for_output("[INFO] 标记售出"));
-    QElapsedTimer timer;
-    timer.start();
-    if (by_key)
-        ASSERT_TRUE(run.press("F12"));
-    else
-        run.signal(SIGINT);
-    const RunOutput out = run.finish(10000);
-    EXPECT_LT(timer.elapsed(), 1500) << "the run must end soon after the pass under way";
-    EXPECT_EQ(out.exit_code, 0) << out.text;
-    EXPECT_TRUE(out.contains("[INFO] 清理已停止")) << out.text;
-    EXPECT_TRUE(out.contains("[WARNING] 检测到手动停止"));
-    EXPECT_FALSE(out.contains("执行售出操作"));
-    EXPECT_EQ(GameSimSession::count(run.sim().journal(), "sale"), 0);
-    EXPECT_TRUE(out.result["qualified_relics"].empty());
-    EXPECT_TRUE(out.contains("[INFO] 按 F12 可随时停止"));
-    for (const Json& event : run.sim().journal()["events"])
-        EXPECT_NE(QString::fromStdString(event.value("key", "")).toLower(), "f12")
-            << "the stop key never reaches the game";
-  }
+    const RunOutput preview =
+        run.run({"--mode", "normal", "--cleaning", "sell", "--max", "0", "--preview"});
+    ASSERT_EQ(preview.exit_code, 0) << preview.text;
+    std::map<std::string, std::set<int>> groups;
+    for (const Json& relic : preview.result["preview"])
+        groups[relic["group"].get<std::string>()].insert(relic["place"].get<int>());
+    EXPECT_EQ(groups, (std::map<std::string, std::set<int>>{
+                          {"将售出", {2, 5, 10}}, {"保留", {1, 8}}, {"跳过", {3, 4, 6, 7, 9}}}))
+        << preview.text;
+    Json journal = run.sim().journal();
+    EXPECT_TRUE(ids_of(journal, "sold").empty());
+    EXPECT_EQ(GameSimSession::count(journal, "sale"), 0);
+    for (const Json& event : journal["events"]) {
+        const std::string key = event.value("key", "");
+        EXPECT_TRUE(key != "f" && key != "2" && key != "3") << "pressed " << key;
+    }
+    EXPECT_TRUE(preview.contains("预览共 10 个遗物，未执行任何售出或收藏"));
+    EXPECT_EQ(preview.result["stats"]["sold"], 0);
+
+    Json list = {{"relics", preview.result["preview"]}};
+    for (Json& relic : list["relics"]) {
+        if (relic["place"] == 5)
+            relic["ticked"] = false;
+    }
+    const std::string keep = run.root().filePath("keep.json").toStdString();
+    ASSERT_EQ(write_json_file(keep, list), "");
+    const RunOutput out = run.run({"--mode", "normal", "--cleaning", "sell", "--max", "0", "--keep",
+                                   QString::fromStdString(keep)});
+    ASSERT_EQ(out.exit_code, 0) << out.text;
+    journal = run.sim().journal();
+    EXPECT_EQ(ids_of(journal, "sold"), (std::set<int>{2, 10})) << out.text;
+    EXPECT_TRUE(out.contains("预览中已取消勾选，保留该遗物"));
+
+    // A list that is not one is refused before anything is pressed.
+    ASSERT_EQ(write_json_file(keep, Json{{"relics", "nope"}}), "");
+    const RunOutput refused = run.run({"--mode", "normal", "--cleaning", "sell", "--max", "0",
+                                       "--keep", QString::fromStdString(keep)});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_TRUE(refused.contains("预览列表无效")) << refused.text;
+}
+
+// A stop by SIGINT, and one by the stop key while the game has the keyboard.
+TEST(CleanRunEndToEnd, StopEndsTheRunAfterThePassUnderWayWithTheManualStopBlock) {
+    for (const bool by_key : {false, true}) {
+        SCOPED_TRACE(by_key ? "stop key" : "SIGINT");
+        CleanRun run(1920, 1080, repository(), PRESETS);
+        ASSERT_EQ(run.error(), "");
+        run.start({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
+        ASSERT_TRUE(run.wait_for_output("[INFO] 标记售出"));
+        QElapsedTimer timer;
+        timer.start();
+        if (by_key)
+            ASSERT_TRUE(run.press("F12"));
+        else
+            run.signal(SIGINT);
+        const RunOutput out = run.finish(10000);
+        EXPECT_LT(timer.elapsed(), 1500) << "the run must end soon after the pass under way";
+        EXPECT_EQ(out.exit_code, 0) << out.text;
+        EXPECT_TRUE(out.contains("[INFO] 清理已停止")) << out.text;
+        EXPECT_TRUE(out.contains("[WARNING] 检测到手动停止"));
+        EXPECT_FALSE(out.contains("执行售出操作"));
+        EXPECT_EQ(GameSimSession::count(run.sim().journal(), "sale"), 0);
+        EXPECT_TRUE(out.result["qualified_relics"].empty());
+        EXPECT_TRUE(out.contains("[INFO] 按 F12 可随时停止"));
+        for (const Json& event : run.sim().journal()["events"])
+            EXPECT_NE(QString::fromStdString(event.value("key", "")).toLower(), "f12")
+                << "the stop key never reaches the game";
+    }
 }
 
 // Takes the keyboard from every window, as a chat or browser window would.
@@ -199,8 +253,7 @@ TEST(CleanRunEndToEnd, IdenticalRelicsAreEachJudgedOnTheirOwn) {
         SCOPED_TRACE("favourite");
         CleanRun run(1920, 1080, twins(), PRESETS);
         ASSERT_EQ(run.error(), "");
-        const RunOutput out =
-            run.run({"--mode", "normal", "--cleaning", "favorite", "--max", "0"});
+        const RunOutput out = run.run({"--mode", "normal", "--cleaning", "favorite", "--max", "0"});
         ASSERT_EQ(out.exit_code, 0) << out.text;
         EXPECT_EQ(ids_of(run.sim().journal(), "favorited"), (std::set<int>{1, 2})) << out.text;
         EXPECT_EQ(out.result["stats"]["favorited"], 2);
@@ -215,15 +268,16 @@ TEST(CleanRunEndToEnd, ASellRunWithoutPresetsIsRefusedUnlessAskedFor) {
         ASSERT_EQ(run.error(), "");
         const RunOutput out = run.run({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
         EXPECT_EQ(out.exit_code, 1) << out.text;
-        EXPECT_TRUE(out.contains("当前模式没有任何预设词条，售出模式会卖掉所有未收藏、未装备的遗物"));
+        EXPECT_TRUE(
+            out.contains("当前模式没有任何预设词条，售出模式会卖掉所有未收藏、未装备的遗物"));
         EXPECT_EQ(out.result["outcome"]["kind"], "failed");
         EXPECT_EQ(GameSimSession::count(run.sim().journal(), "key"), 0) << "nothing pressed";
     }
     {
         CleanRun run(1920, 1080, twins(), empty);
         ASSERT_EQ(run.error(), "");
-        const RunOutput out = run.run(
-            {"--mode", "normal", "--cleaning", "sell", "--max", "0", "--sell-everything"});
+        const RunOutput out =
+            run.run({"--mode", "normal", "--cleaning", "sell", "--max", "0", "--sell-everything"});
         ASSERT_EQ(out.exit_code, 0) << out.text;
         EXPECT_EQ(ids_of(run.sim().journal(), "sold"), (std::set<int>{1, 2, 3, 4})) << out.text;
     }

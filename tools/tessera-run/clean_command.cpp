@@ -21,6 +21,8 @@ struct CleanOptions {
     bool allow_favorited = false;
     bool require_three = false;
     bool sell_everything = false;
+    bool preview = false;   // read and judge only; nothing is sold or favourited
+    std::string keep_file;  // a preview list whose unticked relics the run keeps
 };
 
 std::optional<CleanOptions> parse_clean(const std::vector<std::string>& args) {
@@ -43,22 +45,48 @@ std::optional<CleanOptions> parse_clean(const std::vector<std::string>& args) {
             options.require_three = true;
         } else if (arg == "--sell-everything") {
             options.sell_everything = true;
+        } else if (arg == "--preview") {
+            options.preview = true;
+        } else if (arg == "--keep" && has_value) {
+            options.keep_file = args[++i];
         } else {
             return std::nullopt;
         }
     }
     const bool mode_ok = options.mode == RELIC_MODE_NORMAL || options.mode == RELIC_MODE_DEEPNIGHT;
     const bool cleaning_ok = options.cleaning_mode == "sell" || options.cleaning_mode == "favorite";
-    if (!mode_ok || !cleaning_ok || !options.max_relics)
+    if (!mode_ok || !cleaning_ok || !options.max_relics ||
+        (options.preview && !options.keep_file.empty()))
         return std::nullopt;
     return options;
 }
 
 Json stats_to_json(const CleaningStats& stats) {
-    return {{"total_detected", stats.total_detected}, {"qualified", stats.qualified},
-            {"unqualified", stats.unqualified},       {"skipped", stats.skipped},
-            {"sold", stats.sold},                     {"favorited", stats.favorited},
+    return {{"total_detected", stats.total_detected},
+            {"qualified", stats.qualified},
+            {"unqualified", stats.unqualified},
+            {"skipped", stats.skipped},
+            {"sold", stats.sold},
+            {"favorited", stats.favorited},
             {"unfavorited", stats.unfavorited}};
+}
+
+// The unticked relics of a preview list, or absent with the failure said and
+// the result line printed.
+std::optional<std::vector<KeptRelic>> read_kept_relics(const std::string& path,
+                                                       const LogCallback& log, Json empty_stats) {
+    const JsonReadResult file = read_json_file(path);
+    std::string error;
+    std::optional<std::vector<KeptRelic>> kept;
+    if (!file.ok())
+        error = path + ": " + file.error;
+    else
+        kept = kept_relics_from_json(file.value, error);
+    if (kept)
+        return kept;
+    log("预览列表无效: " + error, "ERROR");
+    print_result({RunOutcome::Kind::FAILED, "预览列表无效"}, std::move(empty_stats), {});
+    return std::nullopt;
 }
 
 }  // namespace
@@ -70,8 +98,16 @@ int run_clean(const std::vector<std::string>& args) {
     const LogCallback log = console_log();
     const Settings settings = SettingsStore::user().load().settings;
     StopGuard guard(settings, log);
+    CleaningPlan plan{options->preview, {}};
+    if (!options->keep_file.empty()) {
+        const auto kept = read_kept_relics(options->keep_file, log, stats_to_json({}));
+        if (!kept)
+            return 1;
+        plan.kept = *kept;
+    }
     PresetManager presets;
-    if (refuses_selling_everything(
+    if (!options->preview &&
+        refuses_selling_everything(
             cleaning_would_sell_everything(presets, options->mode, options->cleaning_mode),
             options->sell_everything, log, stats_to_json({})))
         return 1;
@@ -85,9 +121,11 @@ int run_clean(const std::vector<std::string>& args) {
     cleaner.arm();
     guard.attach(cleaner.is_running);
     cleaner.start_cleaning(options->mode, options->cleaning_mode, *options->max_relics,
-                           options->allow_favorited, !options->require_three, log);
+                           options->allow_favorited, !options->require_three, log, std::move(plan));
     const RunOutcome outcome = cleaner.outcome();
-    print_result(outcome, stats_to_json(cleaner.stats), cleaner.qualified_relics);
+    print_result(
+        outcome, stats_to_json(cleaner.stats), cleaner.qualified_relics,
+        options->preview ? std::optional(preview_to_json(cleaner.preview())) : std::nullopt);
     return exit_status(outcome);
 }
 

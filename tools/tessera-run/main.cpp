@@ -12,7 +12,8 @@ namespace {
 
 int usage() {
     std::cerr << "usage: tessera-run clean --mode normal|deepnight --cleaning sell|favorite "
-                 "--max N [--allow-favorited] [--require-three] [--sell-everything]\n"
+                 "--max N [--allow-favorited] [--require-three] [--sell-everything] [--preview | "
+                 "--keep FILE]\n"
                  "       tessera-run shop --mode normal|deepnight --version new|old "
                  "--stop-currency N [--sl-target N] [--require-three] [--sell-everything]\n";
     return 2;

@@ -41,7 +41,8 @@ void install_stop_signals() {
 StopGuard::StopGuard(const Settings& settings, const LogCallback& log)
     : hold_(new Hold{platform::create_native_stop_key()}) {
     install_stop_signals();
-    announce_stop_key(*hold_->stop_key, settings.stop_key, [] { request_stop(); }, log);
+    announce_stop_key(
+        *hold_->stop_key, settings.stop_key, [] { request_stop(); }, log);
 }
 
 StopGuard::~StopGuard() {
@@ -94,11 +95,14 @@ Json relics_to_json(const std::vector<RelicRecord>& relics) {
     return list;
 }
 
-void print_result(const RunOutcome& outcome, Json stats, const std::vector<RelicRecord>& relics) {
-    const Json result = {{"outcome", {{"kind", outcome.name()}, {"reason", outcome.reason}}},
-                         {"stats", std::move(stats)},
-                         {"qualified_relics", relics_to_json(relics)}};
-    console_line(result.dump(-1, ' ', false));
+void print_result(const RunOutcome& outcome, Json stats, const std::vector<RelicRecord>& relics,
+                  std::optional<Json> preview) {
+    Json result = {{"outcome", {{"kind", outcome.name()}, {"reason", outcome.reason}}},
+                   {"stats", std::move(stats)},
+                   {"qualified_relics", relics_to_json(relics)}};
+    if (preview)
+        result["preview"] = std::move((*preview)["relics"]);
+    console_line(result.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 bool refuses_selling_everything(bool would_sell_everything, bool sell_everything_asked,

@@ -55,8 +55,10 @@ std::optional<long long> parse_number(const std::string& text);
 Json relics_to_json(const std::vector<RelicRecord>& relics);
 
 // The last line, whatever the outcome:
-// {"outcome": {"kind", "reason"}, "stats": ..., "qualified_relics": [...]}.
-void print_result(const RunOutcome& outcome, Json stats, const std::vector<RelicRecord>& relics);
+// {"outcome": {"kind", "reason"}, "stats": ..., "qualified_relics": [...]},
+// and "preview": [...] after a preview (`preview` as preview_to_json gives it).
+void print_result(const RunOutcome& outcome, Json stats, const std::vector<RelicRecord>& relics,
+                  std::optional<Json> preview = std::nullopt);
 // True, with the refusal said and the result line printed, when a run no
 // preset protects was asked for without --sell-everything.
 bool refuses_selling_everything(bool would_sell_everything, bool sell_everything_asked,

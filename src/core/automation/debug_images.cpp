@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+
 #include "core/utils/console.h"
 #include "core/utils/image_file.h"
 

@@ -34,9 +34,9 @@ void GameWindowCapture::refresh_window_info() {
 
 void GameWindowCapture::_log_scale(const std::optional<platform::ScreenRect>& area) const {
     if (area) {
-        console_line("[调试] 客户区屏幕坐标: left=" + std::to_string(area->left) +
-                     ", top=" + std::to_string(area->top) + ", width=" +
-                     std::to_string(area->width) + ", height=" + std::to_string(area->height));
+        console_line("[调试] 客户区屏幕坐标: left=" + std::to_string(area->left) + ", top=" +
+                     std::to_string(area->top) + ", width=" + std::to_string(area->width) +
+                     ", height=" + std::to_string(area->height));
     } else {
         console_line("[警告] 无法获取窗口客户区信息，使用默认分辨率 1920x1080");
     }

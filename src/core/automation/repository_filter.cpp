@@ -1,5 +1,6 @@
-#include "core/automation/debug_images.h"
 #include "core/automation/repository_filter.h"
+
+#include "core/automation/debug_images.h"
 
 namespace tessera {
 

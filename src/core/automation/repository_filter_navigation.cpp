@@ -125,10 +125,10 @@ bool RepositoryFilter::_read_checkbox(const cv::Mat& image, const CheckboxReadin
 std::pair<bool, bool> RepositoryFilter::detect_checkbox_state() {
     const auto frame = capture_._capture_game_window();
     // A failed look reads as two black boxes: nothing ticked.
-    const FilterCheckboxes boxes = frame ? read_filter_checkboxes(*frame)
-                                         : FilterCheckboxes{black_image(), black_image(),
-                                                            read_checkbox(black_image()),
-                                                            read_checkbox(black_image())};
+    const FilterCheckboxes boxes =
+        frame ? read_filter_checkboxes(*frame)
+              : FilterCheckboxes{black_image(), black_image(), read_checkbox(black_image()),
+                                 read_checkbox(black_image())};
     const bool normal = _read_checkbox(boxes.normal_image, boxes.normal, "normal_checkbox");
     const bool deep = _read_checkbox(boxes.deepnight_image, boxes.deepnight, "deepnight_checkbox");
     const auto word = [](bool checked) { return checked ? "True" : "False"; };

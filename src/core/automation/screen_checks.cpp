@@ -113,10 +113,9 @@ IconMatch match_relic_goods(const Frame& frame, const cv::Mat& template_gray) {
     const double sx = frame.scale.x;
     const double sy = frame.scale.y;
     cv::resize(template_gray, match.scaled_template, cv::Size(), sx, sy, cv::INTER_LINEAR);
-    console_line("[模板匹配] 模板原始尺寸: " + size_text(template_gray) +
-                 ", 缩放后: " + size_text(match.scaled_template) +
-                 ", 区域尺寸: " + size_text(match.region) + ", 缩放因子: (" + fixed(sx, 4) +
-                 ", " + fixed(sy, 4) + ")");
+    console_line("[模板匹配] 模板原始尺寸: " + size_text(template_gray) + ", 缩放后: " +
+                 size_text(match.scaled_template) + ", 区域尺寸: " + size_text(match.region) +
+                 ", 缩放因子: (" + fixed(sx, 4) + ", " + fixed(sy, 4) + ")");
     // The region's edges are truncated and the template's size is rounded,
     // so at some sizes (1280 x 720) the template comes out one pixel larger
     // than the region it was cut to fit; it is trimmed to the region then.

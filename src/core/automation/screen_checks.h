@@ -41,12 +41,12 @@ struct ScreenReading {
 template <typename Check>
 ScreenReading check_look(const std::optional<Frame>& frame, Check check, const Region& region,
                          const ScreenTextReader& reader) {
-    return frame ? check(*frame, reader) : ScreenReading{region, black_image(), std::nullopt, false};
+    return frame ? check(*frame, reader)
+                 : ScreenReading{region, black_image(), std::nullopt, false};
 }
 
 // The text of any reference region; passed when something was read.
-ScreenReading read_region(const Frame& frame, const Region& region,
-                          const ScreenTextReader& reader);
+ScreenReading read_region(const Frame& frame, const Region& region, const ScreenTextReader& reader);
 
 // Relic ritual screen: its title, the sell tab, the filter dialog's title
 // and the relic count shown after filtering (parse_relic_count reads it).

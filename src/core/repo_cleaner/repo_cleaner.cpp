@@ -14,8 +14,8 @@
 namespace tessera {
 
 const std::map<std::string, std::string> RELIC_STATE_NAMES = {
-    {RELIC_STATE_LIGHT, "自由售出"},       {RELIC_STATE_DARK_E, "已装备"},
-    {RELIC_STATE_DARK_F, "已收藏"},        {RELIC_STATE_DARK_FE, "已装备且收藏"},
+    {RELIC_STATE_LIGHT, "自由售出"},  {RELIC_STATE_DARK_E, "已装备"},
+    {RELIC_STATE_DARK_F, "已收藏"},   {RELIC_STATE_DARK_FE, "已装备且收藏"},
     {RELIC_STATE_DARK_O, "官方遗物"},
 };
 
@@ -68,8 +68,10 @@ void RepoCleaner::set_ocr_engine(OCREngine* engine) {
 
 void RepoCleaner::start_cleaning(const std::string& mode, const std::string& cleaning_mode,
                                  int max_relics, bool allow_operate_favorited, bool require_double,
-                                 LogCallback log_callback) {
+                                 LogCallback log_callback, CleaningPlan plan) {
     run_.set_log_callback(std::move(log_callback));
+    plan_ = std::move(plan);
+    preview_.clear();
     run_.begin();
     is_paused.store(false);
     pending_sell_count = 0;
@@ -84,7 +86,8 @@ void RepoCleaner::start_cleaning(const std::string& mode, const std::string& cle
     early_end_ = false;
     unknown_affixes_.start([this](const std::string& message) { run_.log(message, "WARNING"); });
     try {
-        RunOptions options{mode, cleaning_mode, allow_operate_favorited, require_double, {}, {}, {}};
+        RunOptions options{mode, cleaning_mode, allow_operate_favorited, require_double, {}, {},
+                           {}};
         int limit = max_relics;
         if (_prepare(options, limit)) {
             _relic_loop(options, limit);
@@ -239,6 +242,8 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
     if (_should_skip_relic(state, options.cleaning_mode, options.allow_favorited)) {
         run_.log("跳过该遗物");
         ++stats.skipped;
+        if (plan_.preview)
+            return _note_preview(options, look, state, nullptr, nullptr);
         return _move("right") != KeySend::NOT_SENT;
     }
 
@@ -281,13 +286,19 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
         ++stats.unqualified;
     }
 
+    if (plan_.preview)
+        return _note_preview(options, look, state, &result, &match);
+    if (_kept_by_player(result.affixes))
+        return _move("right") != KeySend::NOT_SENT;
+
     start = Clock::now();
-    const bool goes_on =
-        _act(options, match.qualified, state, RelicRecord{"", stats.total_detected, result.affixes});
+    const bool goes_on = _act(options, match.qualified, state,
+                              RelicRecord{"", stats.total_detected, result.affixes});
     const double action_time = seconds_since(start);
     run_.log("[耗时] 总计:" + secs(seconds_since(pass_start)) + "s | 截图:" + secs(capture_time) +
-                 "s 检测:" + secs(detection_time) + "s ROI:" + secs(roi_time) + "s OCR:" +
-                 secs(ocr_time) + "s 匹配:" + secs(match_time) + "s 操作:" + secs(action_time) + "s",
+                 "s 检测:" + secs(detection_time) + "s ROI:" + secs(roi_time) +
+                 "s OCR:" + secs(ocr_time) + "s 匹配:" + secs(match_time) +
+                 "s 操作:" + secs(action_time) + "s",
              "DEBUG");
     return goes_on;
 }
@@ -425,6 +436,55 @@ bool RepoCleaner::_look_again() {
     return true;
 }
 
+// What _act would do, without doing it.
+bool RepoCleaner::_note_preview(const RunOptions& options, const SettledFrame& look,
+                                const std::string& state, const ClassificationResult* result,
+                                const MatchResult* match) {
+    PreviewEntry entry;
+    entry.place = stats.total_detected;
+    entry.mode = options.mode;
+    entry.state = state;
+    entry.affix_picture = look.frame->region(layout::AFFIX_AREA).clone();
+    if (!result) {
+        entry.group = PreviewGroup::SKIP;
+    } else {
+        entry.affixes = result->affixes;
+        entry.reason = match->reason;
+        const bool light = state == RELIC_STATE_LIGHT;
+        const bool favorited = state == RELIC_STATE_DARK_F;
+        if (options.cleaning_mode == "sell") {
+            const bool sold = !match->qualified && (light || favorited);
+            entry.group = sold ? PreviewGroup::SELL : PreviewGroup::KEEP;
+            if (sold && favorited)
+                entry.action = "取消收藏后售出";
+        } else if (match->qualified && light) {
+            entry.group = PreviewGroup::FAVOURITE;
+        } else if (!match->qualified && favorited) {
+            entry.action = "取消收藏";
+        }
+    }
+    run_.log("[预览] 第 " + std::to_string(entry.place) +
+             " 个遗物: " + preview_group_name(entry.group) +
+             (entry.action.empty() ? "" : "（" + entry.action + "）"));
+    preview_.push_back(std::move(entry));
+    return _move("right") != KeySend::NOT_SENT;
+}
+
+bool RepoCleaner::_kept_by_player(const std::vector<AffixRecord>& affixes) {
+    switch (match_kept(plan_.kept, stats.total_detected, affixes)) {
+        case KeptMatch::NONE:
+            return false;
+        case KeptMatch::EXACT:
+            run_.log("预览中已取消勾选，保留该遗物");
+            return true;
+        case KeptMatch::PARTIAL:
+            run_.log("该遗物与预览中取消勾选的遗物位置或词条相同（列表可能已变化），保留该遗物",
+                     "WARNING");
+            return true;
+    }
+    return false;
+}
+
 void RepoCleaner::_confirm_mark() {
     if (!pending_mark_) {
         return;
@@ -436,13 +496,19 @@ void RepoCleaner::_confirm_mark() {
 
 void RepoCleaner::_finish_loop(const RunOptions& options) {
     const RunOutcome outcome = run_.outcome();
+    const std::string what = plan_.preview ? "预览" : "清理";
     if (outcome.failed()) {
-        run_.log("清理失败: " + outcome.reason, "ERROR");
+        run_.log(what + "失败: " + outcome.reason, "ERROR");
     } else {
-        run_.log(outcome.stopped() ? "清理已停止" : "清理完成",
+        run_.log(what + (outcome.stopped() ? "已停止" : "完成"),
                  outcome.stopped() ? "INFO" : "SUCCESS");
     }
     _log_stats();
+    if (plan_.preview) {
+        run_.log("预览共 " + std::to_string(preview_.size()) + " 个遗物，未执行任何售出或收藏",
+                 "SUCCESS");
+        return;
+    }
     if (normal_stop && options.cleaning_mode == "sell" && pending_sell_count > 0) {
         _final_sale();
     }

@@ -10,6 +10,7 @@
 #include "core/automation/repository_filter.h"
 #include "core/automation/settled_capture.h"
 #include "core/relic_records/relic_record.h"
+#include "core/repo_cleaner/cleaning_preview.h"
 #include "core/repo_cleaner/relic_rules.h"
 #include "core/run/run_context.h"
 #include "core/run/run_outcome.h"
@@ -48,10 +49,11 @@ class RepoCleaner {
 
     // mode "normal" or "deepnight"; cleaning_mode "sell" or "favorite";
     // max_relics 0 reads the limit from the screen, a negative one means no
-    // limit. Returns when the run is over; never throws.
+    // limit. `plan` asks for a preview instead, or names relics to keep.
+    // Returns when the run is over; never throws.
     void start_cleaning(const std::string& mode, const std::string& cleaning_mode, int max_relics,
                         bool allow_operate_favorited, bool require_double,
-                        LogCallback log_callback = {});
+                        LogCallback log_callback = {}, CleaningPlan plan = {});
     // Readies the run before its thread starts, so that a stop pressed at
     // once is kept (start_cleaning arms it itself when this was not done).
     void arm() { run_.arm(); }
@@ -84,6 +86,8 @@ class RepoCleaner {
     std::vector<RelicRecord> pending_sell_relics;
     // How the last run ended; read after start_cleaning returned.
     RunOutcome outcome() const { return run_.outcome(); }
+    // What the last preview found, relic by relic; empty after a real run.
+    const std::vector<PreviewEntry>& preview() const { return preview_; }
 
   private:
     struct RunOptions;
@@ -106,6 +110,12 @@ class RepoCleaner {
     // when it was read again already and the run moves on instead.
     bool _look_again();
     void _confirm_mark();
+    // A preview notes the relic and moves on; true when the loop goes on.
+    bool _note_preview(const RunOptions& options, const SettledFrame& look,
+                       const std::string& state, const ClassificationResult* result,
+                       const MatchResult* match);
+    // True when the player unticked this relic in a preview: it stays as it is.
+    bool _kept_by_player(const std::vector<AffixRecord>& affixes);
     ClassificationResult _classify(const std::vector<cv::Mat>& lines, const std::string& mode);
     void _finish_loop(const RunOptions& options);
     void _final_sale();
@@ -130,6 +140,8 @@ class RepoCleaner {
     // The relic marked with "f" in the last pass: counted once the screen
     // shows that the game took the mark and moved on.
     std::optional<RelicRecord> pending_mark_;
+    CleaningPlan plan_;  // of the run under way
+    std::vector<PreviewEntry> preview_;
     std::string last_move_key_;  // "f" or "right": what the next look checks
     bool relooking_ = false;     // the next pass reads the same relic again
     bool early_end_ = false;

@@ -1,0 +1,163 @@
+#include "core/repo_cleaner/cleaning_preview.h"
+
+#include <algorithm>
+
+#include "core/repo_cleaner/repo_cleaner.h"
+
+namespace tessera {
+namespace {
+
+std::string mode_name(const std::string& mode) {
+    return mode == RELIC_MODE_DEEPNIGHT ? "深夜" : "普通";
+}
+
+std::string state_display(const std::string& state) {
+    const auto it = RELIC_STATE_NAMES.find(state);
+    return it == RELIC_STATE_NAMES.end() ? state : it->second;
+}
+
+// A field quoted when it holds what would split it: a comma, a quote or a
+// line break; quotes inside are doubled.
+std::string csv_field(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string affix_list(const std::vector<AffixRecord>& affixes) {
+    std::string text;
+    for (const AffixRecord& affix : affixes) {
+        if (!text.empty())
+            text += "；";
+        text += (affix.is_positive ? "" : "[负面] ") + affix.cleaned_text;
+    }
+    return text;
+}
+
+}  // namespace
+
+const char* preview_group_name(PreviewGroup group) {
+    switch (group) {
+        case PreviewGroup::SELL:
+            return "将售出";
+        case PreviewGroup::FAVOURITE:
+            return "将收藏";
+        case PreviewGroup::KEEP:
+            return "保留";
+        case PreviewGroup::SKIP:
+            return "跳过";
+    }
+    return "保留";
+}
+
+std::vector<std::string> kept_affix_texts(const std::vector<AffixRecord>& affixes) {
+    std::vector<std::string> texts;
+    for (const AffixRecord& affix : affixes)
+        texts.push_back(affix.cleaned_text);
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+KeptMatch match_kept(const std::vector<KeptRelic>& kept, int place,
+                     const std::vector<AffixRecord>& affixes) {
+    const std::vector<std::string> texts = kept_affix_texts(affixes);
+    KeptMatch best = KeptMatch::NONE;
+    for (const KeptRelic& relic : kept) {
+        const bool same_place = relic.place == place;
+        const bool same_affixes = relic.affixes == texts;
+        if (same_place && same_affixes)
+            return KeptMatch::EXACT;
+        if (same_place || same_affixes)
+            best = KeptMatch::PARTIAL;
+    }
+    return best;
+}
+
+std::string preview_csv(const std::vector<PreviewEntry>& entries) {
+    std::string text = "\xEF\xBB\xBF";
+    text += "位置,模式,状态,分组,操作,原因,词条\r\n";
+    for (const PreviewEntry& entry : entries) {
+        const std::vector<std::string> fields = {
+            std::to_string(entry.place),     mode_name(entry.mode), state_display(entry.state),
+            preview_group_name(entry.group), entry.action,          entry.reason,
+            affix_list(entry.affixes)};
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            text += (i ? "," : "") + csv_field(fields[i]);
+        text += "\r\n";
+    }
+    return text;
+}
+
+Json preview_to_json(const std::vector<PreviewEntry>& entries) {
+    Json list = Json::array();
+    for (const PreviewEntry& entry : entries) {
+        Json affixes = Json::array();
+        for (const AffixRecord& affix : entry.affixes)
+            affixes.push_back({{"text", affix.cleaned_text}, {"is_positive", affix.is_positive}});
+        list.push_back({{"place", entry.place},
+                        {"mode", entry.mode},
+                        {"state", entry.state},
+                        {"state_name", state_display(entry.state)},
+                        {"group", preview_group_name(entry.group)},
+                        {"action", entry.action},
+                        {"reason", entry.reason},
+                        {"affixes", std::move(affixes)},
+                        {"ticked", entry.ticked}});
+    }
+    return Json{{"relics", std::move(list)}};
+}
+
+std::string preview_json(const std::vector<PreviewEntry>& entries) {
+    // Texts the recogniser could not make sense of are replaced, not refused.
+    return preview_to_json(entries).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::vector<KeptRelic> kept_relics(const std::vector<PreviewEntry>& entries) {
+    std::vector<KeptRelic> kept;
+    for (const PreviewEntry& entry : entries) {
+        if (!entry.ticked)
+            kept.push_back({entry.place, kept_affix_texts(entry.affixes)});
+    }
+    return kept;
+}
+
+std::optional<std::vector<KeptRelic>> kept_relics_from_json(const Json& list, std::string& error) {
+    const auto fail = [&error](const std::string& why) {
+        error = why;
+        return std::nullopt;
+    };
+    if (!list.is_object() || !list.contains("relics") || !list["relics"].is_array())
+        return fail("不是预览列表：缺少 \"relics\" 数组");
+    const Json& relics = list["relics"];
+    if (relics.size() > MAX_PREVIEW_RELICS)
+        return fail("预览列表过长（超过 " + std::to_string(MAX_PREVIEW_RELICS) + " 个遗物）");
+    std::vector<KeptRelic> kept;
+    for (std::size_t i = 0; i < relics.size(); ++i) {
+        const Json& relic = relics[i];
+        const std::string where = "第 " + std::to_string(i + 1) + " 个遗物";
+        if (!relic.is_object() || !relic.contains("place") || !relic["place"].is_number_integer() ||
+            !relic.contains("affixes") || !relic["affixes"].is_array())
+            return fail(where + "缺少 \"place\" 或 \"affixes\"");
+        if (relic.value("ticked", true) == true)
+            continue;
+        const long long place = relic["place"].get<long long>();
+        if (place < 1 || place > 100000 || relic["affixes"].size() > 6)
+            return fail(where + "的位置或词条数超出范围");
+        std::vector<AffixRecord> affixes;
+        for (const Json& affix : relic["affixes"]) {
+            if (!affix.is_object() || !affix.contains("text") || !affix["text"].is_string())
+                return fail(where + "的词条缺少 \"text\"");
+            affixes.push_back({"", affix["text"].get<std::string>(), true, false, 1.0});
+        }
+        kept.push_back({int(place), kept_affix_texts(affixes)});
+    }
+    return kept;
+}
+
+}  // namespace tessera

@@ -1,0 +1,74 @@
+#include "core/repo_cleaner/cleaning_preview.h"
+
+#include <gtest/gtest.h>
+
+namespace tessera {
+namespace {
+
+AffixRecord affix(const std::string& text, bool positive = true) {
+    return {text, text, positive, false, 1.0};
+}
+
+PreviewEntry entry(int place, PreviewGroup group, std::vector<AffixRecord> affixes) {
+    PreviewEntry e;
+    e.place = place;
+    e.mode = "deepnight";
+    e.state = "Light";
+    e.group = group;
+    e.affixes = std::move(affixes);
+    return e;
+}
+
+TEST(CleaningPreviewTest, CsvOpensInASpreadsheetWithEveryFieldWhole) {
+    PreviewEntry sold =
+        entry(3, PreviewGroup::SELL, {affix("力气+1"), affix("降低最大血量", false)});
+    sold.reason = "insufficient_matches";
+    PreviewEntry odd = entry(4, PreviewGroup::KEEP, {affix("含,逗号\"和引号")});
+    const std::string csv = preview_csv({sold, odd});
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF位置,模式,状态,分组,操作,原因,词条\r\n", 0), 0u) << csv;
+    EXPECT_NE(
+        csv.find("3,深夜,自由售出,将售出,,insufficient_matches,力气+1；[负面] 降低最大血量\r\n"),
+        std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find(",\"含,逗号\"\"和引号\"\r\n"), std::string::npos) << csv;
+}
+
+// A relic is kept when its place and affixes are the unticked one's; when
+// only one of them is, the list changed and it is kept all the same.
+TEST(CleaningPreviewTest, KeptRelicsMatchByPlaceAndAffixes) {
+    PreviewEntry unticked =
+        entry(5, PreviewGroup::SELL, {affix("耐力+2"), affix("提升物理攻击力+2")});
+    unticked.ticked = false;
+    const std::vector<KeptRelic> kept =
+        kept_relics({entry(2, PreviewGroup::SELL, {affix("灵巧+1")}), unticked});
+    ASSERT_EQ(kept.size(), 1u);
+    const std::vector<AffixRecord> same = {affix("提升物理攻击力+2"), affix("耐力+2")};
+    EXPECT_EQ(match_kept(kept, 5, same), KeptMatch::EXACT) << "order of affixes does not matter";
+    EXPECT_EQ(match_kept(kept, 6, same), KeptMatch::PARTIAL);
+    EXPECT_EQ(match_kept(kept, 5, {affix("灵巧+1")}), KeptMatch::PARTIAL);
+    EXPECT_EQ(match_kept(kept, 2, {affix("灵巧+1")}), KeptMatch::NONE);
+
+    // The same list through its JSON, as tessera-run takes it back.
+    std::string error;
+    const auto read = kept_relics_from_json(preview_to_json({unticked}), error);
+    ASSERT_TRUE(read) << error;
+    ASSERT_EQ(read->size(), 1u);
+    EXPECT_EQ((*read)[0].place, 5);
+    EXPECT_EQ((*read)[0].affixes, kept[0].affixes);
+}
+
+TEST(CleaningPreviewTest, AListThatIsNotOneIsRefusedWithItsReason) {
+    const Json too_many_affixes = {
+        {"relics",
+         {{{"place", 1}, {"ticked", false}, {"affixes", Json::array({1, 2, 3, 4, 5, 6, 7})}}}}};
+    for (const Json& list :
+         {Json::array(), Json{{"relics", 1}},
+          Json{{"relics", {{{"place", "1"}, {"affixes", Json::array()}}}}}, too_many_affixes}) {
+        std::string error;
+        EXPECT_FALSE(kept_relics_from_json(list, error)) << list.dump();
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace
+}  // namespace tessera
