@@ -3,6 +3,7 @@
 #include "core/utils/console.h"
 
 #include "core/preset_manager/preset_manager.h"
+#include "core/settings/settings.h"
 #include "ui/components/log_manager.h"
 #include "ui/config.h"
 #include "ui/pages/page_about.h"
@@ -22,6 +23,12 @@ MainWindow::MainWindow(QWidget* parent)
     resize(config::INITIAL_SIZE);
     setMinimumSize(config::MINIMUM_SIZE);
     set_acrylic_enabled(true);
+    log_manager_->set_show_debug(SettingsStore::user().load().show_debug_log);
+    connect(log_manager_.get(), &LogManager::show_debug_changed, this, [](bool show) {
+        if (const std::string error = SettingsStore::user().store_flag(SHOW_DEBUG_LOG_KEY, show);
+            !error.empty())
+            console_line("[错误] 保存调试信息开关失败: " + error);
+    });
     _add_pages();
     _connect_pages();
 }

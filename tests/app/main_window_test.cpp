@@ -6,6 +6,10 @@
 #include <QTest>
 
 #include "core/preset_manager/preset_manager.h"
+#include "core/utils/json_file.h"
+#include "ui/components/log_manager.h"
+#include "ui/components/logger_widget.h"
+#include "ui/widgets/switch_button.h"
 #include "support/temp_roots.h"
 #include "ui/pages/page_about.h"
 #include "ui/pages/page_repo.h"
@@ -62,6 +66,28 @@ TEST_F(MainWindowTest, PresetImportReloadsTheSharedStore) {
     const auto presets = window.preset_manager().get_dedicated_presets("normal");
     ASSERT_EQ(presets.size(), 1u);
     EXPECT_EQ(presets[0].name, "导入");
+}
+
+// One switch per log tab; either switches both views, and the choice is
+// kept for the next start.
+TEST_F(MainWindowTest, TheDebugLogSwitchIsSharedAndKept) {
+    auto switch_of = [](QWidget* page) {
+        return page->findChild<tessera::SwitchButton*>("DebugLogSwitch");
+    };
+    {
+        tessera::MainWindow window;
+        ASSERT_NE(switch_of(window.repo_page()), nullptr);
+        EXPECT_FALSE(switch_of(window.shop_page())->isChecked());
+        switch_of(window.repo_page())->click();
+        EXPECT_TRUE(switch_of(window.shop_page())->isChecked());
+        EXPECT_TRUE(window.shop_page()->log_view()->shows_debug());
+        EXPECT_EQ(tessera::parse_json_text(read_text(data_file("settings.json")))
+                      .value.value("show_debug_log", false),
+                  true);
+    }
+    tessera::MainWindow again;
+    EXPECT_TRUE(switch_of(again.shop_page())->isChecked());
+    EXPECT_TRUE(again.repo_page()->log_view()->shows_debug());
 }
 
 TEST_F(MainWindowTest, UnwritableDataDirectoryStillStarts) {

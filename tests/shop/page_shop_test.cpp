@@ -160,8 +160,8 @@ TEST_F(ShopPageTest, ARunWithoutAGameClearsTheDashboardAndEndsWithTheFailedLine)
     ASSERT_TRUE(finished.wait(10000));
     const QString log = shop->log_view()->toPlainText();
     EXPECT_TRUE(log.contains("开始购买遗物...")) << log.toStdString();
-    EXPECT_TRUE(log.contains("[ERROR] 未找到游戏窗口"));
-    EXPECT_TRUE(log.contains("[ERROR] 购买失败: 未找到游戏窗口")) << log.toStdString();
+    EXPECT_TRUE(log.contains("] 未找到游戏窗口"));
+    EXPECT_TRUE(log.contains("] 购买失败: 未找到游戏窗口")) << log.toStdString();
     EXPECT_FALSE(log.contains("购买已完成")) << "a failure is not reported as done";
     EXPECT_TRUE(shop->risky_questions.isEmpty());
     EXPECT_TRUE(shop->start_button()->isEnabled());

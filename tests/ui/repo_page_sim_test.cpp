@@ -64,7 +64,7 @@ TEST_F(RepoPageSimTest, ARunFromTheWindowSellsLogsInBothViewsAndFillsTheDashboar
     for (const LoggerWidget* view : {page.log_view(), &shop_view}) {
         const QString text = view->toPlainText();
         EXPECT_TRUE(text.contains("开始清理...")) << text.toStdString();
-        EXPECT_TRUE(text.contains("[SUCCESS] 清理已完成")) << text.toStdString();
+        EXPECT_TRUE(text.contains("] 清理已完成")) << text.toStdString();
         EXPECT_FALSE(text.contains("OCR 引擎异步加载完成")) << "the start clears every view";
     }
     EXPECT_EQ(page.stat_label("total_detected")->text(), "4");

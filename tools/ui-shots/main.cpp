@@ -117,8 +117,8 @@ void shoot_dialogs(MainWindow& window, Shooter& shot) {
         dialog.done(QDialog::Rejected);
     }
     {
-        MessageBox box(QStringLiteral("确认删除"), QStringLiteral("确定要删除这个预设吗？删除后无法恢复。"),
-                       &window);
+        MessageBox box(QStringLiteral("确认删除"),
+                       QStringLiteral("确定要删除这个预设吗？删除后无法恢复。"), &window);
         box.show();
         shot("message_box");
         box.reject();
