@@ -115,7 +115,7 @@ TEST_F(ShopPageTest, StoredRecordsShowNewestFirstAndClearingAsks) {
                     .empty());
     auto shop = page();
     EXPECT_EQ(card_texts(*shop),
-              (QStringList{"/• 感应+2/• 降低最大血量", "2025-01-01T08:00:00/• 生命力+3/• 降低最大血量"}));
+              (QStringList{"/• 感应+2/• 降低最大血量", "2025-01-01 08:00:00/• 生命力+3/• 降低最大血量"}));
     const QList<QLabel*> lines = shop->relic_cards()[1]->findChildren<QLabel*>();
     EXPECT_TRUE(lines[1]->styleSheet().contains("#4CAF50"));
     EXPECT_TRUE(lines[2]->styleSheet().contains("#F44336"));
@@ -130,6 +130,15 @@ TEST_F(ShopPageTest, StoredRecordsShowNewestFirstAndClearingAsks) {
     EXPECT_EQ(parse_json_text(read_text(data_file("shop_qualified_relics.json"))).value,
               Json::array());
     EXPECT_EQ(info_bars(*shop), QStringList{"清空成功|合格遗物记录已清空"});
+}
+
+// Older records carry no "is_positive": they are shown, as wanted affixes.
+TEST_F(ShopPageTest, ARecordWithoutTheSignOfItsAffixesIsShown) {
+    write_records(R"([{"timestamp": "2025-01-01T08:00:00", "index": 1,
+                       "affixes": [{"text": "生命力+3", "cleaned_text": "生命力+3"}]}])");
+    auto shop = page();
+    EXPECT_EQ(card_texts(*shop), QStringList{"2025-01-01 08:00:00/• 生命力+3"});
+    EXPECT_TRUE(shop->relic_cards()[0]->findChildren<QLabel*>()[1]->styleSheet().contains("#4CAF50"));
 }
 
 TEST_F(ShopPageTest, AFileThatIsNoArrayStartsEmptyAndIsLeftAlone) {

@@ -15,6 +15,7 @@
 #include "core/run/sell_guard.h"
 #include "core/shop_automation/reroll_backup.h"
 #include "ui/components/preset_panel.h"
+#include "ui/components/relic_card.h"
 #include "ui/dialogs/icon_calibration_dialog.h"
 #include "ui/pages/page_scaffold.h"
 #include "ui/pages/shop_thread.h"
@@ -64,7 +65,7 @@ QLineEdit* number_edit(const QString& text, int top, const QString& placeholder)
 QWidget* qualified_relic_card(const RelicRecord& record) {
     QVBoxLayout* layout = nullptr;
     CardWidget* card = make_card(layout, 8, 6, 4);
-    QLabel* time = make_label(QString::fromStdString(record.timestamp), 8, false,
+    QLabel* time = make_label(display_record_time(record.timestamp), 8, false,
                               QStringLiteral("Segoe UI"));
     time->setStyleSheet(QStringLiteral("color: gray;"));
     layout->addWidget(time);
@@ -91,6 +92,7 @@ PageShop::PageShop(LogManager* log_manager, PresetManager* preset_manager,
     _build(QStringLiteral("商店筛选"), toolbar,
            new PresetPanel(*presets_, current_mode_, PresetPanelOptions::shop()),
            make_log_tabs(log_manager_, log_view_, _build_dashboard()));
+    _apply_stop_fields();
     connect(mode_combo_, &QComboBox::currentIndexChanged, this, [this] {
         current_mode_ = _mode();
         preset_panel_->set_mode(current_mode_);
@@ -145,7 +147,6 @@ QWidget* PageShop::_build_toolbar() {
     add_calibrate_button(row, start_button_, this, [this] { _open_calibration(); });
     connect(start_button_, &QPushButton::clicked, this, &PageShop::start_shopping);
     connect(stop_button_, &QPushButton::clicked, this, &PageShop::stop_shopping);
-    _apply_stop_fields();
     return bar;
 }
 
@@ -163,6 +164,11 @@ QWidget* PageShop::_build_dashboard() {
         cards->addWidget(card);
     }
     layout->addLayout(cards);
+    reroll_hint_ = make_description(
+        QStringLiteral("存档恢复模式：每次恢复存档后，已购买、不合格、已售出重新计数；"
+                       "合格累计整次运行，包括恢复存档前找到的遗物。"));
+    reroll_hint_->setWordWrap(true);
+    layout->addWidget(reroll_hint_);
 
     auto* group = new QGroupBox(QStringLiteral("合格遗物词条"));
     auto* column = new QVBoxLayout(group);
@@ -183,6 +189,7 @@ void PageShop::_apply_stop_fields() {
     target_edit_->setVisible(by_target);
     currency_label_->setVisible(!by_target);
     currency_edit_->setVisible(!by_target);
+    reroll_hint_->setVisible(by_target);
 }
 
 QLabel* PageShop::stat_label(const std::string& key) const {
@@ -306,7 +313,6 @@ void PageShop::clear_records() {
     if (!_confirm(QStringLiteral("确认清空"), QStringLiteral("确定要清空所有合格遗物记录吗？")))
         return;
     qualified_relics_.clear();
-    records_file_.forget_unreadable();
     _save_records();
     _clear_cards();
     InfoBar::success(QStringLiteral("清空成功"), QStringLiteral("合格遗物记录已清空"), this);

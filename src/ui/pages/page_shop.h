@@ -98,6 +98,7 @@ class PageShop : public RunPage {
     QLabel* target_label_ = nullptr;
     QLineEdit* target_edit_ = nullptr;
     QVBoxLayout* card_layout_ = nullptr;
+    QLabel* reroll_hint_ = nullptr;  // the counters in save-load mode
     std::array<QLabel*, 4> stat_values_{};
 };
 
