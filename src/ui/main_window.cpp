@@ -56,9 +56,9 @@ void MainWindow::_connect_pages() {
     connect(about_page_, &AboutPage::developer_mode_activated, settings_page_,
             &SettingsPage::show_developer_settings);
     connect(settings_page_, &SettingsPage::presets_imported, this,
-            &MainWindow::_on_presets_changed);
-    connect(repo_page_, &RepoPage::presets_modified, this, &MainWindow::_on_presets_changed);
-    connect(shop_page_, &PageShop::presets_modified, this, &MainWindow::_on_presets_changed);
+            &MainWindow::_on_presets_imported);
+    connect(repo_page_, &RepoPage::presets_modified, this, &MainWindow::_refresh_preset_pages);
+    connect(shop_page_, &PageShop::presets_modified, this, &MainWindow::_refresh_preset_pages);
     connect(settings_page_, &SettingsPage::settings_changed, shop_page_,
             &PageShop::update_settings);
 }
@@ -69,10 +69,14 @@ void MainWindow::init_ocr_dependencies(OCREngine& engine) {
     console_line("[信息] OCR引擎已就绪");
 }
 
-void MainWindow::_on_presets_changed() {
-    preset_manager_->load_presets();
+void MainWindow::_refresh_preset_pages() {
     shop_page_->refresh_presets_ui();
     repo_page_->refresh_presets_ui();
+}
+
+void MainWindow::_on_presets_imported() {
+    preset_manager_->load_presets();
+    _refresh_preset_pages();
 }
 
 }  // namespace tessera

@@ -10,6 +10,7 @@
 #include "ui/components/log_manager.h"
 #include "ui/components/logger_widget.h"
 #include "ui/widgets/switch_button.h"
+#include "support/file_size_limit.h"
 #include "support/temp_roots.h"
 #include "ui/pages/page_about.h"
 #include "ui/pages/page_repo.h"
@@ -88,6 +89,20 @@ TEST_F(MainWindowTest, TheDebugLogSwitchIsSharedAndKept) {
     tessera::MainWindow again;
     EXPECT_TRUE(switch_of(again.shop_page())->isChecked());
     EXPECT_TRUE(again.repo_page()->log_view()->shows_debug());
+}
+
+// The pages' change broadcast does not read the store back from its file,
+// which lags behind after a failed write and would undo the change.
+TEST_F(MainWindowTest, AChangeThatCouldNotBeWrittenStaysAfterTheBroadcast) {
+    tessera::MainWindow window;
+    {
+        tessera::test::FileSizeLimit full_disk(64);
+        window.preset_manager().update_general_preset("normal", {"体力+3"});
+    }
+    ASSERT_FALSE(window.preset_manager().last_save_error().empty());
+    emit window.repo_page()->presets_modified();
+    EXPECT_EQ(window.preset_manager().get_general_preset("normal")->affixes,
+              std::vector<std::string>{"体力+3"});
 }
 
 TEST_F(MainWindowTest, UnwritableDataDirectoryStillStarts) {
