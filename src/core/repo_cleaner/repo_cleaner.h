@@ -84,6 +84,7 @@ class RepoCleaner {
     std::vector<RelicRecord> pending_sell_relics;
     // How the last run ended; read after start_cleaning returned.
     RunOutcome outcome() const { return run_.outcome(); }
+    RunContext& run() { return run_; }
 
   private:
     struct RunOptions;

@@ -17,6 +17,7 @@
 #include "ui/components/logger_widget.h"
 #include "ui/components/preset_panel.h"
 #include "ui/components/relic_records_group.h"
+#include "ui/components/run_status_strip.h"
 #include "ui/components/unknown_affixes_panel.h"
 #include "ui/dialogs/icon_calibration_dialog.h"
 #include "ui/pages/page_scaffold.h"
@@ -215,6 +216,17 @@ void RepoPage::start_cleaning() {
     connect(thread_, &CleaningThread::log_signal, this, &RepoPage::_log);
     connect(thread_, &CleaningThread::qualified_relic_signal, this, &RepoPage::_on_relic);
     connect(thread_, &CleaningThread::finished_signal, this, &RepoPage::_on_finished);
+    connect(thread_, &CleaningThread::progress_signal, this, [this](const RunProgress& progress) {
+        status_strip_->set_progress(QStringLiteral("遗物"), progress.done, progress.total);
+        status_strip_->set_paused(progress.paused);
+    });
+    connect(thread_, &CleaningThread::stats_signal, this, [this](const CleaningStats& stats) {
+        status_strip_->set_counters(QStringLiteral("合格 %1 · 不合格 %2 · 跳过 %3")
+                                        .arg(stats.qualified)
+                                        .arg(stats.unqualified)
+                                        .arg(stats.skipped));
+    });
+    status_strip_->run_started();
     thread_->start();
 }
 
@@ -223,6 +235,7 @@ void RepoPage::stop_cleaning() {
     if (!thread_)
         return;
     cleaner_->stop_cleaning();
+    status_strip_->stop_requested();
     if (!manual_stop_)
         _log(QStringLiteral("正在停止清理..."), QStringLiteral("WARNING"));
     manual_stop_ = true;
@@ -262,6 +275,7 @@ void RepoPage::_on_finished() {
     start_button_->setEnabled(true);
     stop_button_->setEnabled(false);
     manual_stop_ = false;
+    status_strip_->run_ended(outcome);
     _log_outcome(outcome, QStringLiteral("清理已完成"), QStringLiteral("清理已停止"),
                  QStringLiteral("清理失败"));
     for (std::size_t i = 0; i < STAT_CARDS.size(); ++i)

@@ -48,13 +48,14 @@ QLabel* make_stat_card(QWidget*& card, const QString& title, const QString& colo
     return value;
 }
 
-void make_automation_page(QWidget* page, const QString& title, QWidget* toolbar, QWidget* left,
-                          QWidget* right) {
+void make_automation_page(QWidget* page, const QString& title, QWidget* toolbar, QWidget* status,
+                          QWidget* left, QWidget* right) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(16, 8, 16, 16);
     layout->setSpacing(6);
     layout->addWidget(make_label(title, 24, true));
     layout->addWidget(toolbar);
+    layout->addWidget(status);
     auto* splitter = new QSplitter(Qt::Horizontal);
     left->setMinimumWidth(400);
     splitter->addWidget(left);

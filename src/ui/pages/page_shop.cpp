@@ -16,6 +16,7 @@
 #include "core/shop_automation/reroll_backup.h"
 #include "ui/components/preset_panel.h"
 #include "ui/components/relic_card.h"
+#include "ui/components/run_status_strip.h"
 #include "ui/dialogs/icon_calibration_dialog.h"
 #include "ui/pages/page_scaffold.h"
 #include "ui/pages/shop_thread.h"
@@ -277,6 +278,16 @@ void PageShop::start_shopping() {
     connect(shop_thread_, &ShopThread::stats_signal, this, &PageShop::_on_stats);
     connect(shop_thread_, &ShopThread::qualified_relic_signal, this, &PageShop::_on_relic);
     connect(shop_thread_, &ShopThread::finished_signal, this, &PageShop::_on_finished);
+    connect(shop_thread_, &ShopThread::progress_signal, this, [this](const RunProgress& progress) {
+        if (!sl_target_)
+            status_strip_->set_progress(QStringLiteral("遗物"), progress.done, 0);
+        status_strip_->set_paused(progress.paused);
+    });
+    // In save-load mode the goal is the number of wanted relics.
+    sl_target_ = options.save_load() ? int(options.sl_qualified_target) : 0;
+    status_strip_->run_started();
+    if (sl_target_)
+        status_strip_->set_progress(QStringLiteral("合格遗物"), 0, sl_target_);
     _hold_stop_key([this] { stop_shopping(); });
     shop_thread_->start();
     start_button_->setEnabled(false);
@@ -306,6 +317,7 @@ void PageShop::stop_shopping() {
     if (!shop_automation_)
         return;
     shop_automation_->stop();
+    status_strip_->stop_requested();
     _log(QStringLiteral("正在停止购买..."), QStringLiteral("WARNING"));
 }
 
@@ -339,6 +351,13 @@ void PageShop::_add_card(const RelicRecord& record) {
 void PageShop::_on_stats(const ShopStats& stats) {
     stats_ = stats;
     _show_stats();
+    status_strip_->set_counters(QStringLiteral("已购买 %1 · 合格 %2 · 不合格 %3 · 已售出 %4")
+                                    .arg(stats.total_purchased)
+                                    .arg(stats.qualified)
+                                    .arg(stats.unqualified)
+                                    .arg(stats.sold));
+    if (sl_target_)
+        status_strip_->set_progress(QStringLiteral("合格遗物"), stats.qualified, sl_target_);
 }
 
 void PageShop::_on_relic(const RelicRecord& relic) {
@@ -364,6 +383,7 @@ void PageShop::_on_finished() {
         _save_records();
     start_button_->setEnabled(true);
     stop_button_->setEnabled(false);
+    status_strip_->run_ended(outcome);
     _log_outcome(outcome, QStringLiteral("购买已完成"), QStringLiteral("购买已停止"),
                  QStringLiteral("购买失败"));
     emit run_finished();

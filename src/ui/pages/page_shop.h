@@ -90,6 +90,7 @@ class PageShop : public RunPage {
     // not the whole file once per relic.
     QTimer* save_timer_ = nullptr;
     bool records_unsaved_ = false;
+    int sl_target_ = 0;  // the run's target of wanted relics; 0 outside save-load mode
 
     ComboBox* mode_combo_ = nullptr;
     ComboBox* version_combo_ = nullptr;
