@@ -26,7 +26,7 @@ TEST_F(MainWindowTest, BuildsItsPagesAndCreatesTheUserFiles) {
     tessera::MainWindow window;
     EXPECT_EQ(window.windowTitle(), "Tessera Bot v2.0.0");
     EXPECT_EQ(window.size(), QSize(1200, 750));
-    EXPECT_EQ(window.minimumSize(), QSize(1000, 600));
+    EXPECT_EQ(window.minimumSize(), QSize(1180, 640));
     EXPECT_TRUE(window.is_acrylic_enabled());
     EXPECT_EQ(window.page("SavePage"), window.save_page());
     EXPECT_EQ(window.page("SettingsPage"), window.settings_page());

@@ -21,6 +21,7 @@
 #include "core/relic_records/relic_record_file.h"
 #include "core/utils/paths.h"
 #include "ui/application.h"
+#include "ui/components/run_status_strip.h"
 #include "ui/dialogs/preset_edit_dialog.h"
 #include "ui/dialogs/welcome_dialog.h"
 #include "ui/first_start_notice.h"
@@ -164,6 +165,11 @@ int shoot_all(const QString& out_dir, const QString& size_text, int& argc, char*
     InfoBar::success(QStringLiteral("保存成功"), QStringLiteral("通用预设已更新"),
                      window.shop_page());
     shot("shop_info_bar");
+    Settings save_load = window.shop_page()->settings();
+    save_load.sl_mode_enabled = true;
+    window.shop_page()->update_settings(save_load);
+    shot("shop_save_load");
+    window.shop_page()->update_settings(window.settings_page()->settings());
 
     window.switch_to(window.repo_page());
     shot("repo");
@@ -172,6 +178,16 @@ int shoot_all(const QString& out_dir, const QString& size_text, int& argc, char*
     window.repo_page()->mode_combo()->showPopup();
     shot("repo_combo_open");
     window.repo_page()->mode_combo()->hidePopup();
+
+    // The status line as a paused run shows it.
+    window.repo_page()->findChild<QTabWidget*>()->setCurrentIndex(0);
+    RunStatusStrip* strip = window.repo_page()->status_strip();
+    strip->run_started();
+    strip->set_progress(QStringLiteral("遗物"), 12, 40);
+    strip->set_counters(QStringLiteral("合格 3 · 不合格 7 · 跳过 2"));
+    strip->set_paused(true);
+    shot("repo_paused");
+    strip->run_ended({RunOutcome::Kind::STOPPED, {}});
 
     window.switch_to(window.save_page());
     shot("save");

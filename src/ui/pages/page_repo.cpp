@@ -89,17 +89,19 @@ QWidget* RepoPage::_build_toolbar() {
 
     row->addSpacing(10);
     row->addWidget(new QLabel(QStringLiteral("数量:")));
+    // The box comes first: the field it shows and hides is after it, so the
+    // box stays where it was clicked.
+    auto_detect_box_ = new QCheckBox(QStringLiteral("自动检测"));
+    auto_detect_box_->setChecked(true);
+    row->addWidget(auto_detect_box_);
     count_edit_ = new QLineEdit(QStringLiteral("100"));
     count_edit_->setFixedSize(100, 33);
     count_edit_->setValidator(new QIntValidator(1, 2000, count_edit_));
     count_edit_->setPlaceholderText(QStringLiteral("1-2000"));
     count_edit_->setVisible(false);
     row->addWidget(count_edit_);
-    auto_detect_box_ = new QCheckBox(QStringLiteral("自动检测"));
-    auto_detect_box_->setChecked(true);
     connect(auto_detect_box_, &QCheckBox::toggled, count_edit_,
             [this](bool ticked) { count_edit_->setVisible(!ticked); });
-    row->addWidget(auto_detect_box_);
     add_run_buttons(row, start_button_, stop_button_);
     add_calibrate_button(row, start_button_, this, [this] { _open_calibration(); });
     connect(start_button_, &QPushButton::clicked, this, &RepoPage::start_cleaning);

@@ -94,7 +94,7 @@ QString round_trip_text(double value) {
     return QString::fromLatin1(buffer, int(end - buffer));
 }
 
-const InfoBarOptions BAR_OPTIONS{Qt::Horizontal, true, InfoBarPosition::TOP, 3000};
+const InfoBarOptions BAR_OPTIONS{Qt::Horizontal, true, InfoBarPosition::BOTTOM_RIGHT, 3000};
 
 int affix_count(const std::optional<Preset>& preset) {
     return preset ? int(preset->affixes.size()) : 0;
