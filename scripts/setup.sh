@@ -16,7 +16,7 @@ cd "$top"
 
 APP_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-dnn-dev
   libonnx-dev libprotobuf-dev nlohmann-json3-dev
   libx11-dev libxext-dev libxtst-dev libxcomposite-dev

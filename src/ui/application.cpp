@@ -8,12 +8,14 @@
 #include "ui/first_start_notice.h"
 #include "ui/main_window.h"
 #include "ui/ocr_worker.h"
+#include "ui/qt_translations.h"
 
 namespace tessera {
 
 Application::Application(int& argc, char** argv)
     : app_(std::make_unique<QApplication>(argc, argv)) {
     config::apply_application_look(*app_);
+    install_qt_translations(*app_);
 }
 
 Application::~Application() {

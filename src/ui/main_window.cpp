@@ -3,6 +3,7 @@
 #include "core/utils/console.h"
 
 #include "core/preset_manager/preset_manager.h"
+#include "core/settings/settings.h"
 #include "ui/components/log_manager.h"
 #include "ui/config.h"
 #include "ui/pages/page_about.h"
@@ -22,6 +23,12 @@ MainWindow::MainWindow(QWidget* parent)
     resize(config::INITIAL_SIZE);
     setMinimumSize(config::MINIMUM_SIZE);
     set_acrylic_enabled(true);
+    log_manager_->set_show_debug(SettingsStore::user().load().show_debug_log);
+    connect(log_manager_.get(), &LogManager::show_debug_changed, this, [](bool show) {
+        if (const std::string error = SettingsStore::user().store_flag(SHOW_DEBUG_LOG_KEY, show);
+            !error.empty())
+            console_line("[错误] 保存调试信息开关失败: " + error);
+    });
     _add_pages();
     _connect_pages();
 }
@@ -49,9 +56,9 @@ void MainWindow::_connect_pages() {
     connect(about_page_, &AboutPage::developer_mode_activated, settings_page_,
             &SettingsPage::show_developer_settings);
     connect(settings_page_, &SettingsPage::presets_imported, this,
-            &MainWindow::_on_presets_changed);
-    connect(repo_page_, &RepoPage::presets_modified, this, &MainWindow::_on_presets_changed);
-    connect(shop_page_, &PageShop::presets_modified, this, &MainWindow::_on_presets_changed);
+            &MainWindow::_on_presets_imported);
+    connect(repo_page_, &RepoPage::presets_modified, this, &MainWindow::_refresh_preset_pages);
+    connect(shop_page_, &PageShop::presets_modified, this, &MainWindow::_refresh_preset_pages);
     connect(settings_page_, &SettingsPage::settings_changed, shop_page_,
             &PageShop::update_settings);
 }
@@ -62,10 +69,14 @@ void MainWindow::init_ocr_dependencies(OCREngine& engine) {
     console_line("[信息] OCR引擎已就绪");
 }
 
-void MainWindow::_on_presets_changed() {
-    preset_manager_->load_presets();
+void MainWindow::_refresh_preset_pages() {
     shop_page_->refresh_presets_ui();
     repo_page_->refresh_presets_ui();
+}
+
+void MainWindow::_on_presets_imported() {
+    preset_manager_->load_presets();
+    _refresh_preset_pages();
 }
 
 }  // namespace tessera

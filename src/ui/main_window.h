@@ -38,8 +38,12 @@ class MainWindow : public NavigationWindow {
   private:
     void _add_pages();
     void _connect_pages();
-    // The preset-change broadcast: reload the store, refresh the pages.
-    void _on_presets_changed();
+    // A page changed the shared store: both pages show its presets afresh.
+    // The store is not read back from its file, which lags behind when a
+    // write failed and would undo the change on screen.
+    void _refresh_preset_pages();
+    // An import replaced the file: the store reads it, the pages show it.
+    void _on_presets_imported();
 
     std::unique_ptr<LogManager> log_manager_;
     std::unique_ptr<PresetManager> preset_manager_;

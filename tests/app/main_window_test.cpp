@@ -6,6 +6,11 @@
 #include <QTest>
 
 #include "core/preset_manager/preset_manager.h"
+#include "core/utils/json_file.h"
+#include "ui/components/log_manager.h"
+#include "ui/components/logger_widget.h"
+#include "ui/widgets/switch_button.h"
+#include "support/file_size_limit.h"
 #include "support/temp_roots.h"
 #include "ui/pages/page_about.h"
 #include "ui/pages/page_repo.h"
@@ -21,7 +26,7 @@ TEST_F(MainWindowTest, BuildsItsPagesAndCreatesTheUserFiles) {
     tessera::MainWindow window;
     EXPECT_EQ(window.windowTitle(), "Tessera Bot v2.0.0");
     EXPECT_EQ(window.size(), QSize(1200, 750));
-    EXPECT_EQ(window.minimumSize(), QSize(1000, 600));
+    EXPECT_EQ(window.minimumSize(), QSize(1180, 640));
     EXPECT_TRUE(window.is_acrylic_enabled());
     EXPECT_EQ(window.page("SavePage"), window.save_page());
     EXPECT_EQ(window.page("SettingsPage"), window.settings_page());
@@ -62,6 +67,42 @@ TEST_F(MainWindowTest, PresetImportReloadsTheSharedStore) {
     const auto presets = window.preset_manager().get_dedicated_presets("normal");
     ASSERT_EQ(presets.size(), 1u);
     EXPECT_EQ(presets[0].name, "导入");
+}
+
+// One switch per log tab; either switches both views, and the choice is
+// kept for the next start.
+TEST_F(MainWindowTest, TheDebugLogSwitchIsSharedAndKept) {
+    auto switch_of = [](QWidget* page) {
+        return page->findChild<tessera::SwitchButton*>("DebugLogSwitch");
+    };
+    {
+        tessera::MainWindow window;
+        ASSERT_NE(switch_of(window.repo_page()), nullptr);
+        EXPECT_FALSE(switch_of(window.shop_page())->isChecked());
+        switch_of(window.repo_page())->click();
+        EXPECT_TRUE(switch_of(window.shop_page())->isChecked());
+        EXPECT_TRUE(window.shop_page()->log_view()->shows_debug());
+        EXPECT_EQ(tessera::parse_json_text(read_text(data_file("settings.json")))
+                      .value.value("show_debug_log", false),
+                  true);
+    }
+    tessera::MainWindow again;
+    EXPECT_TRUE(switch_of(again.shop_page())->isChecked());
+    EXPECT_TRUE(again.repo_page()->log_view()->shows_debug());
+}
+
+// The pages' change broadcast does not read the store back from its file,
+// which lags behind after a failed write and would undo the change.
+TEST_F(MainWindowTest, AChangeThatCouldNotBeWrittenStaysAfterTheBroadcast) {
+    tessera::MainWindow window;
+    {
+        tessera::test::FileSizeLimit full_disk(64);
+        window.preset_manager().update_general_preset("normal", {"体力+3"});
+    }
+    ASSERT_FALSE(window.preset_manager().last_save_error().empty());
+    emit window.repo_page()->presets_modified();
+    EXPECT_EQ(window.preset_manager().get_general_preset("normal")->affixes,
+              std::vector<std::string>{"体力+3"});
 }
 
 TEST_F(MainWindowTest, UnwritableDataDirectoryStillStarts) {

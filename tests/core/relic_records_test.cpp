@@ -115,7 +115,7 @@ TEST_F(RelicRecordsTest, BadFilesKeepWhatIsReadableAndSaySoOnTheConsole) {
          std::string("[") + good +
              ", 5, {\"affixes\": []}, {\"index\": \"1\", \"affixes\": []},"
              " {\"index\": 1.5, \"affixes\": []}, {\"index\": 1, \"affixes\": {}},"
-             " {\"index\": 1, \"affixes\": [{\"cleaned_text\": \"a\"}]},"
+             " {\"index\": 1, \"affixes\": [{\"cleaned_text\": \"a\", \"is_positive\": 1}]},"
              " {\"index\": 1, \"affixes\": [{\"is_positive\": true}]},"
              " {\"index\": 99999999999, \"affixes\": []}, " +
              good + "]",
@@ -141,13 +141,17 @@ TEST_F(RelicRecordsTest, BadFilesKeepWhatIsReadableAndSaySoOnTheConsole) {
 
 TEST_F(RelicRecordsTest, ReadableEdgesAreAccepted) {
     // A record without a timestamp, an affix with only the two needed fields,
-    // and nesting just at the depth a record file has.
+    // an older shop record without "is_positive" (a wanted affix), and nesting
+    // just at the depth a record file has.
     write_text(sold_path(),
                "[{\"index\": 4, \"affixes\": [{\"cleaned_text\": \"体力+3\", "
-               "\"is_positive\": false}]}]");
+               "\"is_positive\": false}]},"
+               " {\"index\": 5, \"affixes\": [{\"text\": \"生命力+3\", \"cleaned_text\": \"生命力+3\"}]}]");
     std::vector<RelicRecord> loaded;
     EXPECT_EQ(load_sold(&loaded), "");
-    ASSERT_EQ(loaded.size(), 1u);
+    ASSERT_EQ(loaded.size(), 2u);
+    ASSERT_EQ(loaded[1].affixes.size(), 1u);
+    EXPECT_TRUE(loaded[1].affixes[0].is_positive);
     EXPECT_EQ(loaded[0].timestamp, "");
     EXPECT_EQ(loaded[0].index, 4);
     ASSERT_EQ(loaded[0].affixes.size(), 1u);
@@ -248,23 +252,27 @@ TEST_F(RelicRecordsTest, OnlyTheNewestRecordsAreKept) {
     EXPECT_EQ(written.back().index, int(max) + 5);
 }
 
-TEST_F(RelicRecordsTest, RecordsOfTheWrongFormAreWrittenBackUntilANewListStarts) {
+// The program cannot show a record of the wrong form, so it never drops one:
+// every write puts them back as they stood, a fresh list's too.
+TEST_F(RelicRecordsTest, RecordsOfTheWrongFormAreWrittenBackAtEveryWrite) {
     const Json good = tessera::relic_record_to_json(relic(1, "x"));
     const Json odd = Json::parse(R"([5, {"index": "1", "affixes": [], "note": "手写"}])");
     write_text(sold_path(), Json::array({good, odd[0], odd[1]}).dump());
     std::vector<RelicRecord> loaded;
     load_sold(&loaded);
     ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_NE(sold_.notice().find("2 条记录格式不正确"), std::string::npos) << sold_.notice();
 
     loaded.push_back(relic(2, "y"));
     ASSERT_TRUE(sold_.save(loaded));
     const Json written = tessera::parse_json_text(read_text(sold_path())).value;
     EXPECT_EQ(written, Json::array({odd[0], odd[1], good, tessera::relic_record_to_json(relic(2, "y"))}));
 
-    sold_.forget_unreadable();
     ASSERT_TRUE(sold_.save({relic(3)}));
     EXPECT_EQ(tessera::parse_json_text(read_text(sold_path())).value,
-              as_json({relic(3)}));
+              Json::array({odd[0], odd[1], tessera::relic_record_to_json(relic(3))}));
+    ASSERT_TRUE(sold_.save({}));
+    EXPECT_EQ(tessera::parse_json_text(read_text(sold_path())).value, odd);
 }
 
 }  // namespace

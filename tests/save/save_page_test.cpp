@@ -170,7 +170,7 @@ TEST_F(SavePageTest, AnAccountWithoutSaveStillRestoresItsBackups) {
     page.confirmations = {true};
     press(*rows(page)[0], "恢复");
     EXPECT_EQ(read_text(save_file(BOB)), "bob's backup");
-    EXPECT_TRUE(label_texts(page).contains("存档状态: 已找到 (0.0 MB)"));
+    EXPECT_TRUE(label_texts(page).contains("存档状态: 已找到 (1 KB)")) << "below a megabyte in KB";
 }
 
 // A save-load run backs the save up while the page is hidden.

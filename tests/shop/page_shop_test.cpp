@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/preset_manager/preset_manager.h"
@@ -17,6 +20,7 @@
 #include "ocr/fake_pipeline.h"
 #include "support/save_fixture.h"
 #include "ui/components/logger_widget.h"
+#include "ui/components/run_status_strip.h"
 #include "ui/pages/page_shop.h"
 #include "ui/pages/shop_thread.h"
 #include "ui/widgets/info_bar.h"
@@ -115,7 +119,7 @@ TEST_F(ShopPageTest, StoredRecordsShowNewestFirstAndClearingAsks) {
                     .empty());
     auto shop = page();
     EXPECT_EQ(card_texts(*shop),
-              (QStringList{"/• 感应+2/• 降低最大血量", "2025-01-01T08:00:00/• 生命力+3/• 降低最大血量"}));
+              (QStringList{"/• 感应+2/• 降低最大血量", "2025-01-01 08:00:00/• 生命力+3/• 降低最大血量"}));
     const QList<QLabel*> lines = shop->relic_cards()[1]->findChildren<QLabel*>();
     EXPECT_TRUE(lines[1]->styleSheet().contains("#4CAF50"));
     EXPECT_TRUE(lines[2]->styleSheet().contains("#F44336"));
@@ -130,6 +134,15 @@ TEST_F(ShopPageTest, StoredRecordsShowNewestFirstAndClearingAsks) {
     EXPECT_EQ(parse_json_text(read_text(data_file("shop_qualified_relics.json"))).value,
               Json::array());
     EXPECT_EQ(info_bars(*shop), QStringList{"清空成功|合格遗物记录已清空"});
+}
+
+// Older records carry no "is_positive": they are shown, as wanted affixes.
+TEST_F(ShopPageTest, ARecordWithoutTheSignOfItsAffixesIsShown) {
+    write_records(R"([{"timestamp": "2025-01-01T08:00:00", "index": 1,
+                       "affixes": [{"text": "生命力+3", "cleaned_text": "生命力+3"}]}])");
+    auto shop = page();
+    EXPECT_EQ(card_texts(*shop), QStringList{"2025-01-01 08:00:00/• 生命力+3"});
+    EXPECT_TRUE(shop->relic_cards()[0]->findChildren<QLabel*>()[1]->styleSheet().contains("#4CAF50"));
 }
 
 TEST_F(ShopPageTest, AFileThatIsNoArrayStartsEmptyAndIsLeftAlone) {
@@ -160,8 +173,8 @@ TEST_F(ShopPageTest, ARunWithoutAGameClearsTheDashboardAndEndsWithTheFailedLine)
     ASSERT_TRUE(finished.wait(10000));
     const QString log = shop->log_view()->toPlainText();
     EXPECT_TRUE(log.contains("开始购买遗物...")) << log.toStdString();
-    EXPECT_TRUE(log.contains("[ERROR] 未找到游戏窗口"));
-    EXPECT_TRUE(log.contains("[ERROR] 购买失败: 未找到游戏窗口")) << log.toStdString();
+    EXPECT_TRUE(log.contains("] 未找到游戏窗口"));
+    EXPECT_TRUE(log.contains("] 购买失败: 未找到游戏窗口")) << log.toStdString();
     EXPECT_FALSE(log.contains("购买已完成")) << "a failure is not reported as done";
     EXPECT_TRUE(shop->risky_questions.isEmpty());
     EXPECT_TRUE(shop->start_button()->isEnabled());
@@ -170,6 +183,50 @@ TEST_F(ShopPageTest, ARunWithoutAGameClearsTheDashboardAndEndsWithTheFailedLine)
     EXPECT_EQ(read_relic_records(data_file("shop_qualified_relics.json").string()).records.size(),
               1u)
         << "a run without qualified relics leaves the file as it was";
+}
+
+// The strip follows a run that the game in the background holds up: running,
+// paused, running again once the game is back, then over with the reason
+// (the fake game never shows the merchant); and a run stopped while paused.
+TEST_F(ShopPageTest, TheStatusStripShowsAPauseWithoutTheLog) {
+    using State = RunStatusStrip::State;
+    const platform::WindowHandle game = desktop_.add_window("ELDEN RING NIGHTREIGN", 0, 0, 1920, 1080);
+    desktop_.active_window = game + 1;  // another window has the keyboard
+    std::atomic<bool> game_back{false};
+    desktop_.on_wait = [&] {
+        if (game_back.load())
+            desktop_.active_window = game;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // time passes while paused
+    };
+    OCREngine engine(std::make_unique<test::FakePipeline>());
+    auto shop = page();
+    shop->set_ocr_engine(&engine);
+    RunStatusStrip* strip = shop->status_strip();
+    EXPECT_EQ(strip->state_text(), "等待中");
+    QList<State> states;
+    QObject::connect(strip, &RunStatusStrip::state_changed, [&](State state) { states << state; });
+    QSignalSpy finished(shop.get(), &PageShop::run_finished);
+
+    shop->start_shopping();
+    QTRY_COMPARE_WITH_TIMEOUT(strip->state(), State::PAUSED, 10000);
+    EXPECT_EQ(strip->state_text(), "已暂停：游戏不在前台");
+    EXPECT_TRUE(strip->time_text().startsWith("用时 0:0")) << strip->time_text().toStdString();
+    game_back = true;
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(states, (QList<State>{State::RUNNING, State::PAUSED, State::RUNNING, State::ENDED}));
+    EXPECT_EQ(strip->state_text(), "已结束：失败（无法进入商人界面）");
+    EXPECT_TRUE(strip->progress_bar()->isHidden()) << "no total to measure against";
+
+    states.clear();
+    game_back = false;
+    desktop_.active_window = game + 1;
+    shop->start_shopping();
+    QTRY_COMPARE_WITH_TIMEOUT(strip->state(), State::PAUSED, 10000);
+    shop->stop_button()->click();
+    EXPECT_EQ(strip->state_text(), "正在停止");
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(states, (QList<State>{State::RUNNING, State::PAUSED, State::STOPPING, State::ENDED}));
+    EXPECT_EQ(strip->state_text(), "已结束：已停止");
 }
 
 // No preset wants anything: every bought relic would be sold, so the page

@@ -7,6 +7,7 @@
 
 #include "ui/pages/page_about.h"
 #include "ui/widgets/card_widget.h"
+#include "ui/widgets/info_bar.h"
 
 using tessera::AboutPage;
 
@@ -32,12 +33,16 @@ TEST(AboutPageTest, QuickPressesUnlockOnceAndAPauseStartsAgain) {
     press(page.version_card());
     EXPECT_EQ(page.click_count(), 1);
     EXPECT_EQ(unlocked.count(), 0);
+    EXPECT_TRUE(page.findChildren<tessera::InfoBar*>().isEmpty());
 
     for (int i = 1; i < AboutPage::UNLOCK_COUNT; ++i) {
         press(page.version_card());
     }
     EXPECT_EQ(unlocked.count(), 1);
     EXPECT_TRUE(page.is_developer_mode());
+    const auto bars = page.findChildren<tessera::InfoBar*>();
+    ASSERT_EQ(bars.size(), 1) << "the unlock is confirmed where the player clicked";
+    EXPECT_EQ(bars[0]->title(), "已开启开发者选项");
     EXPECT_FALSE(page.click_timer().isActive());
 
     for (int i = 0; i < AboutPage::UNLOCK_COUNT; ++i) {

@@ -52,4 +52,16 @@ TEST_F(FirstStartNoticeTest, MissingFileGetsTheFlag) {
     EXPECT_FALSE(run_check(true));
 }
 
+// At the first start the window may not have its place when the notice is
+// shown; the notice finds it itself.
+TEST(WelcomeDialogPlaceTest, TheNoticeIsCentredOnTheMainWindow) {
+    QWidget window;
+    window.setGeometry(300, 120, 1200, 750);
+    window.show();
+    tessera::WelcomeDialog dialog(&window);
+    dialog.show();
+    const QPoint offset = dialog.frameGeometry().center() - window.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+}
+
 }  // namespace

@@ -101,6 +101,7 @@ TEST(PresetEditDialogTest, SearchFiltersAndBatchButtonsTouchOnlyVisibleItems) {
 
     dialog.search_edit()->setText("ATTACK");
     EXPECT_EQ(texts(dialog, true), (QStringList{"Attack Up", "attack down"}));
+    EXPECT_EQ(dialog.total_label()->text(), "词条列表 (显示 2 条，共 4 条):");
     button(dialog, "全选")->click();
     dialog.search_edit()->setText("hp");
     button(dialog, "反选")->click();
@@ -109,11 +110,28 @@ TEST(PresetEditDialogTest, SearchFiltersAndBatchButtonsTouchOnlyVisibleItems) {
     button(dialog, "全不选")->click();
     EXPECT_EQ(dialog.count_label()->text(), "已选择: 2 条");
 
+    dialog.search_edit()->setText("没有这条");
+    EXPECT_TRUE(texts(dialog, true).isEmpty());
+    EXPECT_FALSE(dialog.no_match_label()->isHidden());
+    EXPECT_EQ(dialog.no_match_label()->text(), "没有包含「没有这条」的词条");
+    EXPECT_TRUE(dialog.affix_list()->isHidden());
+
     dialog.search_edit()->clear();
     EXPECT_EQ(texts(dialog, true).size(), 4);
+    EXPECT_TRUE(dialog.no_match_label()->isHidden());
+    EXPECT_FALSE(dialog.affix_list()->isHidden());
+    EXPECT_EQ(dialog.total_label()->text(), "词条列表 (共 4 条):");
     tick(dialog, "防御提升");
     EXPECT_EQ(dialog.count_label()->text(), "已选择: 3 条") << "a single tick refreshes the count";
     EXPECT_EQ(dialog.get_selected_affixes(), (QStringList{"Attack Up", "attack down", "防御提升"}));
+}
+
+TEST(PresetEditDialogTest, TheBlacklistHasItsOwnTitle) {
+    const Preset blacklist{"deepnight_blacklist", "深夜黑名单", "deepnight_blacklist", {}, false, true};
+    ScriptedDialog dialog({"降低最大血量"}, blacklist, true);
+    EXPECT_EQ(dialog.windowTitle(), "编辑黑名单");
+    EXPECT_TRUE(has_label(dialog, "黑名单词条选择"));
+    EXPECT_FALSE(has_label(dialog, "通用预设词条选择"));
 }
 
 TEST(PresetEditDialogTest, SaveRefusesMissingNameOrAffixesAndStaysOpen) {

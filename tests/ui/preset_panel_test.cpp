@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "core/preset_manager/preset_manager.h"
+#include "support/file_size_limit.h"
 #include "support/temp_roots.h"
 #include "ui/components/preset_card.h"
 #include "ui/dialogs/preset_edit_dialog.h"
@@ -150,6 +151,29 @@ TEST_F(PresetPanelTest, ListsTheModesPresetsWithTheBlacklistAfterTheCreationButt
     store().load_presets();
     panel.set_mode("normal");
     EXPECT_EQ(items(panel), (QStringList{"[+ 创建专用预设]"}));
+}
+
+// A full disk: the file cannot take the change. The panel says so instead of
+// "保存成功", the card shows the edit, and the next change that can be
+// written saves it too.
+TEST_F(PresetPanelTest, AChangeTheFileCannotTakeIsShownAsFailedAndKeptOnScreen) {
+    ScriptedPanel panel(store());
+    const std::string before = read_text(data_file("presets.json"));
+    panel.script = save_with("", {"体力+3", "智力+3"});
+    {
+        tessera::test::FileSizeLimit full_disk(64);
+        card(panel, "normal_general")->edit_button()->click();
+    }
+    EXPECT_TRUE(last_bar(panel).startsWith("保存失败|预设未能写入文件")) << last_bar(panel).toStdString();
+    EXPECT_EQ(read_text(data_file("presets.json")), before);
+    EXPECT_EQ(card(panel, "normal_general")->findChildren<QLabel*>()[1]->text(), "2 条词条");
+
+    panel.script = save_with("甲", {"力气+3"});
+    button(panel, "+ 创建专用预设")->click();
+    EXPECT_EQ(last_bar(panel), "创建成功|预设 '甲' 已创建");
+    PresetManager reread;
+    EXPECT_EQ(reread.get_general_preset("normal")->affixes.size(), 2u);
+    EXPECT_EQ(reread.get_dedicated_presets("normal").size(), 1u);
 }
 
 TEST_F(PresetPanelTest, CardShowsCountAndFoldsOutItsFirstTwentyAffixes) {

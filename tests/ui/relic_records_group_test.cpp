@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/relic_records/relic_record_file.h"
+#include "core/utils/json_file.h"
 #include "support/temp_roots.h"
 #include "ui/components/relic_card.h"
 
@@ -22,6 +23,19 @@ RelicRecord relic(int index, const std::string& timestamp = "") {
             {{"体力+3", "体力+3", true, false, 0.9},
              {"降低最大血量", "降低最大血量", false, false, 0.85}}};
 }
+
+// A group whose "清空记录" question answers as the test says.
+class AnsweringGroup : public RelicRecordsGroup {
+  public:
+    bool answer = true;
+    int questions = 0;
+
+  protected:
+    bool _confirm_clear() override {
+        ++questions;
+        return answer;
+    }
+};
 
 class RelicRecordsGroupTest : public tessera::test::TempRootsTest {
   protected:
@@ -56,14 +70,17 @@ TEST_F(RelicRecordsGroupTest, ShowsTheStoredListOfTheSelectedCleaningMode) {
     RelicRecordsGroup group;
     EXPECT_EQ(group.title(), "已售出遗物词条");
     ASSERT_EQ(group.card_count(), 2);
-    EXPECT_EQ(cards(group)[0], (QStringList{"#1", "2025-01-31T08:05:09", "[正面] 体力+3",
-                                            "[负面] 降低最大血量"}));
-    EXPECT_EQ(cards(group)[1][0], "#2");
+    // Sold relics are no longer the player's: marked so, with no green "wanted" tags.
+    EXPECT_EQ(cards(group)[0], (QStringList{"#1  已售出", "2025-01-31 08:05:09", "• 体力+3",
+                                            "• 降低最大血量"}));
+    EXPECT_EQ(cards(group)[1][0], "#2  已售出");
+    EXPECT_EQ(cards(group)[1][1], "2025-01-31 08:05:10") << "local date and time to the second";
 
     group.set_cleaning_mode("favorite");
     EXPECT_EQ(group.title(), "已收藏遗物词条");
     ASSERT_EQ(group.card_count(), 1);
-    EXPECT_EQ(cards(group)[0][0], "#9");
+    EXPECT_EQ(cards(group)[0], (QStringList{"#9", "2025-02-01 00:00:00", "[正面] 体力+3",
+                                            "[负面] 降低最大血量"}));
 
     group.set_cleaning_mode("sell");
     EXPECT_EQ(group.title(), "已售出遗物词条");
@@ -83,9 +100,9 @@ TEST_F(RelicRecordsGroupTest, RunFilesItsRelicsAndSavesOnlyItsModesFile) {
     }
     const auto shown = cards(group);
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[0], (QStringList{"#3", "[正面] 体力+3", "[负面] 降低最大血量"}))
+    EXPECT_EQ(shown[0], (QStringList{"#3  已售出", "• 体力+3", "• 降低最大血量"}))
         << "a card of a relic just arrived has no time line";
-    EXPECT_EQ(shown[2][0], "#8");
+    EXPECT_EQ(shown[2][0], "#8  已售出");
 
     EXPECT_TRUE(group.save_records("sell"));
     const std::vector<RelicRecord> saved = stored(SOLD);
@@ -99,7 +116,7 @@ TEST_F(RelicRecordsGroupTest, RunFilesItsRelicsAndSavesOnlyItsModesFile) {
     group.set_cleaning_mode("favorite");
     EXPECT_EQ(group.card_count(), 0) << "the start of the run emptied both lists";
     group.set_cleaning_mode("sell");
-    EXPECT_EQ(cards(group)[0][1], QString::fromStdString(saved[0].timestamp));
+    EXPECT_EQ(cards(group)[0][1], tessera::display_record_time(saved[0].timestamp));
 
     // A run that reports nothing still rewrites its file.
     group.clear_records();
@@ -107,15 +124,38 @@ TEST_F(RelicRecordsGroupTest, RunFilesItsRelicsAndSavesOnlyItsModesFile) {
     EXPECT_EQ(read_text(data_file(FAVORITED)), "[]\n");
 }
 
-TEST_F(RelicRecordsGroupTest, ClearButtonEmptiesTheViewButNotTheFiles) {
+// A run's start clears the lists, but the records of the file that could not
+// be read stay in it when the run's relics are written.
+TEST_F(RelicRecordsGroupTest, ARunKeepsTheRecordsItCouldNotRead) {
+    const tessera::Json odd = tessera::Json::parse(R"({"index": "7", "affixes": []})");
+    write_text(data_file(SOLD), tessera::Json::array({odd}).dump());
+    RelicRecordsGroup group;
+    EXPECT_EQ(group.notices().size(), 1u);
+    group.clear_records();
+    group.add_relic("sell", relic(4));
+    ASSERT_TRUE(group.save_records("sell"));
+    const tessera::Json written = tessera::parse_json_text(read_text(data_file(SOLD))).value;
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0], odd);
+    EXPECT_EQ(written[1]["index"], 4);
+}
+
+TEST_F(RelicRecordsGroupTest, ClearButtonAsksThenEmptiesTheViewButNotTheFiles) {
     store(SOLD, {relic(1, "t1"), relic(2, "t2")});
     {
-        RelicRecordsGroup group;
+        AnsweringGroup group;
+        QPushButton* clear = nullptr;
         for (QPushButton* button : group.findChildren<QPushButton*>()) {
-            if (button->text() == "清空记录") {
-                button->click();
-            }
+            if (button->text() == "清空记录")
+                clear = button;
         }
+        ASSERT_NE(clear, nullptr);
+        group.answer = false;
+        clear->click();
+        EXPECT_EQ(group.card_count(), 2) << "declined: nothing changes";
+        group.answer = true;
+        clear->click();
+        EXPECT_EQ(group.questions, 2);
         EXPECT_EQ(group.card_count(), 0);
         EXPECT_TRUE(group.records("sell").empty());
         EXPECT_EQ(stored(SOLD).size(), 2u);

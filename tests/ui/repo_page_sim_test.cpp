@@ -18,6 +18,7 @@
 #include "support/xvfb_session.h"
 #include "ui/components/log_manager.h"
 #include "ui/components/logger_widget.h"
+#include "ui/components/run_status_strip.h"
 #include "ui/pages/page_repo.h"
 
 namespace tessera {
@@ -64,13 +65,16 @@ TEST_F(RepoPageSimTest, ARunFromTheWindowSellsLogsInBothViewsAndFillsTheDashboar
     for (const LoggerWidget* view : {page.log_view(), &shop_view}) {
         const QString text = view->toPlainText();
         EXPECT_TRUE(text.contains("开始清理...")) << text.toStdString();
-        EXPECT_TRUE(text.contains("[SUCCESS] 清理已完成")) << text.toStdString();
+        EXPECT_TRUE(text.contains("] 清理已完成")) << text.toStdString();
         EXPECT_FALSE(text.contains("OCR 引擎异步加载完成")) << "the start clears every view";
     }
     EXPECT_EQ(page.stat_label("total_detected")->text(), "4");
     EXPECT_EQ(page.stat_label("qualified")->text(), "1");
     EXPECT_EQ(page.stat_label("unqualified")->text(), "1");
     EXPECT_EQ(page.stat_label("skipped")->text(), "2");
+    // The count read from the screen is the whole the strip measures against.
+    EXPECT_EQ(page.status_strip()->state_text(), "已结束：完成");
+    EXPECT_EQ(page.status_strip()->progress_text(), "遗物 4 / 4");
     EXPECT_TRUE(page.start_button()->isEnabled());
     EXPECT_FALSE(page.stop_button()->isEnabled());
 

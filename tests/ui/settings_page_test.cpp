@@ -5,6 +5,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "core/preset_manager/preset_manager.h"
 #include "core/settings/settings.h"
 #include "core/utils/json_file.h"
 #include "support/temp_roots.h"
@@ -24,6 +25,8 @@ class ScriptedSettingsPage : public SettingsPage {
   public:
     QString directory_answer, save_answer, open_answer;
     int save_dialogs = 0;
+    bool confirm_answer = true;
+    QStringList questions;
 
   protected:
     QString _choose_directory(const QString&, const QString&) override { return directory_answer; }
@@ -32,6 +35,10 @@ class ScriptedSettingsPage : public SettingsPage {
         return save_answer;
     }
     QString _choose_open_file(const QString&, const QString&) override { return open_answer; }
+    bool _confirm(const QString& title, const QString& text) override {
+        questions << title + "|" + text;
+        return confirm_answer;
+    }
 };
 
 class SettingsPageTest : public tessera::test::TempRootsTest {
@@ -279,6 +286,7 @@ TEST_F(SettingsPageTest, ImportChecksThenBacksUpWritesAndAnnounces) {
     EXPECT_EQ(read_text(data_file("presets.json")), original);
     EXPECT_FALSE(fs::exists(data_file("presets.json.backup")));
     EXPECT_EQ(imported.count(), 0);
+    EXPECT_TRUE(page.questions.isEmpty()) << "a file that cannot be imported asks nothing";
 
     write_text(source,
                "{\"version\": \"1.0\", \"normal_general\": null, \"deepnight_general\": null,"
@@ -292,6 +300,47 @@ TEST_F(SettingsPageTest, ImportChecksThenBacksUpWritesAndAnnounces) {
     EXPECT_EQ(Json::parse(written)["deepnight_blacklist"]["id"], "deepnight_blacklist");
     EXPECT_NE(written.find("\"黑\""), std::string::npos);
     EXPECT_EQ(imported.count(), 1);
+}
+
+// Before an import replaces them, the player sees what the presets now hold
+// and what the file would put in their place; "no" changes nothing.
+TEST_F(SettingsPageTest, ImportSaysWhatItReplacesAndAsksFirst) {
+    {
+        tessera::PresetManager store;
+        store.update_general_preset("normal", {"体力+3", "智力+3"});
+        store.create_dedicated_preset("normal", "甲", {"体力+3"});
+    }
+    const std::string before = read_text(data_file("presets.json"));
+    const fs::path source = app_root() / "他人的预设.json";
+    write_text(source,
+               R"({"version": "1.0", "normal_general": {"name": "通用", "affixes": ["体力+3"]},
+                   "deepnight_general": null, "normal_dedicated": {},
+                   "deepnight_whitelist_dedicated": {"a": {"name": "A", "affixes": []},
+                                                     "b": {"name": "B", "affixes": []}},
+                   "deepnight_blacklist": {"name": "黑", "affixes": ["降低最大血量"]}})");
+    ScriptedSettingsPage page;
+    QSignalSpy imported(&page, &SettingsPage::presets_imported);
+    page.open_answer = QString::fromStdString(source.string());
+    page.confirm_answer = false;
+    button(page, "导入预设")->click();
+    ASSERT_EQ(page.questions.size(), 1) << last_bar(page)->content().toStdString();
+    EXPECT_EQ(page.questions[0].toStdString(),
+              "确认导入预设|导入会替换当前的全部预设，当前的预设文件另存为 presets.json.backup。\n\n"
+              "当前预设：\n"
+              "普通：通用预设 2 条词条，专用预设 1 个\n"
+              "深夜：通用预设 0 条词条，专用预设 0 个，黑名单 0 条词条\n\n"
+              "将导入（他人的预设.json）：\n"
+              "普通：通用预设 1 条词条，专用预设 0 个\n"
+              "深夜：通用预设 0 条词条，专用预设 2 个，黑名单 1 条词条\n\n"
+              "确定要导入吗？");
+    EXPECT_EQ(read_text(data_file("presets.json")), before);
+    EXPECT_FALSE(fs::exists(data_file("presets.json.backup")));
+    EXPECT_EQ(imported.count(), 0);
+
+    page.confirm_answer = true;
+    button(page, "导入预设")->click();
+    EXPECT_EQ(imported.count(), 1);
+    EXPECT_EQ(read_text(data_file("presets.json.backup")), before);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "ui/components/log_manager.h"
 #include "ui/components/logger_widget.h"
+#include "ui/components/player_log.h"
 
 using tessera::LoggerWidget;
 using tessera::LogManager;
@@ -55,8 +56,9 @@ TEST(LogLineTest, LevelColours) {
     }
 }
 
-TEST(LoggerWidgetTest, ShowsEachLineInItsColours) {
+TEST(LoggerWidgetTest, WithDebugLinesOnShowsEachLineAsLoggedInItsColours) {
     LoggerWidget view;
+    view.set_show_debug(true);
     EXPECT_TRUE(view.isReadOnly());
     view.log("完成 <b>粗体</b> & 'quote'", "SUCCESS");
     view.log("默认级别");
@@ -87,8 +89,85 @@ TEST(LoggerWidgetTest, ShowsEachLineInItsColours) {
     EXPECT_EQ(fragments_of(document->findBlockByNumber(1))[0].color, "#0066cc");
 }
 
+// The runs' lines as they log them, and what the player's view makes of them.
+TEST(PlayerLogTest, DeveloperLinesAndNotesAreLeftOutAndReasonsSaid) {
+    struct Case {
+        const char* message;
+        const char* level;
+        const char* shown;  // null: left out
+    };
+    const Case cases[] = {
+        {"[耗时] 总计:0.412s | 截图:0.020s 检测:0.010s", "DEBUG", nullptr},
+        {"==================================================", "INFO", nullptr},
+        {"==================================================", "WARNING", nullptr},
+        {"识别词条完成 (截取ROI:0.001s OCR:0.250s)", "INFO", nullptr},
+        {"[3] 遗物状态: 自由售出 (截图:0.020s 检测:0.010s)", "INFO", "[3] 遗物状态: 自由售出"},
+        {"  [正面] 生命力+3 (相似度: 0.96)", "INFO", "  [正面] 生命力+3"},
+        {"不合格遗物 (insufficient_matches)", "INFO", "不合格遗物（匹配的词条不够）"},
+        {"不合格遗物 (single_positive)", "INFO", "不合格遗物（只有一条正面词条）"},
+        {"不合格遗物 (blacklist_match)", "INFO", "不合格遗物（含黑名单词条）"},
+        {"合格遗物 (普通通用预设+法师_match) (匹配:0.001s)", "SUCCESS",
+         "合格遗物（符合普通通用预设+法师）"},
+        {"游戏窗口不在前台，已暂停发送按键", "WARNING", "游戏窗口不在前台，已暂停发送按键"},
+        {"检测到遗物数量: 4 (自动)", "SUCCESS", "检测到遗物数量: 4 (自动)"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QString> shown = tessera::player_log_text(c.message, c.level);
+        if (!c.shown) {
+            EXPECT_FALSE(shown) << c.message;
+        } else {
+            EXPECT_EQ(shown.value_or("<left out>").toStdString(), c.shown);
+        }
+    }
+}
+
+TEST(LoggerWidgetTest, ThePlayersViewHasNoLevelTagsAndTheSwitchShowsEverythingAgain) {
+    LoggerWidget view;
+    EXPECT_FALSE(view.shows_debug()) << "off by default";
+    view.log("开始清理...");
+    view.log("[耗时] 总计:0.412s", "DEBUG");
+    view.log("不合格遗物 (insufficient_matches)");
+    view.log("清理失败: 游戏窗口已关闭", "ERROR");
+    const QRegularExpression time_only(R"(^\[\d\d:\d\d:\d\d\] )");
+    QStringList lines = lines_of(view);
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    for (QString& line : lines) {
+        EXPECT_TRUE(time_only.match(line).hasMatch()) << line.toStdString();
+        line.remove(time_only);
+    }
+    EXPECT_EQ(lines, (QStringList{"开始清理...", "不合格遗物（匹配的词条不够）", "清理失败: 游戏窗口已关闭"}));
+    const std::vector<Fragment> error = fragments_of(view.document()->findBlockByNumber(2));
+    ASSERT_EQ(error.size(), 2u);
+    EXPECT_EQ(error[1].color, "#e74c3c") << "an error stands out without its tag";
+
+    view.set_show_debug(true);
+    lines = lines_of(view);
+    ASSERT_EQ(lines.size(), 4) << "the lines logged before the switch come back whole";
+    EXPECT_TRUE(lines[1].endsWith("[DEBUG] [耗时] 总计:0.412s"));
+    EXPECT_TRUE(lines[2].endsWith("[INFO] 不合格遗物 (insufficient_matches)"));
+    view.set_show_debug(false);
+    EXPECT_EQ(lines_of(view).size(), 3);
+}
+
+TEST(LogManagerTest, TheDebugSwitchReachesEveryViewAndOnesSubscribedLater) {
+    LogManager hub;
+    LoggerWidget first;
+    hub.subscribe(&first);
+    QStringList changes;
+    QObject::connect(&hub, &LogManager::show_debug_changed,
+                     [&](bool show) { changes << (show ? "on" : "off"); });
+    hub.set_show_debug(true);
+    hub.set_show_debug(true);
+    LoggerWidget later;
+    hub.subscribe(&later);
+    EXPECT_TRUE(first.shows_debug());
+    EXPECT_TRUE(later.shows_debug());
+    EXPECT_EQ(changes, QStringList{"on"});
+}
+
 TEST(LogManagerTest, FansOutToEveryViewAndClearsThemAll) {
     LogManager hub;
+    hub.set_show_debug(true);
     LoggerWidget repo_view;
     LoggerWidget shop_view;
     hub.subscribe(&repo_view);

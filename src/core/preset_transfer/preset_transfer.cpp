@@ -33,6 +33,13 @@ std::string read_bytes(const std::string& path, QByteArray& bytes) {
     return "";
 }
 
+PresetImport outcome_of(PresetImport::Outcome outcome, std::string detail) {
+    PresetImport result;
+    result.outcome = outcome;
+    result.detail = std::move(detail);
+    return result;
+}
+
 }  // namespace
 
 std::string export_presets(const std::string& presets_path, const std::string& destination) {
@@ -53,16 +60,17 @@ std::string export_presets(const std::string& presets_path, const std::string& d
     return "";
 }
 
-PresetImport import_presets(const std::string& source, const std::string& presets_path) {
+PresetImport read_preset_import(const std::string& source) {
     JsonReadResult read = read_json_file(source);
     if (!read.ok()) {
         const bool parse_failure = read.failure == JsonReadResult::Failure::NOT_JSON;
-        return {parse_failure ? PresetImport::Outcome::NOT_JSON : PresetImport::Outcome::FAILED,
-                read.error};
+        return outcome_of(
+            parse_failure ? PresetImport::Outcome::NOT_JSON : PresetImport::Outcome::FAILED,
+            read.error);
     }
     if (!read.value.is_object()) {
-        return {PresetImport::Outcome::MISSING_KEYS,
-                join({std::begin(PRESET_FILE_KEYS), std::end(PRESET_FILE_KEYS)})};
+        return outcome_of(PresetImport::Outcome::MISSING_KEYS,
+                          join({std::begin(PRESET_FILE_KEYS), std::end(PRESET_FILE_KEYS)}));
     }
     std::vector<std::string> missing;
     for (const char* key : PRESET_FILE_KEYS) {
@@ -71,12 +79,21 @@ PresetImport import_presets(const std::string& source, const std::string& preset
         }
     }
     if (!missing.empty()) {
-        return {PresetImport::Outcome::MISSING_KEYS, join(missing)};
+        return outcome_of(PresetImport::Outcome::MISSING_KEYS, join(missing));
     }
     if (const auto wrong = wrongly_typed_preset_keys(read.value); !wrong.empty()) {
-        return {PresetImport::Outcome::WRONG_TYPES, join(wrong)};
+        return outcome_of(PresetImport::Outcome::WRONG_TYPES, join(wrong));
     }
+    PresetImport ready = outcome_of(PresetImport::Outcome::READY, "");
+    ready.presets = presets_from_json(read.value, nullptr);
+    return ready;
+}
 
+PresetImport import_presets(const std::string& source, const std::string& presets_path) {
+    PresetImport checked = read_preset_import(source);
+    if (checked.outcome != PresetImport::Outcome::READY) {
+        return checked;
+    }
     std::error_code exists_error;
     if (std::filesystem::exists(presets_path, exists_error) || exists_error) {
         QByteArray previous;
@@ -85,16 +102,17 @@ PresetImport import_presets(const std::string& source, const std::string& preset
             error = write_file_atomically(presets_path + ".backup", previous.toStdString());
         }
         if (!error.empty()) {
-            return {PresetImport::Outcome::FAILED, error};
+            return outcome_of(PresetImport::Outcome::FAILED, error);
         }
     }
     // What the store itself would write: keys the format does not know, and
     // whatever they hold, stay out of the user's presets.
-    const Json imported = presets_to_json(presets_from_json(read.value, nullptr));
-    if (std::string error = write_json_file(presets_path, imported); !error.empty()) {
-        return {PresetImport::Outcome::FAILED, error};
+    if (std::string error = write_json_file(presets_path, presets_to_json(checked.presets));
+        !error.empty()) {
+        return outcome_of(PresetImport::Outcome::FAILED, error);
     }
-    return {PresetImport::Outcome::IMPORTED, ""};
+    checked.outcome = PresetImport::Outcome::IMPORTED;
+    return checked;
 }
 
 }  // namespace tessera

@@ -22,8 +22,8 @@ bool is_whole_affix(const Json& value) {
     }
     const auto cleaned = value.find("cleaned_text");
     const auto positive = value.find("is_positive");
-    return cleaned != value.end() && cleaned->is_string() && positive != value.end() &&
-           positive->is_boolean();
+    return cleaned != value.end() && cleaned->is_string() &&
+           (positive == value.end() || positive->is_boolean());
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ RelicRecordsRead read_relic_records(const std::string& path) {
         }
     }
     if (!result.unreadable.empty()) {
-        result.error = std::to_string(result.unreadable.size()) + " 条记录格式不正确，已跳过";
+        result.error = std::to_string(result.unreadable.size()) + " 条记录格式不正确，未显示";
     }
     return result;
 }
@@ -173,6 +173,9 @@ std::vector<RelicRecord> RelicRecordFile::load() {
     unreadable_ = std::move(read.unreadable);
     if (refused_) {
         notice_ = label_ + "记录文件无法读取（" + read.error + "），保存新记录前会将其原样另存";
+    } else if (!unreadable_.empty()) {
+        notice_ = label_ + "记录文件中有 " + std::to_string(unreadable_.size()) +
+                  " 条记录格式不正确，无法显示，保存时原样保留";
     }
     if (read.records.size() > MAX_RELIC_RECORDS) {
         const std::size_t dropped = read.records.size() - MAX_RELIC_RECORDS;

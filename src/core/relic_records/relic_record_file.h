@@ -25,8 +25,9 @@ std::string current_record_timestamp();
 // Keys "timestamp", "index", "affixes", in that order.
 Json relic_record_to_json(const RelicRecord& record);
 // Absent unless `value` is an object with an integer "index" and an array
-// "affixes" of objects that each carry a string "cleaned_text" and a boolean
-// "is_positive". A missing or non-string "timestamp" reads as empty.
+// "affixes" of objects that each carry a string "cleaned_text"; an affix's
+// "is_positive", when present, must be a boolean (missing, it reads as true, as
+// older shop records lack it). A missing or non-string "timestamp" reads as empty.
 std::optional<RelicRecord> relic_record_from_json(const Json& value);
 
 // The newest records a file keeps; older ones are dropped at the next write.
@@ -53,7 +54,8 @@ std::string write_relic_records(const std::string& path, const std::vector<Relic
 // by a hand edit, nested too deep, too large) is renamed aside to
 // "{name}.damaged-{yyyyMMdd-HHmmss}" before the first write replaces it, and
 // records of the wrong form in a readable file are written back unchanged,
-// ahead of the readable ones, until the caller starts a new list.
+// ahead of the readable ones, at every write: the program cannot show them,
+// so it leaves them for the player to mend or delete.
 class RelicRecordFile {
   public:
     RelicRecordFile(std::string relative_path, std::string label);
@@ -65,10 +67,6 @@ class RelicRecordFile {
     // false (with a console line) when that failed. Moves a refused file
     // aside first, and writes nothing when that fails.
     bool save(const std::vector<RelicRecord>& records);
-    // The caller's list no longer continues the loaded one: the records of the
-    // wrong form kept from the load go with the next write.
-    void forget_unreadable() { unreadable_.clear(); }
-
     // For the player: what the last load or save did beyond the plain read or
     // write (a file refused or moved aside, old records dropped, a failed
     // write); empty when nothing.

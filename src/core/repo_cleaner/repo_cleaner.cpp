@@ -172,6 +172,7 @@ bool RepoCleaner::_prepare(RunOptions& options, int& limit) {
     const std::size_t general_count = options.general ? options.general->affixes.size() : 0;
     run_.log("通用预设: " + std::to_string(general_count) + "条词条");
     run_.log("专用预设: " + std::to_string(options.dedicated.size()) + "个");
+    run_.report_progress(0, limit);
     return true;
 }
 
@@ -181,7 +182,9 @@ void RepoCleaner::_relic_loop(const RunOptions& options, int limit) {
             run_.wait(RunContext::WAIT_STEP);
             continue;
         }
-        if (!_pass(options, limit)) {
+        const bool goes_on = _pass(options, limit);
+        run_.report_progress(stats.total_detected, limit);
+        if (!goes_on) {
             break;
         }
     }

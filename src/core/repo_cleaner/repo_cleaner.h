@@ -88,6 +88,7 @@ class RepoCleaner {
     RunOutcome outcome() const { return run_.outcome(); }
     // What the last preview found, relic by relic; empty after a real run.
     const std::vector<PreviewEntry>& preview() const { return preview_; }
+    RunContext& run() { return run_; }
 
   private:
     struct RunOptions;

@@ -18,6 +18,19 @@ void RunContext::log(const std::string& message, const std::string& level) const
     }
 }
 
+void RunContext::report_progress(int done, int total) {
+    progress_.done = done;
+    progress_.total = total;
+    if (progress_callback_)
+        progress_callback_(progress_);
+}
+
+void RunContext::_report_pause(bool paused) {
+    progress_.paused = paused;
+    if (progress_callback_)
+        progress_callback_(progress_);
+}
+
 void RunContext::arm() {
     failure_.clear();
     stop_requested_.store(false);
@@ -30,6 +43,7 @@ void RunContext::begin() {
     if (!armed_)
         arm();
     pointer_.reset();
+    progress_ = {};
 }
 
 void RunContext::end() {
@@ -91,6 +105,7 @@ bool RunContext::_await_game_focus() {
         if (desktop_.is_window_active(game_handle_)) {
             if (paused) {
                 log("游戏窗口已回到前台，继续发送按键", "INFO");
+                _report_pause(false);
                 // The player may have used the pointer meanwhile; the game
                 // reads it on the next key.
                 if (pointer_) {
@@ -110,6 +125,7 @@ bool RunContext::_await_game_focus() {
         if (!paused) {
             log("游戏窗口不在前台，已暂停发送按键", "WARNING");
             paused = true;
+            _report_pause(true);
         }
         if (!wait(WAIT_STEP)) {
             return false;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/run/run_outcome.h"
+#include "core/run/run_progress.h"
 #include "platform/desktop.h"
 
 namespace tessera {
@@ -41,6 +42,11 @@ class RunContext {
     // Without a callback each line goes to the console as "[{level}] {message}".
     void set_log_callback(LogCallback callback) { log_ = std::move(callback); }
     void log(const std::string& message, const std::string& level = "INFO") const;
+
+    // Where the run stands, the pauses for the game window included, goes to
+    // this callback on the run's thread; none by default.
+    void set_progress_callback(ProgressCallback callback) { progress_callback_ = std::move(callback); }
+    void report_progress(int done, int total);
 
     // Readies a run: running, no stop asked for, no failure. Whoever starts a
     // run on another thread arms it first, so that a stop pressed at once is
@@ -87,6 +93,7 @@ class RunContext {
     bool _await_game_focus();
     template <typename Send>
     KeySend _send(Send send);
+    void _report_pause(bool paused);
 
     platform::Desktop& desktop_;
     OCREngine* ocr_engine_;
@@ -96,6 +103,8 @@ class RunContext {
     bool ended_ = false;
     std::string failure_;
     LogCallback log_;
+    ProgressCallback progress_callback_;
+    RunProgress progress_;
     platform::WindowHandle game_handle_ = 0;
     std::string game_title_;
     std::optional<platform::ScreenPoint> pointer_;

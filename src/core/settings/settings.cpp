@@ -63,6 +63,21 @@ bool file_exists(const std::string& path) {
            (error && error != std::errc::no_such_file_or_directory);
 }
 
+bool flag_set(const Json& file, const char* key) {
+    const auto it = file.find(key);
+    return it != file.end() && it->is_boolean() && it->get<bool>();
+}
+
+void carry_flags(const Json& file, Json& record) {
+    if (!file.is_object())
+        return;
+    for (const char* key : WINDOW_FLAG_KEYS) {
+        const auto it = file.find(key);
+        if (it != file.end() && it->is_boolean())
+            record[key] = it->get<bool>();
+    }
+}
+
 }  // namespace
 
 Json settings_to_json(const Settings& settings) {
@@ -101,9 +116,8 @@ SettingsStore::Loaded SettingsStore::load() const {
         return loaded;
     }
     loaded.settings = settings_from_json(read.value);
-    const auto welcome = read.value.find(WELCOME_SHOWN_KEY);
-    loaded.welcome_shown =
-        welcome != read.value.end() && welcome->is_boolean() && welcome->get<bool>();
+    loaded.welcome_shown = flag_set(read.value, WELCOME_SHOWN_KEY);
+    loaded.show_debug_log = flag_set(read.value, SHOW_DEBUG_LOG_KEY);
     return loaded;
 }
 
@@ -111,10 +125,7 @@ std::string SettingsStore::save(const Settings& settings) const {
     Json record = settings_to_json(settings);
     const JsonReadResult current = read_json_file(path_);
     if (current.ok() && current.value.is_object()) {
-        const auto welcome = current.value.find(WELCOME_SHOWN_KEY);
-        if (welcome != current.value.end() && welcome->is_boolean()) {
-            record[WELCOME_SHOWN_KEY] = welcome->get<bool>();
-        }
+        carry_flags(current.value, record);
     }
     if (const std::string error =
             try_ensure_dir(std::filesystem::path(path_).parent_path().string());
@@ -124,7 +135,7 @@ std::string SettingsStore::save(const Settings& settings) const {
     return write_json_file(path_, record);
 }
 
-std::string SettingsStore::store_welcome_shown() const {
+std::string SettingsStore::store_flag(const char* key, bool value) const {
     const Loaded loaded = load();
     if (loaded.exists && !loaded.error.empty()) {
         return loaded.error;
@@ -134,8 +145,9 @@ std::string SettingsStore::store_welcome_shown() const {
     Json record = Json::object();
     if (loaded.exists) {
         record = settings_to_json(loaded.settings);
+        carry_flags(read_json_file(path_).value, record);
     }
-    record[WELCOME_SHOWN_KEY] = true;
+    record[key] = value;
     return write_json_file(path_, record);
 }
 

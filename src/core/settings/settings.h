@@ -58,7 +58,11 @@ inline const SettingKey SETTING_KEYS[] = {
     {"stop_key", &Settings::stop_key},
 };
 
+// Flags of the window rather than settings of the automation: written after
+// the settings, each only once it was set, and kept by every save.
 inline constexpr char WELCOME_SHOWN_KEY[] = "welcome_shown";
+inline constexpr char SHOW_DEBUG_LOG_KEY[] = "show_debug_log";  // the log views' "显示调试信息"
+inline constexpr const char* WINDOW_FLAG_KEYS[] = {WELCOME_SHOWN_KEY, SHOW_DEBUG_LOG_KEY};
 
 // The keys, in the file's order.
 Json settings_to_json(const Settings& settings);
@@ -68,13 +72,14 @@ Json settings_to_json(const Settings& settings);
 Settings settings_from_json(const Json& json);
 
 // The settings file: reading with per-key fallbacks, and writing only what
-// the format defines (the keys of SETTING_KEYS, and "welcome_shown" as a boolean).
+// the format defines (the keys of SETTING_KEYS, and the window flags as booleans).
 class SettingsStore {
   public:
     struct Loaded {
         Settings settings;
         bool exists = false;
         bool welcome_shown = false;
+        bool show_debug_log = false;
         std::string error;  // empty when the file was read and holds an object
     };
 
@@ -87,12 +92,13 @@ class SettingsStore {
     // A missing, unreadable or non-object file yields the defaults and an
     // error text (`exists` tells the first case apart).
     Loaded load() const;
-    // The keys of `settings`, with "welcome_shown" carried over from the
-    // file when it holds it. Returns an error text, empty on success.
+    // The keys of `settings`, with the window flags carried over from the
+    // file when it holds them. Returns an error text, empty on success.
     std::string save(const Settings& settings) const;
-    // Sets "welcome_shown", keeping the settings the file holds. A file that
-    // exists but cannot be read as an object is left alone.
-    std::string store_welcome_shown() const;
+    // Sets a window flag, keeping the settings and other flags the file holds.
+    // A file that exists but cannot be read as an object is left alone.
+    std::string store_flag(const char* key, bool value) const;
+    std::string store_welcome_shown() const { return store_flag(WELCOME_SHOWN_KEY, true); }
 
   private:
     std::string path_;

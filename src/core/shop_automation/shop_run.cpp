@@ -272,6 +272,7 @@ void ShopAutomation::_process_purchased_relics(const std::string& mode, bool req
         if (!is_running.load() || _window_gone())
             break;
         _log("处理第 " + std::to_string(place) + "/10 个遗物");
+        run_.report_progress(stats.total_purchased - 10 + place, 0);
         bool stopped = false;
         ClassificationResult result;
         if (place == 1 && first_read_) {

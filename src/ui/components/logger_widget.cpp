@@ -4,6 +4,8 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 
+#include "ui/components/player_log.h"
+
 namespace tessera {
 namespace {
 
@@ -81,6 +83,16 @@ QString render_log_line(const QString& message, const QString& level, const QTim
              QString::fromLatin1(MESSAGE_COLOR), escape_log_html(message));
 }
 
+QString render_player_line(const QString& text, const QString& level, const QTime& time) {
+    const QString color = log_level_color(level);
+    const bool alarming = level == LOG_LEVEL_WARNING || level == LOG_LEVEL_ERROR;
+    return QStringLiteral(
+               "<span style=\"color:%1; font-weight:500;\">[%2]</span> "
+               "<span style=\"color:%3;\">%4</span>")
+        .arg(color, time.toString(QStringLiteral("HH:mm:ss")),
+             alarming ? color : QString::fromLatin1(MESSAGE_COLOR), escape_log_html(text));
+}
+
 LoggerWidget::LoggerWidget(QWidget* parent) : QTextEdit(parent) {
     setReadOnly(true);
     setLineWrapMode(QTextEdit::WidgetWidth);
@@ -90,7 +102,18 @@ LoggerWidget::LoggerWidget(QWidget* parent) : QTextEdit(parent) {
 }
 
 void LoggerWidget::log(const QString& message, const QString& level) {
-    append(render_log_line(message, level, QTime::currentTime()));
+    lines_.push_back({QTime::currentTime(), message, level});
+    _append(lines_.back());
+}
+
+void LoggerWidget::_append(const Line& line) {
+    if (show_debug_) {
+        append(render_log_line(line.message, line.level, line.time));
+    } else if (const std::optional<QString> text = player_log_text(line.message, line.level)) {
+        append(render_player_line(*text, line.level, line.time));
+    } else {
+        return;
+    }
     QTextCursor cursor(document()->lastBlock());
     QTextBlockFormat format = cursor.blockFormat();
     format.setLineHeight(LINE_HEIGHT_PERCENT, QTextBlockFormat::ProportionalHeight);
@@ -98,7 +121,17 @@ void LoggerWidget::log(const QString& message, const QString& level) {
 }
 
 void LoggerWidget::clear_log() {
+    lines_.clear();
     clear();
+}
+
+void LoggerWidget::set_show_debug(bool show) {
+    if (show == show_debug_)
+        return;
+    show_debug_ = show;
+    clear();
+    for (const Line& line : lines_)
+        _append(line);
 }
 
 }  // namespace tessera

@@ -7,9 +7,9 @@
 #include "core/preset_manager/preset_manager.h"
 #include "ui/components/preset_card.h"
 #include "ui/dialogs/preset_edit_dialog.h"
-#include "ui/widgets/layout_helpers.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/info_bar.h"
+#include "ui/widgets/layout_helpers.h"
 #include "ui/widgets/message_box.h"
 
 namespace tessera {
@@ -147,7 +147,22 @@ void PresetPanel::_after_change(const QString& title, const QString& text, bool 
     if (announce) {
         emit presets_modified();
     }
-    InfoBar::success(title, text, info_bar_host_ ? info_bar_host_ : this);
+    if (!_report_save_failure())
+        InfoBar::success(title, text, info_bar_host_ ? info_bar_host_ : this);
+}
+
+// The change stays in the store (and on its card) while the file lags
+// behind; the next change that writes the file saves it too.
+bool PresetPanel::_report_save_failure() {
+    const std::string error = store_.last_save_error();
+    if (error.empty())
+        return false;
+    InfoBar::error(QStringLiteral("保存失败"),
+                   QStringLiteral("预设未能写入文件（%1）。修改只在本次运行中有效，"
+                                  "下次修改预设时会再次写入。")
+                       .arg(QString::fromStdString(error)),
+                   info_bar_host_ ? info_bar_host_ : this, {Qt::Vertical, true, {}, 8000});
+    return true;
 }
 
 void PresetPanel::edit_general_preset() {
@@ -170,21 +185,20 @@ void PresetPanel::create_dedicated_preset() {
         _show_error(QStringLiteral("错误"), QStringLiteral("专用预设数量已达上限（20个）"));
         return;
     }
-    _open_dialog(_whitelist_type(), std::nullopt, false,
-                 [&](const QString& name, const std::vector<std::string>& affixes) {
-                     try {
-                         store_.create_dedicated_preset(mode, name.toStdString(), affixes);
-                     } catch (const PresetError& error) {
-                         if (options_.report_create_refusal) {
-                             _show_error(QStringLiteral("错误"),
-                                         QStringLiteral("创建预设失败: ") +
-                                             QString::fromUtf8(error.what()));
-                         }
-                         return;
-                     }
-                     _after_change(QStringLiteral("创建成功"),
-                                   with_name(options_.created_text, name), true);
-                 });
+    _open_dialog(
+        _whitelist_type(), std::nullopt, false,
+        [&](const QString& name, const std::vector<std::string>& affixes) {
+            try {
+                store_.create_dedicated_preset(mode, name.toStdString(), affixes);
+            } catch (const PresetError& error) {
+                if (options_.report_create_refusal) {
+                    _show_error(QStringLiteral("错误"),
+                                QStringLiteral("创建预设失败: ") + QString::fromUtf8(error.what()));
+                }
+                return;
+            }
+            _after_change(QStringLiteral("创建成功"), with_name(options_.created_text, name), true);
+        });
 }
 
 void PresetPanel::edit_dedicated_preset(const QString& id) {
@@ -193,20 +207,19 @@ void PresetPanel::edit_dedicated_preset(const QString& id) {
     if (!preset) {
         return;
     }
-    _open_dialog(_whitelist_type(), preset, false,
-                 [&](const QString& name, const std::vector<std::string>& affixes) {
-                     try {
-                         store_.update_dedicated_preset(mode, preset->id, name.toStdString(),
-                                                        affixes);
-                     } catch (const PresetError& error) {
-                         // Only if the preset vanished while the dialog was open.
-                         _show_error(QStringLiteral("错误"), QString::fromUtf8(error.what()));
-                         refresh();
-                         return;
-                     }
-                     _after_change(QStringLiteral("保存成功"),
-                                   with_name(options_.updated_text, name), true);
-                 });
+    _open_dialog(
+        _whitelist_type(), preset, false,
+        [&](const QString& name, const std::vector<std::string>& affixes) {
+            try {
+                store_.update_dedicated_preset(mode, preset->id, name.toStdString(), affixes);
+            } catch (const PresetError& error) {
+                // Only if the preset vanished while the dialog was open.
+                _show_error(QStringLiteral("错误"), QString::fromUtf8(error.what()));
+                refresh();
+                return;
+            }
+            _after_change(QStringLiteral("保存成功"), with_name(options_.updated_text, name), true);
+        });
 }
 
 void PresetPanel::delete_dedicated_preset(const QString& id) {
@@ -228,6 +241,7 @@ void PresetPanel::toggle_dedicated_preset(const QString& id) {
     if (options_.rebuild_after_toggle) {
         refresh();
     }
+    _report_save_failure();
 }
 
 void PresetPanel::edit_blacklist() {

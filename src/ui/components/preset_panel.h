@@ -81,6 +81,8 @@ class PresetPanel : public QWidget {
     void _open_dialog(const std::string& preset_type, const std::optional<Preset>& preset,
                       bool is_general, OnSaved on_saved);
     void _after_change(const QString& title, const QString& text, bool announce);
+    // Shows the failure when the store's last write failed; true then.
+    bool _report_save_failure();
 
     PresetManager& store_;
     PresetPanelOptions options_;

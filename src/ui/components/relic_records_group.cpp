@@ -6,6 +6,7 @@
 #include "ui/components/relic_card.h"
 #include "ui/widgets/layout_helpers.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/message_box.h"
 
 namespace tessera {
 namespace {
@@ -29,7 +30,10 @@ RelicRecordsGroup::RelicRecordsGroup(QWidget* parent)
     layout->setSpacing(4);
 
     auto* clear_button = new PushButton(QStringLiteral("清空记录"));
-    connect(clear_button, &QPushButton::clicked, this, &RelicRecordsGroup::clear_records);
+    connect(clear_button, &QPushButton::clicked, this, [this] {
+        if (_confirm_clear())
+            clear_records();
+    });
     layout->addWidget(clear_button, 0, Qt::AlignLeft);
 
     layout->addWidget(make_scroll_list(card_layout_, 6), 1);
@@ -73,8 +77,12 @@ void RelicRecordsGroup::clear_records() {
     _clear_cards();
     sold_.clear();
     favorited_.clear();
-    sold_file_.forget_unreadable();
-    favorited_file_.forget_unreadable();
+}
+
+bool RelicRecordsGroup::_confirm_clear() {
+    return confirm(QStringLiteral("确认清空"),
+                   QStringLiteral("确定要清空显示的遗物记录吗？记录文件保留到下次清理结束时才被替换。"),
+                   this);
 }
 
 void RelicRecordsGroup::add_relic(const std::string& cleaning_mode, const RelicRecord& relic) {
@@ -127,7 +135,9 @@ void RelicRecordsGroup::_show_list() {
 }
 
 void RelicRecordsGroup::_add_card(const RelicRecord& record) {
-    card_layout_->insertWidget(card_layout_->count() - 1, new RelicCard(record));
+    const RelicCard::Kind kind =
+        cleaning_mode_ == SELL ? RelicCard::Kind::SOLD : RelicCard::Kind::FAVORITED;
+    card_layout_->insertWidget(card_layout_->count() - 1, new RelicCard(record, kind));
 }
 
 }  // namespace tessera

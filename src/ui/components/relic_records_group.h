@@ -18,8 +18,9 @@ namespace tessera {
 // Built, it loads both files and shows the sold list. The page then calls
 // clear_records() at a run's start, add_relic() for each relic the run
 // reports, save_records() when the run has ended, and set_cleaning_mode()
-// when its selector changes. "清空记录" clears too. Memory and files meet only
-// in the constructor and save_records(): clearing never touches a file.
+// when its selector changes. "清空记录" clears too, once the player confirms.
+// Memory and files meet only in the constructor and save_records(): clearing
+// never touches a file.
 class RelicRecordsGroup : public QGroupBox {
     Q_OBJECT
   public:
@@ -44,6 +45,10 @@ class RelicRecordsGroup : public QGroupBox {
 
     const std::vector<RelicRecord>& records(const std::string& cleaning_mode) const;
     int card_count() const;
+
+  protected:
+    // The question before "清空记录" clears, apart so that tests can answer it.
+    virtual bool _confirm_clear();
 
   private:
     std::vector<RelicRecord>* _list_for(const std::string& cleaning_mode);

@@ -20,7 +20,7 @@
 namespace tessera {
 namespace {
 
-const QString SHARE_FILTER = QStringLiteral("JSON Files (*.json);;All Files (*)");
+const QString SHARE_FILTER = QStringLiteral("JSON 文件 (*.json);;所有文件 (*)");
 // Pictures are shown at the height the game draws them at 1080p at most.
 constexpr int PICTURE_MAX_HEIGHT = 36;
 constexpr int PICTURE_MAX_WIDTH = 560;
@@ -219,7 +219,7 @@ QString UnknownAffixesPanel::import_from(const QString& path) {
         InfoBar::warning(QStringLiteral("导入完成，有 %1 项跳过").arg(result.problems.size()),
                          summary + QStringLiteral("；") +
                              QString::fromStdString(result.problems.front()),
-                         this, {Qt::Horizontal, true, InfoBarPosition::TOP, -1});
+                         this, {Qt::Horizontal, true, InfoBarPosition::BOTTOM_RIGHT, -1});
     }
     return {};
 }

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <set>
 
-#include "ui/widgets/layout_helpers.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/layout_helpers.h"
 #include "ui/widgets/line_edit.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/theme.h"
@@ -84,8 +84,13 @@ Qt::CheckState flipped(Qt::CheckState state) {
 PresetEditDialog::PresetEditDialog(const std::vector<std::string>& vocabulary,
                                    const std::optional<Preset>& preset, bool is_general,
                                    QWidget* parent)
-    : QDialog(parent), preset_id_(preset ? preset->id : std::string()), is_general_(is_general) {
-    setWindowTitle(preset ? QStringLiteral("编辑预设") : QStringLiteral("创建预设"));
+    : QDialog(parent),
+      preset_id_(preset ? preset->id : std::string()),
+      is_general_(is_general),
+      is_blacklist_(preset && preset->type == PRESET_TYPE_DEEPNIGHT_BLACKLIST) {
+    setWindowTitle(is_blacklist_ ? QStringLiteral("编辑黑名单")
+                   : preset      ? QStringLiteral("编辑预设")
+                                 : QStringLiteral("创建预设"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(true);
     setMinimumSize(600, 500);
@@ -101,7 +106,11 @@ void PresetEditDialog::_build_ui(int total) {
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(16);
 
-    if (is_general_) {
+    if (is_blacklist_) {
+        layout->addWidget(make_label(QStringLiteral("黑名单词条选择"), 16, true));
+        QLabel* note = make_description(QStringLiteral("含有任一所选负面词条的深夜遗物不合格"));
+        layout->addWidget(note);
+    } else if (is_general_) {
         layout->addWidget(make_label(QStringLiteral("通用预设词条选择"), 16, true));
     } else {
         name_edit_ = new LineEdit;
@@ -120,12 +129,12 @@ void PresetEditDialog::_build_ui(int total) {
     layout->addLayout(search_row);
     connect(search_edit_, &QLineEdit::textChanged, this, &PresetEditDialog::_apply_search);
 
-    PushButton* all = batch_button(QStringLiteral("全选"),
-                                   QStringLiteral("选择所有可见词条（受搜索过滤影响）"));
+    PushButton* all =
+        batch_button(QStringLiteral("全选"), QStringLiteral("选择所有可见词条（受搜索过滤影响）"));
     PushButton* none = batch_button(QStringLiteral("全不选"),
                                     QStringLiteral("取消选择所有可见词条（受搜索过滤影响）"));
-    PushButton* invert = batch_button(QStringLiteral("反选"),
-                                      QStringLiteral("反选所有可见词条（受搜索过滤影响）"));
+    PushButton* invert =
+        batch_button(QStringLiteral("反选"), QStringLiteral("反选所有可见词条（受搜索过滤影响）"));
     connect(all, &QPushButton::clicked, this, [this] { _set_visible_ticks(ticked); });
     connect(none, &QPushButton::clicked, this, [this] { _set_visible_ticks(unticked); });
     connect(invert, &QPushButton::clicked, this, [this] { _set_visible_ticks(flipped); });
@@ -137,11 +146,23 @@ void PresetEditDialog::_build_ui(int total) {
     batch_row->addStretch(1);
     layout->addLayout(batch_row);
 
-    layout->addWidget(new QLabel(QStringLiteral("词条列表 (共 %1 条):").arg(total)));
+    total_ = total;
+    total_label_ = new QLabel;
+    layout->addWidget(total_label_);
 
     list_ = new QListWidget;
     list_->setStyleSheet(LIST_STYLE.arg(theme::CHECK_MARK_WHITE));
     layout->addWidget(list_, 1);
+    // In the list's place while a search finds nothing.
+    no_match_label_ = new QLabel;
+    no_match_label_->setAlignment(Qt::AlignCenter);
+    no_match_label_->setWordWrap(true);
+    no_match_label_->setStyleSheet(
+        QStringLiteral("color: #888; border: 1px solid #e0e0e0;"
+                       " border-radius: 6px; background: white;"));
+    no_match_label_->hide();
+    layout->addWidget(no_match_label_, 1);
+    _show_total(total);
     connect(list_, &QListWidget::itemChanged, this, &PresetEditDialog::_update_count);
 
     count_label_ = new QLabel;
@@ -218,10 +239,25 @@ void PresetEditDialog::_sort_ticked_first() {
 
 void PresetEditDialog::_apply_search(const QString& text) {
     const QString needle = text.toLower();
+    int shown = 0;
     for (int row = 0; row < list_->count(); ++row) {
         QListWidgetItem* item = list_->item(row);
-        item->setHidden(!needle.isEmpty() && !item->text().toLower().contains(needle));
+        const bool hidden = !needle.isEmpty() && !item->text().toLower().contains(needle);
+        item->setHidden(hidden);
+        shown += hidden ? 0 : 1;
     }
+    _show_total(shown);
+    const bool none = shown == 0 && !needle.isEmpty();
+    no_match_label_->setText(QStringLiteral("没有包含「%1」的词条").arg(text));
+    no_match_label_->setVisible(none);
+    list_->setVisible(!none);
+}
+
+void PresetEditDialog::_show_total(int shown) {
+    total_label_->setText(
+        shown == total_
+            ? QStringLiteral("词条列表 (共 %1 条):").arg(total_)
+            : QStringLiteral("词条列表 (显示 %1 条，共 %2 条):").arg(shown).arg(total_));
 }
 
 void PresetEditDialog::_set_visible_ticks(Qt::CheckState (*next)(Qt::CheckState)) {

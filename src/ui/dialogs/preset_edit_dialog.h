@@ -42,6 +42,8 @@ class PresetEditDialog : public QDialog {
     LineEdit* search_edit() const { return search_edit_; }
     QListWidget* affix_list() const { return list_; }
     QLabel* count_label() const { return count_label_; }
+    QLabel* total_label() const { return total_label_; }
+    QLabel* no_match_label() const { return no_match_label_; }
 
   signals:
     // id: the edited record's "id", empty when creating; name: "通用预设" for
@@ -62,6 +64,8 @@ class PresetEditDialog : public QDialog {
     void _fill_preset(const Preset& preset);
     void _sort_ticked_first();
     void _apply_search(const QString& text);
+    // "词条列表 (...)": how many entries the search shows out of all.
+    void _show_total(int shown);
     void _set_visible_ticks(Qt::CheckState (*next)(Qt::CheckState));
     void _update_count();
     int _ticked_count() const;
@@ -71,11 +75,15 @@ class PresetEditDialog : public QDialog {
 
     std::string preset_id_;
     bool is_general_;
+    bool is_blacklist_;
+    int total_ = 0;
     bool finishing_ = false;  // a close through done(), not by the window frame
     LineEdit* name_edit_ = nullptr;
     LineEdit* search_edit_ = nullptr;
     QListWidget* list_ = nullptr;
     QLabel* count_label_ = nullptr;
+    QLabel* total_label_ = nullptr;
+    QLabel* no_match_label_ = nullptr;
 };
 
 }  // namespace tessera

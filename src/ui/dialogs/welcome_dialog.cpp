@@ -72,6 +72,15 @@ WelcomeDialog::WelcomeDialog(QWidget* parent)
     layout->addLayout(bottom);
 }
 
+void WelcomeDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (const QWidget* owner = parentWidget()) {
+        adjustSize();
+        const QRect frame = owner->window()->frameGeometry();
+        move(frame.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    }
+}
+
 bool WelcomeDialog::should_hide_forever() const {
     return hide_forever_->isChecked();
 }

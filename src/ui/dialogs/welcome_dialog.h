@@ -16,6 +16,11 @@ class WelcomeDialog : public QDialog {
     bool should_hide_forever() const;
     QCheckBox* hide_forever_box() const { return hide_forever_; }
 
+  protected:
+    // Centred on the main window, which at the first start may not have its
+    // place yet when Qt would centre the dialog itself.
+    void showEvent(QShowEvent* event) override;
+
   private:
     QCheckBox* hide_forever_;
 };

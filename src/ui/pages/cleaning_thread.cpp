@@ -15,12 +15,18 @@ CleaningThread::CleaningThread(RepoCleaner& cleaner, std::string mode, std::stri
       allow_favorited_(allow_favorited),
       require_double_(require_double) {
     qRegisterMetaType<RelicRecord>();
+    qRegisterMetaType<CleaningStats>();
     cleaner_.arm();
 }
 
 RunOutcome CleaningThread::_run(const LogCallback& log) {
-    cleaner_.start_cleaning(mode_, cleaning_mode_, max_relics_, allow_favorited_, require_double_,
-                            log);
+    _with_progress(
+        cleaner_.run(),
+        [&] {
+            cleaner_.start_cleaning(mode_, cleaning_mode_, max_relics_, allow_favorited_,
+                                    require_double_, log);
+        },
+        [this] { emit stats_signal(cleaner_.stats); });
     for (const RelicRecord& relic : cleaner_.qualified_relics) {
         emit qualified_relic_signal(relic);
     }

@@ -3,11 +3,10 @@
 #include <string>
 
 #include "core/relic_records/relic_record.h"
+#include "core/repo_cleaner/repo_cleaner.h"
 #include "ui/pages/run_thread.h"
 
 namespace tessera {
-
-class RepoCleaner;
 
 // One cleaning run; the relics it leaves for the page come after the run.
 class CleaningThread : public RunThread {
@@ -20,6 +19,8 @@ class CleaningThread : public RunThread {
 
   signals:
     void qualified_relic_signal(const tessera::RelicRecord& relic);
+    // The counters, with each progress report.
+    void stats_signal(const tessera::CleaningStats& stats);
 
   protected:
     RunOutcome _run(const LogCallback& log) override;
@@ -36,3 +37,4 @@ class CleaningThread : public RunThread {
 }  // namespace tessera
 
 Q_DECLARE_METATYPE(tessera::RelicRecord)
+Q_DECLARE_METATYPE(tessera::CleaningStats)

@@ -6,6 +6,7 @@
 
 #include "ui/pages/page_scaffold.h"
 #include "ui/widgets/card_widget.h"
+#include "ui/widgets/info_bar.h"
 
 namespace tessera {
 namespace {
@@ -93,6 +94,10 @@ void AboutPage::_on_version_pressed() {
         developer_mode_ = true;
         click_timer_.stop();
         emit developer_mode_activated();
+        InfoBar::success(QStringLiteral("已开启开发者选项"),
+                         QStringLiteral("开发者设置已显示在「设置」页面底部，"
+                                        "其中有「根据合格遗物数量停止」（存档恢复模式）"),
+                         this, {Qt::Vertical, true, InfoBarPosition::BOTTOM_RIGHT, 6000});
     }
 }
 

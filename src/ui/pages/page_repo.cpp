@@ -17,6 +17,7 @@
 #include "ui/components/logger_widget.h"
 #include "ui/components/preset_panel.h"
 #include "ui/components/relic_records_group.h"
+#include "ui/components/run_status_strip.h"
 #include "ui/components/unknown_affixes_panel.h"
 #include "ui/dialogs/icon_calibration_dialog.h"
 #include "ui/pages/page_scaffold.h"
@@ -88,17 +89,19 @@ QWidget* RepoPage::_build_toolbar() {
 
     row->addSpacing(10);
     row->addWidget(new QLabel(QStringLiteral("数量:")));
+    // The box comes first: the field it shows and hides is after it, so the
+    // box stays where it was clicked.
+    auto_detect_box_ = new QCheckBox(QStringLiteral("自动检测"));
+    auto_detect_box_->setChecked(true);
+    row->addWidget(auto_detect_box_);
     count_edit_ = new QLineEdit(QStringLiteral("100"));
     count_edit_->setFixedSize(100, 33);
     count_edit_->setValidator(new QIntValidator(1, 2000, count_edit_));
     count_edit_->setPlaceholderText(QStringLiteral("1-2000"));
     count_edit_->setVisible(false);
     row->addWidget(count_edit_);
-    auto_detect_box_ = new QCheckBox(QStringLiteral("自动检测"));
-    auto_detect_box_->setChecked(true);
     connect(auto_detect_box_, &QCheckBox::toggled, count_edit_,
             [this](bool ticked) { count_edit_->setVisible(!ticked); });
-    row->addWidget(auto_detect_box_);
     add_run_buttons(row, start_button_, stop_button_);
     add_calibrate_button(row, start_button_, this, [this] { _open_calibration(); });
     connect(start_button_, &QPushButton::clicked, this, &RepoPage::start_cleaning);
@@ -215,6 +218,17 @@ void RepoPage::start_cleaning() {
     connect(thread_, &CleaningThread::log_signal, this, &RepoPage::_log);
     connect(thread_, &CleaningThread::qualified_relic_signal, this, &RepoPage::_on_relic);
     connect(thread_, &CleaningThread::finished_signal, this, &RepoPage::_on_finished);
+    connect(thread_, &CleaningThread::progress_signal, this, [this](const RunProgress& progress) {
+        status_strip_->set_progress(QStringLiteral("遗物"), progress.done, progress.total);
+        status_strip_->set_paused(progress.paused);
+    });
+    connect(thread_, &CleaningThread::stats_signal, this, [this](const CleaningStats& stats) {
+        status_strip_->set_counters(QStringLiteral("合格 %1 · 不合格 %2 · 跳过 %3")
+                                        .arg(stats.qualified)
+                                        .arg(stats.unqualified)
+                                        .arg(stats.skipped));
+    });
+    status_strip_->run_started();
     thread_->start();
 }
 
@@ -223,6 +237,7 @@ void RepoPage::stop_cleaning() {
     if (!thread_)
         return;
     cleaner_->stop_cleaning();
+    status_strip_->stop_requested();
     if (!manual_stop_)
         _log(QStringLiteral("正在停止清理..."), QStringLiteral("WARNING"));
     manual_stop_ = true;
@@ -262,6 +277,7 @@ void RepoPage::_on_finished() {
     start_button_->setEnabled(true);
     stop_button_->setEnabled(false);
     manual_stop_ = false;
+    status_strip_->run_ended(outcome);
     _log_outcome(outcome, QStringLiteral("清理已完成"), QStringLiteral("清理已停止"),
                  QStringLiteral("清理失败"));
     for (std::size_t i = 0; i < STAT_CARDS.size(); ++i)

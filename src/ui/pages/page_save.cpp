@@ -2,10 +2,8 @@
 
 #include <QBoxLayout>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -18,11 +16,12 @@
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/info_bar.h"
 #include "ui/widgets/line_edit.h"
+#include "ui/widgets/message_box.h"
 
 namespace tessera {
 namespace {
 
-const InfoBarOptions BAR_OPTIONS{Qt::Horizontal, true, InfoBarPosition::TOP, 3000};
+const InfoBarOptions BAR_OPTIONS{Qt::Horizontal, true, InfoBarPosition::BOTTOM_RIGHT, 3000};
 const QString GREY = QStringLiteral("gray");
 constexpr int MIN_LIST_HEIGHT = 136;  // two backup rows
 
@@ -30,8 +29,11 @@ QString text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-QString megabytes(std::uintmax_t bytes) {
-    return QString::number(double(bytes) / 1048576.0, 'f', 1);
+// "512 KB" below a megabyte (a save is small), "1.5 MB" from there.
+QString file_size(std::uintmax_t bytes) {
+    if (bytes < 1048576)
+        return QStringLiteral("%1 KB").arg((bytes + 1023) / 1024);
+    return QStringLiteral("%1 MB").arg(QString::number(double(bytes) / 1048576.0, 'f', 1));
 }
 
 QString quoted(const BackupEntry& backup) {
@@ -166,7 +168,7 @@ QWidget* SavePage::_make_backup_row(const BackupEntry& backup) {
     QLabel* name = make_label(text(backup.display_name), 10, false, QStringLiteral("Segoe UI"));
     name->setTextFormat(Qt::PlainText);  // a file made by hand may hold markup
     name->setMinimumWidth(150);
-    QLabel* size = make_description(megabytes(backup.size) + QStringLiteral(" MB"), GREY);
+    QLabel* size = make_description(file_size(backup.size), GREY);
     size->setFixedWidth(60);
     layout->addWidget(name);
     layout->addWidget(make_description(text(backup.modified_time), GREY));
@@ -259,7 +261,7 @@ void SavePage::_refresh_save_info() {
         backup_button_->setEnabled(false);
         return;
     }
-    save_status_->setText(QStringLiteral("存档状态: 已找到 (%1 MB)").arg(megabytes(info.size)));
+    save_status_->setText(QStringLiteral("存档状态: 已找到 (%1)").arg(file_size(info.size)));
     save_time_->setText(QStringLiteral("最后修改: %1").arg(text(info.modified_time)));
     backup_button_->setEnabled(true);
 }
@@ -361,37 +363,19 @@ void SavePage::_delete(const BackupEntry& backup) {
 
 std::optional<QString> SavePage::_ask_name(const QString& title, const QString& label,
                                            const QString& initial) {
-    QDialog dialog(this);
-    dialog.setWindowTitle(title);
-    dialog.setMinimumWidth(400);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->setSpacing(12);
-    layout->addWidget(new QLabel(label));
+    MessageBox box(title, label, this);
     auto* edit = new LineEdit;
     edit->setMinimumWidth(350);
-    edit->setFixedHeight(35);
     edit->setText(initial);
-    layout->addWidget(edit);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    // No Qt translation is loaded, so the standard buttons are named here.
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted) {
+    box.add_body_widget(edit);
+    if (box.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
     return edit->text();
 }
 
 bool SavePage::_confirm(const QString& title, const QString& question) {
-    QMessageBox box(QMessageBox::Question, title, question, QMessageBox::Yes | QMessageBox::No,
-                    this);
-    box.setDefaultButton(QMessageBox::No);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
-    return box.exec() == QMessageBox::Yes;
+    return confirm_risky(title, question, this);
 }
 
 }  // namespace tessera

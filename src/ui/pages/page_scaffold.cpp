@@ -12,6 +12,7 @@
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/layout_helpers.h"
+#include "ui/widgets/switch_button.h"
 
 namespace tessera {
 
@@ -47,13 +48,14 @@ QLabel* make_stat_card(QWidget*& card, const QString& title, const QString& colo
     return value;
 }
 
-void make_automation_page(QWidget* page, const QString& title, QWidget* toolbar, QWidget* left,
-                          QWidget* right) {
+void make_automation_page(QWidget* page, const QString& title, QWidget* toolbar, QWidget* status,
+                          QWidget* left, QWidget* right) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(16, 8, 16, 16);
     layout->setSpacing(6);
     layout->addWidget(make_label(title, 24, true));
     layout->addWidget(toolbar);
+    layout->addWidget(status);
     auto* splitter = new QSplitter(Qt::Horizontal);
     left->setMinimumWidth(400);
     splitter->addWidget(left);
@@ -105,12 +107,45 @@ void add_calibrate_button(QHBoxLayout* row, QPushButton* start, QObject* context
     row->insertWidget(row->indexOf(start), button);
 }
 
+namespace {
+
+// The log view under a row with the "显示调试信息" switch, which with a hub
+// switches every view (and follows a switch on the other page).
+QWidget* make_log_panel(LogManager* log_manager, LoggerWidget*& view) {
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 6, 0, 0);
+    layout->setSpacing(6);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* label = new QLabel(QStringLiteral("显示调试信息"));
+    label->setToolTip(QStringLiteral("显示耗时、识别细节等开发者信息"));
+    row->addWidget(label);
+    auto* debug_switch = new SwitchButton;
+    debug_switch->setObjectName("DebugLogSwitch");
+    row->addWidget(debug_switch);
+    layout->addLayout(row);
+    view = new LoggerWidget;
+    layout->addWidget(view, 1);
+    if (log_manager) {
+        log_manager->subscribe(view);
+        debug_switch->setChecked(log_manager->shows_debug());
+        QObject::connect(debug_switch, &QAbstractButton::toggled, log_manager,
+                         &LogManager::set_show_debug);
+        QObject::connect(log_manager, &LogManager::show_debug_changed, debug_switch,
+                         &QAbstractButton::setChecked);
+    } else {
+        QObject::connect(debug_switch, &QAbstractButton::toggled, view,
+                         &LoggerWidget::set_show_debug);
+    }
+    return panel;
+}
+
+}  // namespace
+
 QTabWidget* make_log_tabs(LogManager* log_manager, LoggerWidget*& view, QWidget* dashboard) {
     auto* tabs = new QTabWidget;
-    view = new LoggerWidget;
-    if (log_manager)
-        log_manager->subscribe(view);
-    tabs->addTab(view, QStringLiteral("日志"));
+    tabs->addTab(make_log_panel(log_manager, view), QStringLiteral("日志"));
     tabs->addTab(dashboard, QStringLiteral("仪表盘"));
     return tabs;
 }

@@ -33,9 +33,10 @@ QVBoxLayout* make_scroll_page(QWidget* page, const QString& title);
 QLabel* make_stat_card(QWidget*& card, const QString& title, const QString& colour);
 
 // The frame both automation pages share, in `page`: the title, the toolbar,
-// and a splitter with `left` (the preset panel) beside `right`, 2 to 3.
-void make_automation_page(QWidget* page, const QString& title, QWidget* toolbar, QWidget* left,
-                          QWidget* right);
+// the run's status line, and a splitter with `left` (the preset panel)
+// beside `right`, 2 to 3.
+void make_automation_page(QWidget* page, const QString& title, QWidget* toolbar, QWidget* status,
+                          QWidget* left, QWidget* right);
 // The toolbar card of an automation page, 60 pixels high; returns its row.
 QHBoxLayout* make_toolbar(QWidget*& bar);
 // "{label}" and a combo box 100 wide with `items`, after a gap of `gap`.

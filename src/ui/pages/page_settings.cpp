@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
-#include <cmath>
 #include <charconv>
-#include <limits>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "core/preset_transfer/preset_transfer.h"
 #include "core/save_manager/save_manager.h"
@@ -21,6 +21,7 @@
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/info_bar.h"
 #include "ui/widgets/line_edit.h"
+#include "ui/widgets/message_box.h"
 #include "ui/widgets/switch_button.h"
 
 namespace tessera {
@@ -28,7 +29,7 @@ namespace {
 
 const QString TRIPLE_VALID_DESCRIPTION =
     QStringLiteral("开启: 3条词条匹配才合格 | 关闭: 2条词条匹配即合格");
-const QString JSON_FILTER = QStringLiteral("JSON Files (*.json);;All Files (*)");
+const QString JSON_FILTER = QStringLiteral("JSON 文件 (*.json);;所有文件 (*)");
 constexpr int ROW_LABEL_WIDTH = 150;
 constexpr int WIDE_ROW_LABEL_WIDTH = 180;
 
@@ -93,7 +94,30 @@ QString round_trip_text(double value) {
     return QString::fromLatin1(buffer, int(end - buffer));
 }
 
-const InfoBarOptions BAR_OPTIONS{Qt::Horizontal, true, InfoBarPosition::TOP, 3000};
+const InfoBarOptions BAR_OPTIONS{Qt::Horizontal, true, InfoBarPosition::BOTTOM_RIGHT, 3000};
+
+int affix_count(const std::optional<Preset>& preset) {
+    return preset ? int(preset->affixes.size()) : 0;
+}
+
+// Two lines, one per relic mode, of what a presets file holds.
+QString preset_summary(const PresetState& presets) {
+    return QStringLiteral(
+               "普通：通用预设 %1 条词条，专用预设 %2 个\n"
+               "深夜：通用预设 %3 条词条，专用预设 %4 个，黑名单 %5 条词条")
+        .arg(affix_count(presets.normal_general))
+        .arg(presets.normal_dedicated.size())
+        .arg(affix_count(presets.deepnight_general))
+        .arg(presets.deepnight_dedicated.size())
+        .arg(affix_count(presets.deepnight_blacklist));
+}
+
+QString current_presets_summary(const std::string& presets_path) {
+    const JsonReadResult read = read_json_file(presets_path);
+    if (!read.ok() || !read.value.is_object())
+        return QStringLiteral("（预设文件不存在或无法读取）");
+    return preset_summary(presets_from_json(read.value, nullptr));
+}
 
 }  // namespace
 
@@ -121,8 +145,7 @@ int parse_brightness_threshold(const QString& text) {
     return DEFAULT_BRIGHTNESS_THRESHOLD;
 }
 
-SettingsPage::SettingsPage(QWidget* parent)
-    : QWidget(parent), store_(SettingsStore::user()) {
+SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent), store_(SettingsStore::user()) {
     setObjectName("SettingsPage");
     _load_settings();
     _build_ui();
@@ -200,8 +223,8 @@ QWidget* SettingsPage::_build_general_card() {
     stop_key_combo_->setFixedWidth(100);
     stop_row->addWidget(stop_key_combo_);
     stop_row->addStretch(1);
-    layout->addWidget(make_description(
-        QStringLiteral("自动化运行时按下即可停止，游戏窗口在前台时同样有效")));
+    layout->addWidget(
+        make_description(QStringLiteral("自动化运行时按下即可停止，游戏窗口在前台时同样有效")));
     return card;
 }
 
@@ -362,14 +385,33 @@ void SettingsPage::_import_presets() {
         return;
     }
     const std::string presets_path = get_user_data_path_or_report("data/presets.json");
+    const PresetImport checked = read_preset_import(source.toStdString());
+    if (checked.outcome != PresetImport::Outcome::READY) {
+        _show_import_failure(checked);
+        return;
+    }
+    const QString question =
+        QStringLiteral(
+            "导入会替换当前的全部预设，当前的预设文件另存为 presets.json.backup。\n\n"
+            "当前预设：\n%1\n\n将导入（%2）：\n%3\n\n确定要导入吗？")
+            .arg(current_presets_summary(presets_path), QFileInfo(source).fileName(),
+                 preset_summary(checked.presets));
+    if (!_confirm(QStringLiteral("确认导入预设"), question)) {
+        return;
+    }
     const PresetImport result = import_presets(source.toStdString(), presets_path);
+    if (result.outcome != PresetImport::Outcome::IMPORTED) {
+        _show_import_failure(result);
+        return;
+    }
+    emit presets_imported();
+    _show_success(QStringLiteral("导入成功"), QStringLiteral("预设配置已导入并生效"));
+}
+
+void SettingsPage::_show_import_failure(const PresetImport& result) {
     const QString detail = QString::fromStdString(result.detail);
     const QString failed = QStringLiteral("导入失败");
     switch (result.outcome) {
-        case PresetImport::Outcome::IMPORTED:
-            emit presets_imported();
-            _show_success(QStringLiteral("导入成功"), QStringLiteral("预设配置已导入并生效"));
-            return;
         case PresetImport::Outcome::NOT_JSON:
             _show_error(failed, QStringLiteral("配置文件格式错误: %1").arg(detail));
             return;
@@ -379,7 +421,7 @@ void SettingsPage::_import_presets() {
         case PresetImport::Outcome::WRONG_TYPES:
             _show_error(failed, QStringLiteral("配置文件格式不正确，字段类型错误: %1").arg(detail));
             return;
-        case PresetImport::Outcome::FAILED:
+        default:
             _show_error(failed, QStringLiteral("导入预设配置失败: %1").arg(detail));
             return;
     }
@@ -404,6 +446,10 @@ QString SettingsPage::_choose_save_file(const QString& title, const QString& pro
 
 QString SettingsPage::_choose_open_file(const QString& title, const QString& filter) {
     return QFileDialog::getOpenFileName(this, title, QString(), filter);
+}
+
+bool SettingsPage::_confirm(const QString& title, const QString& text) {
+    return confirm_risky(title, text, this);
 }
 
 }  // namespace tessera

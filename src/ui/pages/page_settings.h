@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "core/preset_transfer/preset_transfer.h"
 #include "core/settings/settings.h"
 
 class QLabel;
@@ -38,6 +39,8 @@ class SettingsPage : public QWidget {
     virtual QString _choose_save_file(const QString& title, const QString& proposed,
                                       const QString& filter);
     virtual QString _choose_open_file(const QString& title, const QString& filter);
+    // The question before an import replaces the presets; "取消" is the default.
+    virtual bool _confirm(const QString& title, const QString& text);
 
   private:
     void _load_settings();
@@ -53,6 +56,7 @@ class SettingsPage : public QWidget {
     void _update_steam_note();
     void _export_presets();
     void _import_presets();
+    void _show_import_failure(const PresetImport& result);
     void _show_success(const QString& title, const QString& content);
     void _show_error(const QString& title, const QString& content);
 

@@ -15,6 +15,8 @@
 #include "core/run/sell_guard.h"
 #include "core/shop_automation/reroll_backup.h"
 #include "ui/components/preset_panel.h"
+#include "ui/components/relic_card.h"
+#include "ui/components/run_status_strip.h"
 #include "ui/dialogs/icon_calibration_dialog.h"
 #include "ui/pages/page_scaffold.h"
 #include "ui/pages/shop_thread.h"
@@ -64,7 +66,7 @@ QLineEdit* number_edit(const QString& text, int top, const QString& placeholder)
 QWidget* qualified_relic_card(const RelicRecord& record) {
     QVBoxLayout* layout = nullptr;
     CardWidget* card = make_card(layout, 8, 6, 4);
-    QLabel* time = make_label(QString::fromStdString(record.timestamp), 8, false,
+    QLabel* time = make_label(display_record_time(record.timestamp), 8, false,
                               QStringLiteral("Segoe UI"));
     time->setStyleSheet(QStringLiteral("color: gray;"));
     layout->addWidget(time);
@@ -91,6 +93,7 @@ PageShop::PageShop(LogManager* log_manager, PresetManager* preset_manager,
     _build(QStringLiteral("商店筛选"), toolbar,
            new PresetPanel(*presets_, current_mode_, PresetPanelOptions::shop()),
            make_log_tabs(log_manager_, log_view_, _build_dashboard()));
+    _apply_stop_fields();
     connect(mode_combo_, &QComboBox::currentIndexChanged, this, [this] {
         current_mode_ = _mode();
         preset_panel_->set_mode(current_mode_);
@@ -145,7 +148,6 @@ QWidget* PageShop::_build_toolbar() {
     add_calibrate_button(row, start_button_, this, [this] { _open_calibration(); });
     connect(start_button_, &QPushButton::clicked, this, &PageShop::start_shopping);
     connect(stop_button_, &QPushButton::clicked, this, &PageShop::stop_shopping);
-    _apply_stop_fields();
     return bar;
 }
 
@@ -163,6 +165,11 @@ QWidget* PageShop::_build_dashboard() {
         cards->addWidget(card);
     }
     layout->addLayout(cards);
+    reroll_hint_ = make_description(
+        QStringLiteral("存档恢复模式：每次恢复存档后，已购买、不合格、已售出重新计数；"
+                       "合格累计整次运行，包括恢复存档前找到的遗物。"));
+    reroll_hint_->setWordWrap(true);
+    layout->addWidget(reroll_hint_);
 
     auto* group = new QGroupBox(QStringLiteral("合格遗物词条"));
     auto* column = new QVBoxLayout(group);
@@ -183,6 +190,7 @@ void PageShop::_apply_stop_fields() {
     target_edit_->setVisible(by_target);
     currency_label_->setVisible(!by_target);
     currency_edit_->setVisible(!by_target);
+    reroll_hint_->setVisible(by_target);
 }
 
 QLabel* PageShop::stat_label(const std::string& key) const {
@@ -270,6 +278,16 @@ void PageShop::start_shopping() {
     connect(shop_thread_, &ShopThread::stats_signal, this, &PageShop::_on_stats);
     connect(shop_thread_, &ShopThread::qualified_relic_signal, this, &PageShop::_on_relic);
     connect(shop_thread_, &ShopThread::finished_signal, this, &PageShop::_on_finished);
+    connect(shop_thread_, &ShopThread::progress_signal, this, [this](const RunProgress& progress) {
+        if (!sl_target_)
+            status_strip_->set_progress(QStringLiteral("遗物"), progress.done, 0);
+        status_strip_->set_paused(progress.paused);
+    });
+    // In save-load mode the goal is the number of wanted relics.
+    sl_target_ = options.save_load() ? int(options.sl_qualified_target) : 0;
+    status_strip_->run_started();
+    if (sl_target_)
+        status_strip_->set_progress(QStringLiteral("合格遗物"), 0, sl_target_);
     _hold_stop_key([this] { stop_shopping(); });
     shop_thread_->start();
     start_button_->setEnabled(false);
@@ -299,6 +317,7 @@ void PageShop::stop_shopping() {
     if (!shop_automation_)
         return;
     shop_automation_->stop();
+    status_strip_->stop_requested();
     _log(QStringLiteral("正在停止购买..."), QStringLiteral("WARNING"));
 }
 
@@ -306,7 +325,6 @@ void PageShop::clear_records() {
     if (!_confirm(QStringLiteral("确认清空"), QStringLiteral("确定要清空所有合格遗物记录吗？")))
         return;
     qualified_relics_.clear();
-    records_file_.forget_unreadable();
     _save_records();
     _clear_cards();
     InfoBar::success(QStringLiteral("清空成功"), QStringLiteral("合格遗物记录已清空"), this);
@@ -333,6 +351,13 @@ void PageShop::_add_card(const RelicRecord& record) {
 void PageShop::_on_stats(const ShopStats& stats) {
     stats_ = stats;
     _show_stats();
+    status_strip_->set_counters(QStringLiteral("已购买 %1 · 合格 %2 · 不合格 %3 · 已售出 %4")
+                                    .arg(stats.total_purchased)
+                                    .arg(stats.qualified)
+                                    .arg(stats.unqualified)
+                                    .arg(stats.sold));
+    if (sl_target_)
+        status_strip_->set_progress(QStringLiteral("合格遗物"), stats.qualified, sl_target_);
 }
 
 void PageShop::_on_relic(const RelicRecord& relic) {
@@ -358,6 +383,7 @@ void PageShop::_on_finished() {
         _save_records();
     start_button_->setEnabled(true);
     stop_button_->setEnabled(false);
+    status_strip_->run_ended(outcome);
     _log_outcome(outcome, QStringLiteral("购买已完成"), QStringLiteral("购买已停止"),
                  QStringLiteral("购买失败"));
     emit run_finished();

@@ -90,6 +90,7 @@ class PageShop : public RunPage {
     // not the whole file once per relic.
     QTimer* save_timer_ = nullptr;
     bool records_unsaved_ = false;
+    int sl_target_ = 0;  // the run's target of wanted relics; 0 outside save-load mode
 
     ComboBox* mode_combo_ = nullptr;
     ComboBox* version_combo_ = nullptr;
@@ -98,6 +99,7 @@ class PageShop : public RunPage {
     QLabel* target_label_ = nullptr;
     QLineEdit* target_edit_ = nullptr;
     QVBoxLayout* card_layout_ = nullptr;
+    QLabel* reroll_hint_ = nullptr;  // the counters in save-load mode
     std::array<QLabel*, 4> stat_values_{};
 };
 

@@ -6,6 +6,7 @@
 #include "ui/components/log_manager.h"
 #include "ui/components/logger_widget.h"
 #include "ui/components/preset_panel.h"
+#include "ui/components/run_status_strip.h"
 #include "ui/pages/page_scaffold.h"
 #include "ui/widgets/message_box.h"
 
@@ -34,7 +35,8 @@ void RunPage::_build(const QString& title, QWidget* toolbar, PresetPanel* preset
                      QWidget* right_panel) {
     preset_panel_ = preset_panel;
     preset_panel_->set_info_bar_host(this);
-    make_automation_page(this, title, toolbar, preset_panel_, right_panel);
+    status_strip_ = new RunStatusStrip;
+    make_automation_page(this, title, toolbar, status_strip_, preset_panel_, right_panel);
     connect(preset_panel_, &PresetPanel::presets_modified, this, &RunPage::presets_modified);
 }
 

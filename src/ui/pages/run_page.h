@@ -19,6 +19,7 @@ class LoggerWidget;
 class OCREngine;
 class PresetManager;
 class PresetPanel;
+class RunStatusStrip;
 
 // What the two pages that start runs share: the preset store and desktop
 // they were given (or their own), the stop key, the settings record, the
@@ -35,6 +36,7 @@ class RunPage : public QWidget {
     QPushButton* stop_button() const { return stop_button_; }
     LoggerWidget* log_view() const { return log_view_; }
     PresetPanel* preset_panel() const { return preset_panel_; }
+    RunStatusStrip* status_strip() const { return status_strip_; }
 
   signals:
     void presets_modified();
@@ -82,6 +84,7 @@ class RunPage : public QWidget {
     QPushButton* stop_button_ = nullptr;
     PresetPanel* preset_panel_ = nullptr;
     LoggerWidget* log_view_ = nullptr;
+    RunStatusStrip* status_strip_ = nullptr;
 
   private:
     std::unique_ptr<platform::StopKey> stop_key_;

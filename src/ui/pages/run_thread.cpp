@@ -5,7 +5,9 @@
 namespace tessera {
 
 RunThread::RunThread(std::string error_prefix, QObject* parent)
-    : QThread(parent), error_prefix_(std::move(error_prefix)) {}
+    : QThread(parent), error_prefix_(std::move(error_prefix)) {
+    qRegisterMetaType<RunProgress>();
+}
 
 void RunThread::run() {
     const LogCallback log = [this](const std::string& message, const std::string& level) {

@@ -7,6 +7,7 @@
 
 #include "core/run/run_context.h"
 #include "core/run/run_outcome.h"
+#include "core/run/run_progress.h"
 
 namespace tessera {
 
@@ -21,6 +22,8 @@ class RunThread : public QThread {
 
   signals:
     void log_signal(const QString& message, const QString& level);
+    // Where the run stands, the pauses for the game window included.
+    void progress_signal(const tessera::RunProgress& progress);
     void finished_signal();
 
   protected:
@@ -29,6 +32,19 @@ class RunThread : public QThread {
     // The run itself, on this thread; returns how it ended.
     virtual RunOutcome _run(const LogCallback& log) = 0;
     void run() final;
+    // Reports `context`'s progress through progress_signal while `body`
+    // runs, then `after` (on this thread, for counters read alongside).
+    template <typename Body>
+    void _with_progress(RunContext& context, Body body,
+                        std::function<void()> after = {}) {
+        context.set_progress_callback([this, after](const RunProgress& progress) {
+            emit progress_signal(progress);
+            if (after)
+                after();
+        });
+        body();
+        context.set_progress_callback({});
+    }
 
   private:
     std::string error_prefix_;
@@ -36,3 +52,5 @@ class RunThread : public QThread {
 };
 
 }  // namespace tessera
+
+Q_DECLARE_METATYPE(tessera::RunProgress)

@@ -13,7 +13,10 @@ ShopThread::ShopThread(ShopAutomation& shop, ShopRunOptions options,
 }
 
 RunOutcome ShopThread::_run(const LogCallback& log) {
-    shop_.start_shopping(options_, log, [this](const ShopStats& stats) { emit stats_signal(stats); });
+    _with_progress(shop_.run(), [&] {
+        shop_.start_shopping(options_, log,
+                             [this](const ShopStats& stats) { emit stats_signal(stats); });
+    });
     for (const RelicRecord& relic : shop_.qualified_relics)
         emit qualified_relic_signal(relic);
     return shop_.outcome();

@@ -12,7 +12,7 @@
 namespace tessera {
 namespace {
 
-constexpr int TOP_MARGIN = 24;
+constexpr int BOTTOM_MARGIN = 24;
 constexpr int STACK_GAP = 8;
 constexpr int SIDE_MARGIN = 24;
 
@@ -140,17 +140,17 @@ void InfoBar::_place() {
     const int width = std::min(sizeHint().width(), max_width);
     resize(width, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
 
-    // Stack below the bars that were there first.
-    int y = TOP_MARGIN;
+    // Stack above the bars that were there first.
+    int bottom = parent->height() - BOTTOM_MARGIN;
     for (InfoBar* other : parent->findChildren<InfoBar*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (other == this) {
             break;
         }
         if (other->isVisible()) {
-            y = std::max(y, other->geometry().bottom() + 1 + STACK_GAP);
+            bottom = std::min(bottom, other->geometry().top() - STACK_GAP);
         }
     }
-    move((parent->width() - width) / 2, y);
+    move(std::max(0, parent->width() - SIDE_MARGIN - width), std::max(0, bottom - height()));
 }
 
 bool InfoBar::eventFilter(QObject* watched, QEvent* event) {

@@ -6,18 +6,20 @@ class QLabel;
 
 namespace tessera {
 
-enum class InfoBarPosition { TOP };
+// Bars sit in the bottom-right corner of their page, over its content, so
+// they never hide the page's title or toolbar.
+enum class InfoBarPosition { BOTTOM_RIGHT };
 
 struct InfoBarOptions {
     Qt::Orientation orient = Qt::Horizontal;
     bool closable = true;
-    InfoBarPosition position = InfoBarPosition::TOP;
+    InfoBarPosition position = InfoBarPosition::BOTTOM_RIGHT;
     int duration_ms = 3000;  // negative: stays until closed
 };
 
-// A short notice laid over the top of its parent page: an icon in the kind's
-// colour, a bold title and a text. It closes itself after its duration; bars
-// shown while another is up stack below it.
+// A short notice laid over the bottom-right corner of its parent page: an
+// icon in the kind's colour, a bold title and a text. It closes itself after
+// its duration; bars shown while another is up stack above it.
 class InfoBar : public QFrame {
     Q_OBJECT
   public:

@@ -25,11 +25,11 @@ MessageBox::MessageBox(const QString& title, const QString& content, QWidget* pa
     auto* body = new QWidget(this);
     body->setObjectName("MessageBoxBody");
     body->setStyleSheet("QWidget#MessageBoxBody { background: #ffffff; }");
-    auto* body_layout = new QVBoxLayout(body);
-    body_layout->setContentsMargins(24, 24, 24, 24);
-    body_layout->setSpacing(12);
-    body_layout->addWidget(title_label);
-    body_layout->addWidget(content_label);
+    body_layout_ = new QVBoxLayout(body);
+    body_layout_->setContentsMargins(24, 24, 24, 24);
+    body_layout_->setSpacing(12);
+    body_layout_->addWidget(title_label);
+    body_layout_->addWidget(content_label);
 
     auto* buttons = new QWidget(this);
     buttons->setObjectName("MessageBoxButtons");
@@ -58,6 +58,11 @@ void MessageBox::make_cancel_default() {
     yes_button_->setAutoDefault(false);
     cancel_button_->setDefault(true);
     cancel_button_->setFocus();
+}
+
+void MessageBox::add_body_widget(QWidget* widget) {
+    body_layout_->addWidget(widget);
+    widget->setFocus();
 }
 
 bool confirm(const QString& title, const QString& content, QWidget* parent) {

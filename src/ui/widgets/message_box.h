@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace tessera {
 
@@ -21,8 +22,11 @@ class MessageBox : public QDialog {
     // Enter and the first focus go to "取消": for questions whose "yes" loses
     // something.
     void make_cancel_default();
+    // Puts `widget` (a field the answer needs) below the text.
+    void add_body_widget(QWidget* widget);
 
   private:
+    QVBoxLayout* body_layout_;
     PrimaryPushButton* yes_button_;
     PushButton* cancel_button_;
 };

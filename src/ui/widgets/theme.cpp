@@ -32,6 +32,7 @@ QLineEdit#LineEdit:hover, QComboBox#ComboBox:hover { background: #fbfbfb; }
 QLineEdit#LineEdit:focus { border-bottom: 2px solid #0066cc; }
 QLineEdit#LineEdit:disabled, QComboBox#ComboBox:disabled { color: #a0a0a0; background: #f5f5f5; }
 QComboBox#ComboBox::drop-down { border: none; width: 28px; }
+QComboBox#ComboBox::down-arrow { image: none; width: 0; height: 0; }
 QComboBox#ComboBox QAbstractItemView {
     background: #ffffff;
     border: 1px solid #e0e0e0;
