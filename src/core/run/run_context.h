@@ -45,7 +45,9 @@ class RunContext {
 
     // Where the run stands, the pauses for the game window included, goes to
     // this callback on the run's thread; none by default.
-    void set_progress_callback(ProgressCallback callback) { progress_callback_ = std::move(callback); }
+    void set_progress_callback(ProgressCallback callback) {
+        progress_callback_ = std::move(callback);
+    }
     void report_progress(int done, int total);
 
     // Readies a run: running, no stop asked for, no failure. Whoever starts a

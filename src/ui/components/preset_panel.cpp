@@ -266,7 +266,7 @@ bool PresetPanel::_confirm(const QString& title, const QString& text) {
 }
 
 void PresetPanel::_show_error(const QString& title, const QString& text) {
-    confirm(title, text, this);
+    inform(title, text, this);
 }
 
 }  // namespace tessera

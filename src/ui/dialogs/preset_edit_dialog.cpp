@@ -354,7 +354,7 @@ bool PresetEditDialog::_confirm(const QString& title, const QString& text) {
 }
 
 void PresetEditDialog::_show_error(const QString& title, const QString& text) {
-    confirm(title, text, this);
+    inform(title, text, this);
 }
 
 }  // namespace tessera

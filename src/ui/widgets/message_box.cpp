@@ -76,4 +76,10 @@ bool confirm_risky(const QString& title, const QString& content, QWidget* parent
     return box.exec() == QDialog::Accepted;
 }
 
+void inform(const QString& title, const QString& content, QWidget* parent) {
+    MessageBox box(title, content, parent);
+    box.cancel_button()->hide();
+    box.exec();
+}
+
 }  // namespace tessera

@@ -35,5 +35,7 @@ class MessageBox : public QDialog {
 bool confirm(const QString& title, const QString& content, QWidget* parent);
 // The same with "取消" as the default answer.
 bool confirm_risky(const QString& title, const QString& content, QWidget* parent);
+// A notice in the same box, with "确定" alone: nothing to decide.
+void inform(const QString& title, const QString& content, QWidget* parent);
 
 }  // namespace tessera
