@@ -27,7 +27,7 @@ TEST(CleaningPreviewTest, CsvOpensInASpreadsheetWithEveryFieldWhole) {
     const std::string csv = preview_csv({sold, odd});
     EXPECT_EQ(csv.rfind("\xEF\xBB\xBF位置,模式,状态,分组,操作,原因,词条\r\n", 0), 0u) << csv;
     EXPECT_NE(
-        csv.find("3,深夜,自由售出,将售出,,insufficient_matches,力气+1；[负面] 降低最大血量\r\n"),
+        csv.find("3,深夜,自由售出,将售出,,符合预设的词条不足,力气+1；[负面] 降低最大血量\r\n"),
         std::string::npos)
         << csv;
     EXPECT_NE(csv.find(",\"含,逗号\"\"和引号\"\r\n"), std::string::npos) << csv;

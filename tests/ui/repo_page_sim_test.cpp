@@ -26,6 +26,26 @@ namespace {
 
 class RepoPageSimTest : public test::TempRootsTest {};
 
+// Answers the preview's list as a player would: unticks one relic to sell
+// and starts the run from the list.
+class PreviewingRepoPage : public RepoPage {
+  public:
+    using RepoPage::RepoPage;
+    std::vector<PreviewEntry> shown;
+    int untick_place = 0;
+
+  protected:
+    std::optional<std::vector<KeptRelic>> _review_preview(
+        std::vector<PreviewEntry> entries) override {
+        for (PreviewEntry& entry : entries) {
+            if (entry.place == untick_place)
+                entry.ticked = false;
+        }
+        shown = entries;
+        return kept_relics(entries);
+    }
+};
+
 TEST_F(RepoPageSimTest, ARunFromTheWindowSellsLogsInBothViewsAndFillsTheDashboard) {
     std::filesystem::create_directories(data_file("presets.json").parent_path());
     std::ofstream(data_file("presets.json")) << R"({"version": "1.0",
@@ -83,6 +103,57 @@ TEST_F(RepoPageSimTest, ARunFromTheWindowSellsLogsInBothViewsAndFillsTheDashboar
     EXPECT_EQ(sold.records[0].index, 2);
     EXPECT_FALSE(sold.records[0].timestamp.empty());
     EXPECT_EQ(test::GameSimSession::count(sim.journal(), "sold"), 1);
+}
+
+TEST_F(RepoPageSimTest, APreviewListsTheRelicsAndTheRunFromItKeepsTheUntickedOne) {
+    std::filesystem::create_directories(data_file("presets.json").parent_path());
+    std::ofstream(data_file("presets.json")) << R"({"version": "1.0",
+        "normal_general": {"id": "normal_general", "name": "普通通用预设", "type": "normal_whitelist",
+                           "affixes": ["提升物理攻击力+2", "生命力+3"], "is_general": true, "is_active": true},
+        "deepnight_general": null, "normal_dedicated": {}, "deepnight_whitelist_dedicated": {},
+        "deepnight_blacklist": null})";
+    test::XvfbSession x(1440, 900);
+    test::GameSimSession sim(x);
+    ASSERT_TRUE(sim.start(R"({"client_size": [1280, 720], "start_screen": "ritual",
+        "filter": {"normal": true, "deepnight": false}, "relics": [
+          {"state": "Light", "affixes": ["提升物理攻击力+2", "生命力+3"]},
+          {"state": "Light", "affixes": ["灵巧+1", "信仰+1"]},
+          {"state": "E", "affixes": ["力气+1", "耐力+1"]},
+          {"state": "Light", "affixes": ["智力+2", "信仰+2"]}]})"))
+        << sim.error();
+    setenv("DISPLAY", x.display().c_str(), 1);
+
+    LogManager hub;
+    PresetManager presets;
+    const std::unique_ptr<platform::Desktop> desktop = platform::create_native_desktop();
+    PreviewingRepoPage page(&hub, &presets, desktop.get());
+    EXPECT_FALSE(page.preview_button()->isEnabled()) << "not before the engine";
+    page.set_ocr_engine(&OCREngine::instance());
+    page.untick_place = 4;
+
+    // The preview ends, its list is answered, and the run from it ends too.
+    QSignalSpy finished(&page, &RepoPage::run_finished);
+    page.preview_button()->click();
+    ASSERT_TRUE(finished.wait(120000));
+    ASSERT_EQ(page.shown.size(), 4u) << page.log_view()->toPlainText().toStdString();
+    const PreviewGroup expected[] = {PreviewGroup::KEEP, PreviewGroup::SELL, PreviewGroup::SKIP,
+                                     PreviewGroup::SELL};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(page.shown[i].place, int(i) + 1);
+        EXPECT_EQ(page.shown[i].group, expected[i]) << "relic " << i + 1;
+        EXPECT_FALSE(page.shown[i].affix_picture.empty());
+    }
+    EXPECT_EQ(page.shown[1].reason, "insufficient_matches");
+    EXPECT_EQ(test::GameSimSession::count(sim.journal(), "sold"), 0) << "the preview sells nothing";
+    if (finished.size() < 2)
+        ASSERT_TRUE(finished.wait(120000));
+
+    const QString log = page.log_view()->toPlainText();
+    EXPECT_TRUE(log.contains("清理已完成")) << log.toStdString();
+    EXPECT_EQ(test::GameSimSession::count(sim.journal(), "sold"), 1);
+    const auto sold = read_relic_records(data_file("repo_sold_relics.json").string());
+    ASSERT_EQ(sold.records.size(), 1u) << sold.error;
+    EXPECT_EQ(sold.records[0].index, 2) << "relic 4 was unticked and kept";
 }
 
 }  // namespace

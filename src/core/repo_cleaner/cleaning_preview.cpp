@@ -42,6 +42,20 @@ std::string affix_list(const std::vector<AffixRecord>& affixes) {
 
 }  // namespace
 
+std::string preview_reason_text(const std::string& reason) {
+    static const std::string MATCH = "_match";
+    if (reason == "single_positive")
+        return "只有一条正面词条";
+    if (reason == "blacklist_match")
+        return "含黑名单词条";
+    if (reason == "insufficient_matches")
+        return "符合预设的词条不足";
+    if (reason.size() > MATCH.size() &&
+        reason.compare(reason.size() - MATCH.size(), MATCH.size(), MATCH) == 0)
+        return "符合预设: " + reason.substr(0, reason.size() - MATCH.size());
+    return reason;
+}
+
 const char* preview_group_name(PreviewGroup group) {
     switch (group) {
         case PreviewGroup::SELL:
@@ -83,10 +97,13 @@ std::string preview_csv(const std::vector<PreviewEntry>& entries) {
     std::string text = "\xEF\xBB\xBF";
     text += "位置,模式,状态,分组,操作,原因,词条\r\n";
     for (const PreviewEntry& entry : entries) {
-        const std::vector<std::string> fields = {
-            std::to_string(entry.place),     mode_name(entry.mode), state_display(entry.state),
-            preview_group_name(entry.group), entry.action,          entry.reason,
-            affix_list(entry.affixes)};
+        const std::vector<std::string> fields = {std::to_string(entry.place),
+                                                 mode_name(entry.mode),
+                                                 state_display(entry.state),
+                                                 preview_group_name(entry.group),
+                                                 entry.action,
+                                                 preview_reason_text(entry.reason),
+                                                 affix_list(entry.affixes)};
         for (std::size_t i = 0; i < fields.size(); ++i)
             text += (i ? "," : "") + csv_field(fields[i]);
         text += "\r\n";
@@ -107,6 +124,7 @@ Json preview_to_json(const std::vector<PreviewEntry>& entries) {
                         {"group", preview_group_name(entry.group)},
                         {"action", entry.action},
                         {"reason", entry.reason},
+                        {"reason_text", preview_reason_text(entry.reason)},
                         {"affixes", std::move(affixes)},
                         {"ticked", entry.ticked}});
     }

@@ -42,6 +42,9 @@ struct KeptRelic {
     std::vector<std::string> affixes;  // the cleaned texts, sorted
 };
 
+// The reason as the player reads it: "符合预设: 通用", "符合预设的词条不足", ...
+std::string preview_reason_text(const std::string& reason);
+
 // The affix texts a kept relic is recognised by.
 std::vector<std::string> kept_affix_texts(const std::vector<AffixRecord>& affixes);
 

@@ -6,14 +6,15 @@ namespace tessera {
 
 CleaningThread::CleaningThread(RepoCleaner& cleaner, std::string mode, std::string cleaning_mode,
                                int max_relics, bool allow_favorited, bool require_double,
-                               QObject* parent)
+                               CleaningPlan plan, QObject* parent)
     : RunThread("清理过程出错", parent),
       cleaner_(cleaner),
       mode_(std::move(mode)),
       cleaning_mode_(std::move(cleaning_mode)),
       max_relics_(max_relics),
       allow_favorited_(allow_favorited),
-      require_double_(require_double) {
+      require_double_(require_double),
+      plan_(std::move(plan)) {
     qRegisterMetaType<RelicRecord>();
     qRegisterMetaType<CleaningStats>();
     cleaner_.arm();
@@ -24,7 +25,7 @@ RunOutcome CleaningThread::_run(const LogCallback& log) {
         cleaner_.run(),
         [&] {
             cleaner_.start_cleaning(mode_, cleaning_mode_, max_relics_, allow_favorited_,
-                                    require_double_, log);
+                                    require_double_, log, plan_);
         },
         [this] { emit stats_signal(cleaner_.stats); });
     for (const RelicRecord& relic : cleaner_.qualified_relics) {

@@ -15,7 +15,7 @@ class CleaningThread : public RunThread {
     // Arms the cleaner at once, so that a stop before the thread runs holds.
     CleaningThread(RepoCleaner& cleaner, std::string mode, std::string cleaning_mode,
                    int max_relics, bool allow_favorited, bool require_double,
-                   QObject* parent = nullptr);
+                   CleaningPlan plan = {}, QObject* parent = nullptr);
 
   signals:
     void qualified_relic_signal(const tessera::RelicRecord& relic);
@@ -32,6 +32,7 @@ class CleaningThread : public RunThread {
     int max_relics_;
     bool allow_favorited_;
     bool require_double_;
+    CleaningPlan plan_;
 };
 
 }  // namespace tessera

@@ -20,8 +20,9 @@
 #include "ui/components/run_status_strip.h"
 #include "ui/components/unknown_affixes_panel.h"
 #include "ui/dialogs/icon_calibration_dialog.h"
-#include "ui/pages/page_scaffold.h"
+#include "ui/dialogs/preview_dialog.h"
 #include "ui/pages/cleaning_thread.h"
+#include "ui/pages/page_scaffold.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/combo_box.h"
@@ -83,7 +84,8 @@ RepoPage::~RepoPage() {
 QWidget* RepoPage::_build_toolbar() {
     QWidget* bar = nullptr;
     QHBoxLayout* row = make_toolbar(bar);
-    mode_combo_ = add_combo(row, QStringLiteral("模式:"), {QStringLiteral("普通"), QStringLiteral("深夜")});
+    mode_combo_ =
+        add_combo(row, QStringLiteral("模式:"), {QStringLiteral("普通"), QStringLiteral("深夜")});
     cleaning_combo_ = add_combo(row, QStringLiteral("清理:"),
                                 {QStringLiteral("售出"), QStringLiteral("收藏")}, 10);
 
@@ -103,8 +105,14 @@ QWidget* RepoPage::_build_toolbar() {
     connect(auto_detect_box_, &QCheckBox::toggled, count_edit_,
             [this](bool ticked) { count_edit_->setVisible(!ticked); });
     add_run_buttons(row, start_button_, stop_button_);
+    preview_button_ = new PushButton(QStringLiteral("预览"));
+    preview_button_->setToolTip(
+        QStringLiteral("按清理的方式读取并判断每个遗物，只按右方向键，不售出也不收藏"));
+    preview_button_->setEnabled(false);
+    row->insertWidget(row->indexOf(start_button_), preview_button_);
     add_calibrate_button(row, start_button_, this, [this] { _open_calibration(); });
     connect(start_button_, &QPushButton::clicked, this, &RepoPage::start_cleaning);
+    connect(preview_button_, &QPushButton::clicked, this, &RepoPage::preview_cleaning);
     connect(stop_button_, &QPushButton::clicked, this, &RepoPage::stop_cleaning);
     return bar;
 }
@@ -175,11 +183,13 @@ void RepoPage::set_ocr_engine(OCREngine* engine) {
     if (!detector_)
         detector_ = std::make_unique<RelicDetector>();
     if (!cleaner_) {
-        cleaner_ = std::make_unique<RepoCleaner>(*presets_, engine, *detector_, settings_, *desktop_);
+        cleaner_ =
+            std::make_unique<RepoCleaner>(*presets_, engine, *detector_, settings_, *desktop_);
     } else {
         cleaner_->set_ocr_engine(engine);
     }
     start_button_->setEnabled(!thread_);
+    preview_button_->setEnabled(!thread_);
     start_button_->setText(QStringLiteral("开始清理"));
     _log(QStringLiteral("OCR 引擎异步加载完成"), QStringLiteral("SUCCESS"));
 }
@@ -190,30 +200,45 @@ void RepoPage::_update_stop_key_hint() {
 }
 
 void RepoPage::start_cleaning() {
+    _start_run({});
+}
+
+void RepoPage::preview_cleaning() {
+    _start_run({true, {}});
+}
+
+void RepoPage::_start_run(CleaningPlan plan) {
     if (!cleaner_ || thread_)
         return;
     const std::string mode = _mode();
     run_cleaning_mode_ = _cleaning_mode();
     const int max_relics = _max_relics();
-    if (cleaning_would_sell_everything(*presets_, mode, run_cleaning_mode_) &&
+    if (!plan.preview && cleaning_would_sell_everything(*presets_, mode, run_cleaning_mode_) &&
         !_confirm_selling_everything())
         return;
+    run_is_preview_ = plan.preview;
     settings_ = SettingsStore::user().load().settings;
     cleaner_->settings = settings_;
     detector_->set_brightness_threshold(settings_.brightness_threshold);
     _update_stop_key_hint();
 
     _clear_logs();
-    _log(QStringLiteral("开始清理..."), QStringLiteral("INFO"));
-    records_->clear_records();
+    // A preview changes nothing, so the records of the last run stay in view.
+    if (plan.preview) {
+        _log(QStringLiteral("开始预览（只读取和判断，不售出也不收藏）..."), QStringLiteral("INFO"));
+    } else {
+        _log(QStringLiteral("开始清理..."), QStringLiteral("INFO"));
+        records_->clear_records();
+    }
 
     manual_stop_ = false;
     start_button_->setEnabled(false);
+    preview_button_->setEnabled(false);
     stop_button_->setEnabled(true);
     // The thread arms the run as it is made, before the stop key can fire.
     thread_ = new CleaningThread(*cleaner_, mode, run_cleaning_mode_, max_relics,
                                  settings_.allow_operate_favorited, settings_.require_double_valid,
-                                 this);
+                                 std::move(plan), this);
     _hold_stop_key([this] { stop_cleaning(); });
     connect(thread_, &CleaningThread::log_signal, this, &RepoPage::_log);
     connect(thread_, &CleaningThread::qualified_relic_signal, this, &RepoPage::_on_relic);
@@ -275,17 +300,36 @@ void RepoPage::_on_finished() {
         thread_ = nullptr;
     }
     start_button_->setEnabled(true);
+    preview_button_->setEnabled(true);
     stop_button_->setEnabled(false);
     manual_stop_ = false;
     status_strip_->run_ended(outcome);
-    _log_outcome(outcome, QStringLiteral("清理已完成"), QStringLiteral("清理已停止"),
-                 QStringLiteral("清理失败"));
     for (std::size_t i = 0; i < STAT_CARDS.size(); ++i)
         stat_values_[i]->setText(QString::number(stat_of(cleaner_->stats, STAT_CARDS[i].key)));
+    if (run_is_preview_) {
+        _log_outcome(outcome, QStringLiteral("预览已完成"), QStringLiteral("预览已停止"),
+                     QStringLiteral("预览失败"));
+        emit run_finished();
+        // Only a whole list is worth starting from: a stopped preview missed relics.
+        if (outcome.finished()) {
+            if (const auto kept = _review_preview(cleaner_->preview()))
+                _start_run({false, *kept});
+        }
+        return;
+    }
+    _log_outcome(outcome, QStringLiteral("清理已完成"), QStringLiteral("清理已停止"),
+                 QStringLiteral("清理失败"));
     records_->save_records(run_cleaning_mode_);
     for (const std::string& notice : records_->notices())
         _log(QString::fromStdString(notice), QStringLiteral("WARNING"));
     emit run_finished();
+}
+
+std::optional<std::vector<KeptRelic>> RepoPage::_review_preview(std::vector<PreviewEntry> entries) {
+    PreviewDialog dialog(std::move(entries), QString::fromStdString(run_cleaning_mode_), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return kept_relics(dialog.entries());
 }
 
 }  // namespace tessera

@@ -3,8 +3,11 @@
 #include <QPointer>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "core/repo_cleaner/cleaning_preview.h"
 #include "ui/pages/run_page.h"
 
 class QCheckBox;
@@ -42,6 +45,7 @@ class RepoPage : public RunPage {
     ComboBox* cleaning_combo() const { return cleaning_combo_; }
     QLineEdit* count_edit() const { return count_edit_; }
     QCheckBox* auto_detect_box() const { return auto_detect_box_; }
+    QPushButton* preview_button() const { return preview_button_; }
     RelicRecordsGroup* records_group() const { return records_; }
     // The value card of a statistic ("total_detected", "qualified", ...).
     QLabel* stat_label(const std::string& key) const;
@@ -49,9 +53,20 @@ class RepoPage : public RunPage {
 
   public slots:
     void start_cleaning();
+    // The same walk, pressing nothing but "right"; its list opens when it is
+    // done, and the run started from there keeps the relics unticked in it.
+    void preview_cleaning();
     void stop_cleaning();
 
+  protected:
+    // Shows the preview's list; the relics to keep when the player starts
+    // the run from it, absent when the list was closed. Apart so that tests
+    // can answer it.
+    virtual std::optional<std::vector<KeptRelic>> _review_preview(
+        std::vector<PreviewEntry> entries);
+
   private:
+    void _start_run(CleaningPlan plan);
     QWidget* _build_toolbar();
     QWidget* _build_right_panel();
     QWidget* _build_dashboard();
@@ -68,11 +83,13 @@ class RepoPage : public RunPage {
     QPointer<CleaningThread> thread_;
     bool manual_stop_ = false;
     std::string run_cleaning_mode_;
+    bool run_is_preview_ = false;
 
     ComboBox* mode_combo_ = nullptr;
     ComboBox* cleaning_combo_ = nullptr;
     QLineEdit* count_edit_ = nullptr;
     QCheckBox* auto_detect_box_ = nullptr;
+    QPushButton* preview_button_ = nullptr;
     RelicRecordsGroup* records_ = nullptr;
     std::array<QLabel*, 4> stat_values_{};
 };
