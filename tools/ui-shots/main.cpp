@@ -7,6 +7,7 @@
 //   tessera-ui-shots OUT_DIR [WIDTHxHEIGHT]   every page and dialog
 //   tessera-ui-shots grab FILE.png            the whole screen, once
 #include <QApplication>
+#include <opencv2/imgproc.hpp>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -23,6 +24,7 @@
 #include "ui/application.h"
 #include "ui/components/run_status_strip.h"
 #include "ui/dialogs/preset_edit_dialog.h"
+#include "ui/dialogs/preview_dialog.h"
 #include "ui/dialogs/welcome_dialog.h"
 #include "ui/first_start_notice.h"
 #include "ui/main_window.h"
@@ -116,6 +118,25 @@ void shoot_dialogs(MainWindow& window, Shooter& shot) {
         dialog.show();
         shot("preset_blacklist");
         dialog.done(QDialog::Rejected);
+    }
+    {
+        // A preview's list: a pale affix area stands in for the game's picture.
+        const auto entry = [](int place, PreviewGroup group, const std::string& state,
+                              const std::string& reason, const std::string& action = {}) {
+            PreviewEntry e{place, RELIC_MODE_NORMAL, state, sample_relic("", place).affixes,
+                           group, action, reason, cv::Mat(180, 593, CV_8UC3, cv::Scalar(40, 45, 52))};
+            cv::putText(e.affix_picture, "+2 / +3", {20, 100}, cv::FONT_HERSHEY_SIMPLEX, 2,
+                        cv::Scalar(220, 220, 220), 3);
+            return e;
+        };
+        PreviewDialog dialog({entry(1, PreviewGroup::KEEP, "Light", "普通通用预设_match"),
+                              entry(2, PreviewGroup::SELL, "Light", "insufficient_matches"),
+                              entry(3, PreviewGroup::SKIP, "E", ""),
+                              entry(4, PreviewGroup::SELL, "F", "single_positive", "取消收藏后售出")},
+                             QStringLiteral("sell"), &window);
+        dialog.show();
+        shot("preview_list");
+        dialog.reject();
     }
     {
         MessageBox box(QStringLiteral("确认删除"),

@@ -82,6 +82,7 @@ void PreviewDialog::_build() {
     tree_->setIconSize(PICTURE_SIZE);
     tree_->setUniformRowHeights(false);
     tree_->header()->setSectionResizeMode(AFFIXES, QHeaderView::Stretch);
+    tree_->header()->setSectionResizeMode(REASON, QHeaderView::ResizeToContents);
     tree_->header()->setSectionResizeMode(PICTURE, QHeaderView::ResizeToContents);
     for (const PreviewGroup group : GROUPS) {
         auto* top = new QTreeWidgetItem(tree_);
@@ -111,7 +112,6 @@ void PreviewDialog::_build() {
     auto* json = new PushButton(QStringLiteral("导出 JSON"), this);
     auto* close = new PushButton(QStringLiteral("关闭"), this);
     auto* start = new PrimaryPushButton(QStringLiteral("按此列表开始清理"), this);
-    start->setObjectName("PreviewStartButton");
     buttons->addWidget(csv);
     buttons->addWidget(json);
     buttons->addStretch(1);

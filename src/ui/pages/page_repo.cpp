@@ -109,8 +109,8 @@ QWidget* RepoPage::_build_toolbar() {
     preview_button_->setToolTip(
         QStringLiteral("按清理的方式读取并判断每个遗物，只按右方向键，不售出也不收藏"));
     preview_button_->setEnabled(false);
-    row->insertWidget(row->indexOf(start_button_), preview_button_);
     add_calibrate_button(row, start_button_, this, [this] { _open_calibration(); });
+    row->insertWidget(row->indexOf(start_button_), preview_button_);
     connect(start_button_, &QPushButton::clicked, this, &RepoPage::start_cleaning);
     connect(preview_button_, &QPushButton::clicked, this, &RepoPage::preview_cleaning);
     connect(stop_button_, &QPushButton::clicked, this, &RepoPage::stop_cleaning);
