@@ -9,7 +9,6 @@
 
 namespace fs = std::filesystem;
 using tessera::Preset;
-using tessera::PresetError;
 using tessera::PresetManager;
 using tessera::test::TempRootsTest;
 
@@ -78,9 +77,9 @@ TEST_F(PresetManagerTest, EverythingSurvivesAWriteAndARead) {
         store.update_general_preset("normal", {"力量+3", "攻击力提升"});
         store.update_blacklist_preset({"持续减少血量"});
         for (const char* name : {"丙", "甲", "乙"}) {
-            ids.push_back(store.create_dedicated_preset("normal", name, {name}));
+            ids.push_back(*store.create_dedicated_preset("normal", name, {name}));
         }
-        ids.push_back(store.create_dedicated_preset("deepnight", "深夜一", {"x", "y"}));
+        ids.push_back(*store.create_dedicated_preset("deepnight", "深夜一", {"x", "y"}));
         store.toggle_preset_active("normal", ids[1]);
         store.update_dedicated_preset("normal", ids[2], "乙改", std::nullopt);
         store.update_dedicated_preset("deepnight", ids[3], std::nullopt,
@@ -118,15 +117,12 @@ TEST_F(PresetManagerTest, TwentyPerModeCountedSeparately) {
         store.create_dedicated_preset("normal", std::to_string(i), {"a"});
     }
     const std::string before = read_text(presets_path());
-    try {
-        store.create_dedicated_preset("normal", "21st", {"a"});
-        FAIL() << "the 21st preset was accepted";
-    } catch (const PresetError& error) {
-        EXPECT_STREQ(error.what(), "专用预设数量已达上限（20个）");
-    }
+    const auto refused = store.create_dedicated_preset("normal", "21st", {"a"});
+    ASSERT_FALSE(refused) << "the 21st preset was accepted";
+    EXPECT_EQ(refused.error(), "专用预设数量已达上限（20个）");
     EXPECT_EQ(store.get_dedicated_presets("normal").size(), 20u);
     EXPECT_EQ(read_text(presets_path()), before);
-    EXPECT_NO_THROW(store.create_dedicated_preset("deepnight", "other mode", {"a"}));
+    EXPECT_TRUE(store.create_dedicated_preset("deepnight", "other mode", {"a"}));
 }
 
 TEST_F(PresetManagerTest, ToggleFlipsAndMissingActiveCountsAsTrue) {
@@ -143,20 +139,17 @@ TEST_F(PresetManagerTest, ToggleFlipsAndMissingActiveCountsAsTrue) {
 
 TEST_F(PresetManagerTest, UnknownIdsChangeAndWriteNothing) {
     PresetManager store;
-    const std::string id = store.create_dedicated_preset("normal", "n", {"a"});
+    const std::string id = *store.create_dedicated_preset("normal", "n", {"a"});
     fs::remove(presets_path());  // any write would bring it back
 
     store.toggle_preset_active("normal", "nope");
     store.toggle_preset_active("deepnight", id);  // exists, but in the other mode
     store.delete_dedicated_preset("normal", "nope");
     store.delete_dedicated_preset("bogus", id);
-    try {
-        store.update_dedicated_preset("deepnight", id, "x", std::nullopt);
-        FAIL() << "update of an unknown id was accepted";
-    } catch (const PresetError& error) {
-        EXPECT_EQ(error.what(), "预设不存在: " + id);
-    }
-    EXPECT_THROW(store.create_dedicated_preset("bogus", "n", {}), PresetError);
+    EXPECT_EQ(store.update_dedicated_preset("deepnight", id, "x", std::nullopt),
+              "预设不存在: " + id)
+        << "update of an unknown id was accepted";
+    EXPECT_EQ(store.create_dedicated_preset("bogus", "n", {}).error(), "未知的遗物模式: bogus");
     EXPECT_FALSE(fs::exists(presets_path()));
     EXPECT_EQ(store.get_dedicated_presets("normal")[0].name, "n");
 
@@ -236,7 +229,7 @@ TEST_F(PresetManagerTest, BadFilesLoadWhatIsReadableAndAreNotRewritten) {
         EXPECT_EQ(names(store.get_dedicated_presets("normal")), c.names);
         EXPECT_EQ(read_text(presets_path()), c.content) << "file rewritten by a mere read";
         if (c.names.size() >= tessera::MAX_DEDICATED_PRESETS) {
-            EXPECT_THROW(store.create_dedicated_preset("normal", "n", {}), PresetError);
+            EXPECT_FALSE(store.create_dedicated_preset("normal", "n", {}));
         }
     }
 }
@@ -273,7 +266,7 @@ TEST_F(PresetManagerTest, UnwritableDataFolderKeepsTheStoreWorking) {
     write_text(app_root() / "data", "a file where the folder should be");
     testing::internal::CaptureStdout();
     PresetManager store;
-    const std::string id = store.create_dedicated_preset("normal", "只在内存", {"a"});
+    const std::string id = *store.create_dedicated_preset("normal", "只在内存", {"a"});
     const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_NE(console.find("[错误] 保存预设失败"), std::string::npos) << console;
     EXPECT_EQ(store.get_dedicated_presets("normal").at(0).id, id);

@@ -61,8 +61,10 @@ std::function<void(PresetEditDialog&)> save_with(const QString& name, const QStr
             dialog.name_edit()->setText(name);
         }
         for (const QString& text : ticks) {
-            dialog.affix_list()->findItems(text, Qt::MatchExactly).first()->setCheckState(
-                Qt::Checked);
+            dialog.affix_list()
+                ->findItems(text, Qt::MatchExactly)
+                .first()
+                ->setCheckState(Qt::Checked);
         }
         for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
             if (button->text() == "保存") {
@@ -128,8 +130,8 @@ class PresetPanelTest : public tessera::test::TempRootsTest {
 };
 
 TEST_F(PresetPanelTest, ListsTheModesPresetsWithTheBlacklistAfterTheCreationButton) {
-    const std::string a = store().create_dedicated_preset("normal", "甲", {"体力+3"});
-    const std::string b = store().create_dedicated_preset("normal", "乙", {"智力+3"});
+    const std::string a = *store().create_dedicated_preset("normal", "甲", {"体力+3"});
+    const std::string b = *store().create_dedicated_preset("normal", "乙", {"智力+3"});
     store().create_dedicated_preset("deepnight", "丙", {"提升攻击力"});
     store().toggle_preset_active("normal", b);
 
@@ -142,8 +144,7 @@ TEST_F(PresetPanelTest, ListsTheModesPresetsWithTheBlacklistAfterTheCreationButt
     EXPECT_EQ(general->delete_button(), nullptr);
 
     panel.set_mode("deepnight");
-    EXPECT_EQ(items(panel),
-              (QStringList{"深夜通用预设", "丙", "[+ 创建专用预设]", "深夜黑名单"}));
+    EXPECT_EQ(items(panel), (QStringList{"深夜通用预设", "丙", "[+ 创建专用预设]", "深夜黑名单"}));
     EXPECT_EQ(card(panel, "deepnight_blacklist")->delete_button(), nullptr);
 
     // A fixed preset the store lacks has no card.
@@ -164,7 +165,8 @@ TEST_F(PresetPanelTest, AChangeTheFileCannotTakeIsShownAsFailedAndKeptOnScreen) 
         tessera::test::FileSizeLimit full_disk(64);
         card(panel, "normal_general")->edit_button()->click();
     }
-    EXPECT_TRUE(last_bar(panel).startsWith("保存失败|预设未能写入文件")) << last_bar(panel).toStdString();
+    EXPECT_TRUE(last_bar(panel).startsWith("保存失败|预设未能写入文件"))
+        << last_bar(panel).toStdString();
     EXPECT_EQ(read_text(data_file("presets.json")), before);
     EXPECT_EQ(card(panel, "normal_general")->findChildren<QLabel*>()[1]->text(), "2 条词条");
 
@@ -245,14 +247,13 @@ TEST_F(PresetPanelTest, ChangesGoThroughTheStoreRebuildAndAnnounce) {
     panel.set_mode("deepnight");
     panel.script = save_with("", {"降低最大血量"});
     card(panel, "deepnight_blacklist")->edit_button()->click();
-    EXPECT_EQ(store().get_blacklist_preset()->affixes,
-              std::vector<std::string>{"降低最大血量"});
+    EXPECT_EQ(store().get_blacklist_preset()->affixes, std::vector<std::string>{"降低最大血量"});
     EXPECT_EQ(last_bar(panel), "保存成功|黑名单已更新");
     EXPECT_EQ(modified.count(), 4) << "a blacklist edit is not announced";
 }
 
 TEST_F(PresetPanelTest, ACardWhosePresetIsGoneDoesNothing) {
-    const std::string id = store().create_dedicated_preset("normal", "甲", {"体力+3"});
+    const std::string id = *store().create_dedicated_preset("normal", "甲", {"体力+3"});
     ScriptedPanel panel(store());
     QSignalSpy modified(&panel, &PresetPanel::presets_modified);
     PresetCard* stale = card(panel, id);
@@ -267,7 +268,7 @@ TEST_F(PresetPanelTest, ACardWhosePresetIsGoneDoesNothing) {
 }
 
 TEST_F(PresetPanelTest, ToggleFlipsTheStoreWithoutRebuildOrAnnouncement) {
-    const std::string id = store().create_dedicated_preset("normal", "甲", {"体力+3"});
+    const std::string id = *store().create_dedicated_preset("normal", "甲", {"体力+3"});
     ScriptedPanel panel(store());
     QSignalSpy modified(&panel, &PresetPanel::presets_modified);
     PresetCard* before = card(panel, id);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <filesystem>
 
-
 #include "core/preset_manager/preset_vocabulary.h"
 #include "core/utils/console.h"
 #include "core/utils/json_file.h"
@@ -171,29 +170,29 @@ PresetList PresetManager::get_active_dedicated_presets(const std::string& mode) 
     return active;
 }
 
-std::string PresetManager::create_dedicated_preset(const std::string& mode, const std::string& name,
-                                                   const std::vector<std::string>& affixes) {
+platform::Result<std::string> PresetManager::create_dedicated_preset(
+    const std::string& mode, const std::string& name, const std::vector<std::string>& affixes) {
     std::lock_guard lock(mutex_);
     PresetList* presets = _dedicated_for(mode);
     if (!presets) {
-        throw PresetError("未知的遗物模式: " + mode);
+        return platform::Result<std::string>::fail("未知的遗物模式: " + mode);
     }
     if (presets->size() >= MAX_DEDICATED_PRESETS) {
-        throw PresetError("专用预设数量已达上限（20个）");
+        return platform::Result<std::string>::fail("专用预设数量已达上限（20个）");
     }
     Preset preset{new_preset_id(), name, whitelist_type(mode), affixes, false, true};
     presets->push_back(preset);
     _save_locked();
-    return preset.id;
+    return platform::Result<std::string>::ok(preset.id);
 }
 
-void PresetManager::update_dedicated_preset(
+std::string PresetManager::update_dedicated_preset(
     const std::string& mode, const std::string& id, const std::optional<std::string>& name,
     const std::optional<std::vector<std::string>>& affixes) {
     std::lock_guard lock(mutex_);
     Preset* preset = find_in(_dedicated_for(mode), id);
     if (!preset) {
-        throw PresetError("预设不存在: " + id);
+        return "预设不存在: " + id;
     }
     if (name) {
         preset->name = *name;
@@ -202,6 +201,7 @@ void PresetManager::update_dedicated_preset(
         preset->affixes = *affixes;
     }
     _save_locked();
+    return {};
 }
 
 void PresetManager::delete_dedicated_preset(const std::string& mode, const std::string& id) {

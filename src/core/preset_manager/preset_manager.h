@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/preset_manager/preset.h"
-#include "core/preset_manager/preset_error.h"
 #include "core/preset_manager/preset_file.h"
+#include "platform/result.h"
 
 namespace tessera {
 
@@ -20,9 +20,10 @@ inline constexpr std::size_t MAX_DEDICATED_PRESETS = 20;
 // it once at their start from their worker threads, so every operation holds
 // one mutex and every getter returns copies.
 //
-// Modes are "normal" and "deepnight". Changes to an unknown dedicated preset
-// and a full mode throw PresetError; everything else fails quietly on the
-// console, as a missing or damaged file must never stop the program.
+// Modes are "normal" and "deepnight". Creating in a full or unknown mode and
+// changing an unknown dedicated preset fail with their message; everything
+// else fails quietly on the console, as a missing or damaged file must never
+// stop the program.
 class PresetManager {
   public:
     explicit PresetManager(const std::string& data_dir = "data");
@@ -45,12 +46,14 @@ class PresetManager {
 
     PresetList get_dedicated_presets(const std::string& mode) const;
     PresetList get_active_dedicated_presets(const std::string& mode) const;
-    // Returns the new preset's id.
-    std::string create_dedicated_preset(const std::string& mode, const std::string& name,
-                                        const std::vector<std::string>& affixes);
-    void update_dedicated_preset(const std::string& mode, const std::string& id,
-                                 const std::optional<std::string>& name,
-                                 const std::optional<std::vector<std::string>>& affixes);
+    // The new preset's id.
+    platform::Result<std::string> create_dedicated_preset(const std::string& mode,
+                                                          const std::string& name,
+                                                          const std::vector<std::string>& affixes);
+    // The error text, empty when the preset was changed.
+    std::string update_dedicated_preset(const std::string& mode, const std::string& id,
+                                        const std::optional<std::string>& name,
+                                        const std::optional<std::vector<std::string>>& affixes);
     void delete_dedicated_preset(const std::string& mode, const std::string& id);
     void toggle_preset_active(const std::string& mode, const std::string& id);
 

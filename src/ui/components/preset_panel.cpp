@@ -188,12 +188,12 @@ void PresetPanel::create_dedicated_preset() {
     _open_dialog(
         _whitelist_type(), std::nullopt, false,
         [&](const QString& name, const std::vector<std::string>& affixes) {
-            try {
-                store_.create_dedicated_preset(mode, name.toStdString(), affixes);
-            } catch (const PresetError& error) {
+            const auto created = store_.create_dedicated_preset(mode, name.toStdString(), affixes);
+            if (!created) {
                 if (options_.report_create_refusal) {
-                    _show_error(QStringLiteral("错误"),
-                                QStringLiteral("创建预设失败: ") + QString::fromUtf8(error.what()));
+                    _show_error(
+                        QStringLiteral("错误"),
+                        QStringLiteral("创建预设失败: ") + QString::fromStdString(created.error()));
                 }
                 return;
             }
@@ -210,11 +210,11 @@ void PresetPanel::edit_dedicated_preset(const QString& id) {
     _open_dialog(
         _whitelist_type(), preset, false,
         [&](const QString& name, const std::vector<std::string>& affixes) {
-            try {
+            const std::string error =
                 store_.update_dedicated_preset(mode, preset->id, name.toStdString(), affixes);
-            } catch (const PresetError& error) {
+            if (!error.empty()) {
                 // Only if the preset vanished while the dialog was open.
-                _show_error(QStringLiteral("错误"), QString::fromUtf8(error.what()));
+                _show_error(QStringLiteral("错误"), QString::fromStdString(error));
                 refresh();
                 return;
             }
