@@ -247,12 +247,14 @@ const Json PRESETS =
 TEST_F(WindowsRelease, CleanSellSellsExactlyTheUnqualifiedFreeRelics) {
     WineRun run(release_, scratch(), repository(), PRESETS);
     ASSERT_EQ(run.error(), "");
-    QElapsedTimer timer;
     run.start({"clean", "--mode", "normal", "--cleaning", "sell", "--max", "0"});
-    ASSERT_TRUE(run.wait_for_output("[INFO] 按 F12 可随时停止")) << run.finish().text;
+    // Relic 1's line to the end of the passes: nine relic to relic steps.
+    ASSERT_TRUE(run.wait_for_output("[INFO] [1] 遗物状态")) << run.finish().text;
+    QElapsedTimer timer;
     timer.start();
+    ASSERT_TRUE(run.wait_for_output("已达到最大检测数量")) << run.finish().text;
+    const double per_relic = timer.elapsed() / 1000.0 / 9;
     const RunOutput out = run.finish();
-    const double seconds = timer.elapsed() / 1000.0;
     ASSERT_EQ(out.exit_code, 0) << out.text;
     EXPECT_EQ(ids_of(run.journal(), "sold"), (std::set<int>{2, 5, 10})) << out.text;
     EXPECT_EQ(out.result["stats"], Json({{"total_detected", 10},
@@ -263,8 +265,7 @@ TEST_F(WindowsRelease, CleanSellSellsExactlyTheUnqualifiedFreeRelics) {
                                          {"favorited", 0},
                                          {"unfavorited", 0}}));
     EXPECT_TRUE(out.contains("[INFO] 执行售出操作 (3个遗物)..."));
-    std::cout << "[wine] clean sell run: 10 relics in " << seconds << " s, " << seconds / 10
-              << " s per relic (the wait, engine load and sale included)\n";
+    std::cout << "[wine] clean sell run: " << per_relic << " s per relic\n";
 }
 
 TEST_F(WindowsRelease, FavouriteRunFavouritesQualifiedAndUnfavouritesTheRest) {
