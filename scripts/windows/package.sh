@@ -80,6 +80,15 @@ log "build: $((SECONDS / 60))m$((SECONDS % 60))s"
 begin "release folder" "read the messages above, then run this again"
 name="TesseraBot-$version-windows"
 release="$OUT/$name"
+# Gathered again only when a program, a shipped file or this script changed
+# since the zip was made: the test build runs this on every build.
+if [ -f "$OUT/$name.zip" ] &&
+   [ -z "$(find "$OUT/build" -name '*.exe' -newer "$OUT/$name.zip" -print -quit)" ] &&
+   [ -z "$(find "$top/data" "$top/resources/models" "$top/scripts/windows" "$qt_prefix/.built" \
+             "$opencv_prefix/.built" -maxdepth 1 -newer "$OUT/$name.zip" -print -quit)" ]; then
+  log "zip: $OUT/$name.zip is up to date"
+  exit 0
+fi
 rm -rf "$release"
 # The app and its shipped data and models, by the install rules.
 cmake --install "$OUT/build" --prefix "$release" >/dev/null
