@@ -98,15 +98,17 @@ cp "$OUT/build/tools/tessera-run/tessera-run.exe" "$OUT/build/tools/tessera-ocr/
 mkdir -p "$release/platforms" "$release/styles" "$release/imageformats" "$release/translations"
 cp "$qt_prefix/plugins/platforms/qwindows.dll" "$release/platforms/"
 for plugin in styles/qwindowsvistastyle imageformats/qjpeg; do
-  [ -f "$qt_prefix/plugins/$plugin.dll" ] && cp "$qt_prefix/plugins/$plugin.dll" "$release/$plugin.dll"
+  if [ -f "$qt_prefix/plugins/$plugin.dll" ]; then cp "$qt_prefix/plugins/$plugin.dll" "$release/$plugin.dll"; fi
 done
 rmdir "$release/styles" "$release/imageformats" 2>/dev/null || true
 cp "$TRANSLATIONS/qtbase_zh_CN.qm" "$release/translations/"
 
-# Every DLL the programs and plugins load, found by their import tables;
-# what none of these folders holds is Windows' own.
+# Every DLL the programs and plugins load, found by their import tables.
+# What none of these folders holds must be Windows' own: Wine's copies of
+# the system DLLs tell which those are.
 search=("$qt_prefix/bin" "$opencv_prefix/bin" "/usr/$MINGW/lib" "/usr/$MINGW/bin"
         /usr/lib/gcc/$MINGW/*-posix)
+system_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
 declare -A seen=()
 windows_own=()
 queue=("$release"/*.exe "$release"/*/*.dll)
@@ -119,13 +121,16 @@ while [ ${#queue[@]} -gt 0 ]; do
     seen[$key]=1
     found=""
     for dir in "${search[@]}"; do
-      [ -f "$dir/$dll" ] && { found="$dir/$dll"; break; }
+      if [ -f "$dir/$dll" ]; then found="$dir/$dll"; break; fi
     done
     if [ -n "$found" ]; then
       cp "$found" "$release/"
       queue+=("$release/$dll")
-    else
+    elif [ -f "$system_dlls/$key" ]; then
       windows_own+=("$dll")
+    else
+      hint="$(basename "$file") needs $dll, which neither the cache nor MinGW nor Windows has: add the library that provides it to build-deps.sh"
+      false
     fi
   done < <("$MINGW-objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p')
 done
