@@ -32,10 +32,13 @@ export TESSERA_WIN_DEPS=$CACHE  # for the toolchain file
 JOBS=${TESSERA_WIN_JOBS:-2}
 TOOLCHAIN="$top/cmake/mingw-w64-x86_64.cmake"
 
+# The last line is for package.sh: Qt's Chinese translations for the release
+# folder, and its zip.
 PACKAGES=(
   g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64
   cmake ninja-build pkg-config dpkg-dev perl python3
   qt6-base-dev qt6-base-dev-tools protobuf-compiler libonnx-dev
+  qt6-translations-l10n zip unzip
 )
 
 log() { printf '[windows] %s\n' "$*"; }

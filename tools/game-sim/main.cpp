@@ -34,8 +34,13 @@ int main(int argc, char** argv) {
     const QCommandLineOption scenario_opt("scenario", "场景文件（JSON）", "path");
     const QCommandLineOption journal_opt("journal", "日志文件，每次变化后整体重写", "path");
     const QCommandLineOption size_opt("size", "客户区大小，覆盖场景中的 client_size", "WxH");
-    const QCommandLineOption data_opt("data-dir", "图标目录（默认为源码的 data/）", "path",
-                                      TESSERA_SIM_DATA_DIR);
+#ifdef TESSERA_SIM_DATA_DIR
+    const QString default_data_dir = TESSERA_SIM_DATA_DIR;
+#else
+    const QString default_data_dir = QCoreApplication::applicationDirPath() + "/data";
+#endif
+    const QCommandLineOption data_opt("data-dir", "图标目录（默认为源码或程序旁的 data/）", "path",
+                                      default_data_dir);
     const QCommandLineOption check_opt("check", "只检查场景、图标和字体，然后退出");
     parser.addOptions({scenario_opt, journal_opt, size_opt, data_opt, check_opt});
     parser.process(app);

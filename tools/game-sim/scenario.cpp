@@ -1,10 +1,12 @@
 #include "scenario.h"
 
-#include <cstdlib>
+#include <QtGlobal>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include "core/utils/path_text.h"
 
 namespace tessera::sim {
 
@@ -120,8 +122,10 @@ bool expand_environment(std::string& text, std::string& error) {
             return false;
         }
         const std::string name = text.substr(start + 2, end - start - 2);
-        const char* value = std::getenv(name.c_str());
-        if (!value || !*value) {
+        // Qt reads the wide environment on Windows, where a user folder
+        // may hold names outside the ANSI code page.
+        const std::string value = qEnvironmentVariable(name.c_str()).toStdString();
+        if (value.empty()) {
             error = "save_file 引用的环境变量未设置: " + name;
             return false;
         }
@@ -140,10 +144,10 @@ bool read_picture(const Json& object, const char* key, const std::string& base_d
         return false;
     if (out.empty())
         return true;
-    fs::path p(out);
+    fs::path p = path_from_utf8(out);
     if (p.is_relative())
-        p = fs::path(base_dir) / p;
-    out = p.lexically_normal().string();
+        p = path_from_utf8(base_dir) / p;
+    out = utf8_from_path(p.lexically_normal());
     std::error_code ignored;
     if (!fs::is_regular_file(p, ignored)) {
         error = std::string(key) + " 指向的图片不存在: " + out;
@@ -338,16 +342,16 @@ ScenarioResult parse_scenario(const std::string& text, const std::string& base_d
     if (!s.save_file.empty()) {
         if (!expand_environment(s.save_file, error))
             return result;
-        fs::path p = fs::path(s.save_file);
+        fs::path p = path_from_utf8(s.save_file);
         if (p.is_relative())
-            p = fs::path(base_dir) / p;
-        s.save_file = p.lexically_normal().string();
+            p = path_from_utf8(base_dir) / p;
+        s.save_file = utf8_from_path(p.lexically_normal());
     }
     return result;
 }
 
 ScenarioResult load_scenario(const std::string& path) {
-    std::ifstream in(fs::path(path), std::ios::binary);
+    std::ifstream in(path_from_utf8(path), std::ios::binary);
     if (!in) {
         ScenarioResult result;
         result.error = "无法读取场景文件: " + path;
@@ -355,8 +359,8 @@ ScenarioResult load_scenario(const std::string& path) {
     }
     std::ostringstream text;
     text << in.rdbuf();
-    const fs::path dir = fs::absolute(fs::path(path)).parent_path();
-    return parse_scenario(text.str(), dir.string());
+    const fs::path dir = fs::absolute(path_from_utf8(path)).parent_path();
+    return parse_scenario(text.str(), utf8_from_path(dir));
 }
 
 }  // namespace tessera::sim

@@ -4,7 +4,12 @@
 //   tessera-ocr [--peak-memory] --classify normal|deepnight IMAGE...
 // --peak-memory ends with the process's peak resident memory on stderr.
 // TESSERA_CPU=avx2|baseline runs the paths of processors without AVX-512.
+#ifdef _WIN32
+#include <psapi.h>
+#include <windows.h>
+#else
 #include <sys/resource.h>
+#endif
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -21,7 +26,9 @@
 
 #include "core/ocr_engine/network/simd_dispatch.h"
 #include "core/ocr_engine/ocr_engine.h"
+#include "core/utils/image_file.h"
 #include "core/utils/json_file.h"
+#include "core/utils/path_text.h"
 
 namespace fs = std::filesystem;
 using namespace tessera;
@@ -50,11 +57,11 @@ std::vector<std::string> expand(const std::vector<std::string>& args) {
     std::vector<std::string> files;
     for (const auto& a : args) {
         std::error_code ec;
-        if (fs::is_directory(a, ec)) {
+        if (fs::is_directory(path_from_utf8(a), ec)) {
             std::vector<std::string> inside;
-            for (const auto& e : fs::directory_iterator(a, ec)) {
+            for (const auto& e : fs::directory_iterator(path_from_utf8(a), ec)) {
                 if (e.is_regular_file(ec))
-                    inside.push_back(e.path().string());
+                    inside.push_back(utf8_from_path(e.path()));
             }
             std::sort(inside.begin(), inside.end());
             files.insert(files.end(), inside.begin(), inside.end());
@@ -66,27 +73,36 @@ std::vector<std::string> expand(const std::vector<std::string>& args) {
 }
 
 cv::Mat load(const std::string& path) {
-    try {
-        return cv::imread(path, cv::IMREAD_COLOR);
-    } catch (const cv::Exception&) {
-        return {};
-    }
+    return read_image_file(path, cv::IMREAD_COLOR);
 }
 
 void print_peak_memory() {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    const std::size_t peak_kib = counters.PeakWorkingSetSize / 1024;
+#else
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::cerr << "tessera-ocr: peak resident memory " << usage.ru_maxrss << " KiB\n";
+    const long peak_kib = usage.ru_maxrss;
+#endif
+    std::cerr << "tessera-ocr: peak resident memory " << peak_kib << " KiB\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    SetConsoleOutputCP(CP_UTF8);  // the results are UTF-8
+#endif
     use_simd_level_from_environment(argv);
     QCoreApplication app(argc, argv);
     // Unreadable files get our own message on stderr.
     cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
-    std::vector<std::string> args(argv + 1, argv + argc);
+    // Qt's arguments are UTF-8 everywhere; argv is in the ANSI code page on Windows.
+    std::vector<std::string> args;
+    for (const QString& arg : QCoreApplication::arguments().mid(1))
+        args.push_back(arg.toStdString());
     const bool peak_memory = !args.empty() && args[0] == "--peak-memory";
     if (peak_memory)
         args.erase(args.begin());

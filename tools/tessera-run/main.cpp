@@ -1,6 +1,10 @@
 // tessera-run: a cleaning or shop run from the command line, built the way
 // the pages build them, for trying the automation against the game or the
 // simulator without the window. Developer tool; not part of the app.
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <QGuiApplication>
 #include <iostream>
 #include <string>
@@ -23,14 +27,22 @@ int usage() {
 
 int main(int argc, char** argv) {
     tessera::run_tool::install_stop_signals();
+    // The options are ASCII; only they are read from argv.
     const std::vector<std::string> args(argv + 1, argv + argc);
     // The pictures of failed screen checks draw their captions with Qt's
     // fonts, which want a GUI application; offscreen, as the run itself
-    // talks to the desktop directly.
+    // talks to the desktop directly. Windows' own platform opens no window
+    // unless asked and is the one the release folder carries.
+#ifdef _WIN32
+    SetConsoleOutputCP(CP_UTF8);  // the lines are UTF-8
+    int qt_argc = 1;
+    char* qt_argv[] = {argv[0], nullptr};
+#else
     int qt_argc = 3;
     char platform_flag[] = "-platform";
     char platform_name[] = "offscreen";
     char* qt_argv[] = {argv[0], platform_flag, platform_name, nullptr};
+#endif
     const QGuiApplication qt(qt_argc, qt_argv);
     if (args.empty())
         return usage();

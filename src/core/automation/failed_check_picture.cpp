@@ -14,6 +14,7 @@
 #include "core/automation/debug_images.h"
 #include "core/run/run_context.h"
 #include "core/utils/image_file.h"
+#include "core/utils/path_text.h"
 #include "core/utils/paths.h"
 
 namespace fs = std::filesystem;
@@ -97,12 +98,13 @@ std::string save_failed_check_picture(const cv::Mat& frame, const Region& client
     }
     const std::string caption = check + "检查失败，识别到「" +
                                 (text_read.empty() ? std::string("（无文字）") : text_read) + "」";
-    const std::string path = (fs::path(folder) / debug_image_name(check_id)).string();
+    const std::string path =
+        utf8_from_path(path_from_utf8(folder) / path_from_utf8(debug_image_name(check_id)));
     error = write_image_file(path, draw_failed_check(frame, client_region, caption));
     if (!error.empty()) {
         return {};
     }
-    keep_newest(folder);
+    keep_newest(path_from_utf8(folder));
     return path;
 }
 

@@ -7,6 +7,7 @@
 #include "core/utils/console.h"
 #include "core/utils/image_file.h"
 #include "core/utils/json_file.h"
+#include "core/utils/path_text.h"
 #include "core/utils/paths.h"
 #include "platform/utf8.h"
 
@@ -24,7 +25,7 @@ const std::array<CalibratedIconInfo, 3> ICONS = {{
 }};
 
 bool readable_image(const std::string& path) {
-    return !cv::imread(path, cv::IMREAD_COLOR).empty();
+    return !read_image_file(path, cv::IMREAD_COLOR).empty();
 }
 
 }  // namespace
@@ -34,12 +35,13 @@ const CalibratedIconInfo& icon_info(CalibratedIcon icon) {
 }
 
 std::string calibrated_icon_path(CalibratedIcon icon) {
-    return (fs::path(get_app_root()) / icon_info(icon).calibrated_file).lexically_normal().string();
+    return utf8_from_path(
+        (path_from_utf8(get_app_root()) / icon_info(icon).calibrated_file).lexically_normal());
 }
 
 bool has_calibrated_icon(CalibratedIcon icon) {
     std::error_code error;
-    return fs::is_regular_file(calibrated_icon_path(icon), error);
+    return fs::is_regular_file(path_from_utf8(calibrated_icon_path(icon)), error);
 }
 
 IconSource choose_icon_source(CalibratedIcon icon, const std::string& shipped_relative) {
@@ -77,7 +79,7 @@ std::string save_calibrated_icon(CalibratedIcon icon, const cv::Mat& image) {
 std::string remove_calibrated_icons(const std::vector<CalibratedIcon>& icons) {
     for (const CalibratedIcon icon : icons) {
         std::error_code error;
-        fs::remove(calibrated_icon_path(icon), error);
+        fs::remove(path_from_utf8(calibrated_icon_path(icon)), error);
         if (error) {
             return "无法删除 " + platform::sanitize_utf8(calibrated_icon_path(icon)) + ": " +
                    platform::sanitize_utf8(error.message());
@@ -89,7 +91,7 @@ std::string remove_calibrated_icons(const std::vector<CalibratedIcon>& icons) {
 std::vector<std::string> calibrated_icon_file_names() {
     std::vector<std::string> names;
     for (const CalibratedIconInfo& info : ICONS)
-        names.push_back(fs::path(info.calibrated_file).filename().string());
+        names.push_back(utf8_from_path(path_from_utf8(info.calibrated_file).filename()));
     return names;
 }
 

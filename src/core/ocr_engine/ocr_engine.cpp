@@ -9,6 +9,7 @@
 #include "core/ocr_engine/paddle_line_recognizer.h"
 #include "core/ocr_engine/utf8_text.h"
 #include "core/utils/console.h"
+#include "core/utils/path_text.h"
 #include "core/utils/paths.h"
 
 namespace tessera {
@@ -35,7 +36,7 @@ std::unique_ptr<LinePipeline> build_pipeline() {
     const std::string rec_path = get_resource_path("resources/models/ch_PP-OCRv4_rec_infer.onnx");
     const std::string keys_path = get_resource_path("resources/models/ppocr_keys_v1.txt");
     std::error_code ec;
-    if (!std::filesystem::exists(rec_path, ec)) {
+    if (!std::filesystem::exists(path_from_utf8(rec_path), ec)) {
         // No model can be fetched at run time, so a missing file ends here.
         throw std::runtime_error("未找到识别模型文件: " + rec_path);
     }

@@ -6,19 +6,21 @@
 
 #include "core/ocr_engine/line_preprocess.h"
 #include "core/ocr_engine/network/rec_model_prep.h"
+#include "core/utils/path_text.h"
 
 namespace tessera {
 
 namespace {
 
 bool read_file(const std::string& path, std::string& bytes, std::string& error) {
+    const std::filesystem::path native = path_from_utf8(path);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    if (!std::filesystem::is_regular_file(native, ec)) {
         error = "file not found: " + path;
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    const auto size = std::filesystem::file_size(path, ec);
+    std::ifstream in(native, std::ios::binary);
+    const auto size = std::filesystem::file_size(native, ec);
     if (!in || ec) {
         error = "cannot read " + path;
         return false;

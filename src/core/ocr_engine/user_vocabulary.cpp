@@ -7,6 +7,7 @@
 #include "core/ocr_engine/utf8_text.h"
 #include "core/ocr_engine/vocabulary.h"
 #include "core/utils/json_file.h"
+#include "core/utils/path_text.h"
 #include "core/utils/paths.h"
 #include "platform/utf8.h"
 
@@ -61,7 +62,8 @@ FileReadResult read_user_file(const std::string& path) {
 }
 
 std::string write_user_file(const std::string& path, const std::string& bytes) {
-    if (const std::string error = try_ensure_dir(fs::path(path).parent_path().string());
+    if (const std::string error =
+            try_ensure_dir(utf8_from_path(path_from_utf8(path).parent_path()));
         !error.empty()) {
         return error;
     }
@@ -123,11 +125,12 @@ UserVocabularyStamp user_vocabulary_stamp(const std::string& mode) {
     stamp.revision = revision.load();
     const std::string path = user_vocabulary_path(mode);
     std::error_code error;
-    if (path.empty() || !fs::is_regular_file(path, error))
+    const fs::path native = path_from_utf8(path);
+    if (path.empty() || !fs::is_regular_file(native, error))
         return stamp;
     stamp.exists = true;
-    stamp.time = fs::last_write_time(path, error);
-    stamp.size = fs::file_size(path, error);
+    stamp.time = fs::last_write_time(native, error);
+    stamp.size = fs::file_size(native, error);
     return stamp;
 }
 

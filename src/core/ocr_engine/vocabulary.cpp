@@ -7,6 +7,7 @@
 
 #include "core/ocr_engine/utf8_text.h"
 #include "core/utils/console.h"
+#include "core/utils/path_text.h"
 
 namespace tessera {
 
@@ -56,13 +57,14 @@ std::vector<std::string> parse_vocabulary_text(std::string_view text, int* inval
 
 VocabularyFile read_vocabulary(const std::string& path) {
     VocabularyFile file;
+    const std::filesystem::path native = path_from_utf8(path);
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
+    if (!std::filesystem::exists(native, ec)) {
         file.missing = true;
         return file;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!std::filesystem::is_regular_file(path, ec) || !in) {
+    std::ifstream in(native, std::ios::binary);
+    if (!std::filesystem::is_regular_file(native, ec) || !in) {
         file.read_error = "cannot read " + path;
         return file;
     }
@@ -84,7 +86,7 @@ VocabularyLoader::VocabularyLoader(std::string data_dir, std::string relic_type)
         return;
     }
     for (const auto& name : files) {
-        const std::string path = (std::filesystem::path(data_dir_) / name).string();
+        const std::string path = utf8_from_path(path_from_utf8(data_dir_) / name);
         VocabularyFile file = read_vocabulary(path);
         if (!file.read_error.empty()) {
             error_ = file.read_error;

@@ -7,6 +7,7 @@
 #include "core/preset_manager/preset_vocabulary.h"
 #include "core/utils/console.h"
 #include "core/utils/json_file.h"
+#include "core/utils/path_text.h"
 #include "core/utils/paths.h"
 
 namespace fs = std::filesystem;
@@ -55,7 +56,7 @@ void PresetManager::_reset_fixed_presets() {
 
 void PresetManager::_load_locked() {
     std::error_code exists_error;
-    if (!fs::exists(presets_file_, exists_error) && !exists_error) {
+    if (!fs::exists(path_from_utf8(presets_file_), exists_error) && !exists_error) {
         _reset_fixed_presets();
         _save_locked();
         return;
@@ -90,7 +91,7 @@ std::string PresetManager::last_save_error() const {
 }
 
 std::string PresetManager::_save_locked() {
-    std::string error = try_ensure_dir(fs::path(presets_file_).parent_path().string());
+    std::string error = try_ensure_dir(utf8_from_path(path_from_utf8(presets_file_).parent_path()));
     if (error.empty()) {
         error = write_json_file(presets_file_, presets_to_json(state_));
     }

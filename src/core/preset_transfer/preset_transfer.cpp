@@ -5,6 +5,7 @@
 
 #include "core/preset_manager/preset_file.h"
 #include "core/utils/json_file.h"
+#include "core/utils/path_text.h"
 
 namespace tessera {
 namespace {
@@ -52,8 +53,9 @@ std::string export_presets(const std::string& presets_path, const std::string& d
         return error;
     }
     std::error_code error;
-    std::filesystem::last_write_time(destination,
-                                     std::filesystem::last_write_time(presets_path, error), error);
+    std::filesystem::last_write_time(
+        path_from_utf8(destination),
+        std::filesystem::last_write_time(path_from_utf8(presets_path), error), error);
     if (error) {
         return error.message();
     }
@@ -95,7 +97,7 @@ PresetImport import_presets(const std::string& source, const std::string& preset
         return checked;
     }
     std::error_code exists_error;
-    if (std::filesystem::exists(presets_path, exists_error) || exists_error) {
+    if (std::filesystem::exists(path_from_utf8(presets_path), exists_error) || exists_error) {
         QByteArray previous;
         std::string error = read_bytes(presets_path, previous);
         if (error.empty()) {

@@ -1,23 +1,24 @@
 #include "core/relic_detector/relic_detector.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "core/relic_detector/relic_states.h"
 #include "core/utils/console.h"
+#include "core/utils/image_file.h"
+#include "core/utils/path_text.h"
 
 namespace tessera {
 namespace {
 
 cv::Mat load_template(const std::string& path) {
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
+    if (!std::filesystem::exists(path_from_utf8(path), error)) {
         console_line("[警告] 模板不存在: " + path);
         return {};
     }
-    const cv::Mat colour = cv::imread(path, cv::IMREAD_COLOR);
+    const cv::Mat colour = read_image_file(path, cv::IMREAD_COLOR);
     if (colour.empty())
         return {};  // undecodable: absent without a message
     cv::Mat grey;

@@ -4,12 +4,13 @@
 #include <QFileInfo>
 #include <QString>
 #include <cstdint>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <utility>
 
 #include "core/utils/console.h"
+#include "core/utils/path_text.h"
 #include "core/utils/paths.h"
 #include "platform/utf8.h"
 
@@ -142,7 +143,9 @@ std::string damaged_name(const std::string& path) {
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
     std::string name = base;
     std::error_code error;
-    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(name, error)); ++n) {
+    for (int n = 2;
+         std::filesystem::exists(std::filesystem::symlink_status(path_from_utf8(name), error));
+         ++n) {
         name = base + "-" + std::to_string(n);
     }
     return name;
@@ -189,11 +192,12 @@ std::vector<RelicRecord> RelicRecordFile::load() {
 
 std::string RelicRecordFile::_move_refused_aside(const std::string& path) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error))) {
+    if (!std::filesystem::is_regular_file(
+            std::filesystem::symlink_status(path_from_utf8(path), error))) {
         return "";  // gone meanwhile, or no file of ours (a folder): the write then fails
     }
     const std::string aside = damaged_name(path);
-    std::filesystem::rename(path, aside, error);
+    std::filesystem::rename(path_from_utf8(path), path_from_utf8(aside), error);
     if (error) {
         return "无法另存无法读取的记录文件，未写入新记录: " +
                platform::sanitize_utf8(error.message());

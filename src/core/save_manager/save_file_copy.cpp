@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <QFile>
 
-#include "core/save_manager/path_text.h"
 #include "core/utils/atomic_file.h"
+#include "core/utils/path_text.h"
 
 namespace tessera {
 namespace {

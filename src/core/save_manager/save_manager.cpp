@@ -7,13 +7,13 @@
 #include <charconv>
 #include <system_error>
 
-#include "core/save_manager/path_text.h"
 #include "core/save_manager/save_file_copy.h"
 #include "core/save_manager/steam_locations.h"
 #include "core/save_manager/store_paths.h"
 #include "core/save_manager/vdf_reader.h"
 #include "core/utils/atomic_file.h"
 #include "core/utils/console.h"
+#include "core/utils/path_text.h"
 #include "core/utils/paths.h"
 
 namespace fs = std::filesystem;
@@ -112,8 +112,7 @@ void SaveManager::_remove_copy_leftovers() const {
 }
 
 std::string SaveManager::backup_dir() {
-    // The path functions give native text; the store's paths are UTF-8.
-    return utf8_from_path(fs::path(get_user_data_path_or_report(BACKUP_DIR_RELATIVE)));
+    return get_user_data_path_or_report(BACKUP_DIR_RELATIVE);
 }
 
 SaveLocations SaveManager::find_locations(const std::string& steam_path_setting) {

@@ -1,8 +1,8 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "core/save_manager/path_text.h"
 #include "core/save_manager/steam_locations.h"
+#include "core/utils/path_text.h"
 
 namespace tessera {
 namespace {

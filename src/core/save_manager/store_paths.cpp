@@ -1,6 +1,6 @@
 #include "core/save_manager/store_paths.h"
 
-#include "core/save_manager/path_text.h"
+#include "core/utils/path_text.h"
 
 namespace fs = std::filesystem;
 

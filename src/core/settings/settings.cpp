@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <type_traits>
 
+#include "core/utils/path_text.h"
 #include "core/utils/paths.h"
 
 namespace tessera {
@@ -58,7 +59,8 @@ void take(const Json& json, const SettingKey& setting, Settings& settings) {
 // enter) is there for all we know: it must not be taken for a first start.
 bool file_exists(const std::string& path) {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    const std::filesystem::file_status status =
+        std::filesystem::symlink_status(path_from_utf8(path), error);
     return (!error && std::filesystem::exists(status)) ||
            (error && error != std::errc::no_such_file_or_directory);
 }
@@ -128,7 +130,7 @@ std::string SettingsStore::save(const Settings& settings) const {
         carry_flags(current.value, record);
     }
     if (const std::string error =
-            try_ensure_dir(std::filesystem::path(path_).parent_path().string());
+            try_ensure_dir(utf8_from_path(path_from_utf8(path_).parent_path()));
         !error.empty()) {
         return error;
     }

@@ -33,7 +33,7 @@ ShopAutomation::ShopAutomation(PresetManager& preset_manager, OCREngine* ocr_eng
 
 void ShopAutomation::_load_relic_template() {
     template_source_ = choose_icon_source(CalibratedIcon::RELIC_GOODS, TEMPLATE_FILE);
-    relic_template = cv::imread(template_source_.path, cv::IMREAD_COLOR);
+    relic_template = read_image_file(template_source_.path, cv::IMREAD_COLOR);
     relic_template_gray.release();
     if (relic_template.empty()) {
         console_line("[警告] 遗物模板图片不存在: " + template_source_.path);

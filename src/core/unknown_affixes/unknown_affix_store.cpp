@@ -10,6 +10,7 @@
 #include "core/utils/console.h"
 #include "core/utils/image_file.h"
 #include "core/utils/json_file.h"
+#include "core/utils/path_text.h"
 #include "core/utils/paths.h"
 #include "platform/utf8.h"
 
@@ -136,9 +137,10 @@ void UnknownAffixStore::_load() {
     std::error_code error;
     std::vector<fs::path> leftovers;
     std::vector<std::string> pictures;
-    for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(path_from_utf8(folder_), error), end; !error && it != end;
+         it.increment(error)) {
         const fs::path path = it->path();
-        const std::string name = path.filename().string();
+        const std::string name = utf8_from_path(path.filename());
         const std::string stem = name.substr(0, std::min(name.size(), ID_LENGTH));
         if (!is_id(stem))
             continue;
@@ -154,14 +156,13 @@ void UnknownAffixStore::_load() {
             }
             continue;
         }
-        const FileReadResult file = read_file_bounded(path.string(), MAX_RECORD_BYTES);
+        const FileReadResult file = read_file_bounded(utf8_from_path(path), MAX_RECORD_BYTES);
         const JsonReadResult json = file.ok() ? parse_json_text(file.bytes) : JsonReadResult{};
         std::optional<UnknownAffix> affix =
             json.ok() && file.ok() ? unknown_affix_from_json(json.value) : std::nullopt;
         if (!affix || affix->id != stem) {
             // Left on disk: it may be the player's to repair.
-            console_line("[警告] 未知词条记录已损坏，已跳过: " +
-                         platform::sanitize_utf8(path.string()));
+            console_line("[警告] 未知词条记录已损坏，已跳过: " + utf8_from_path(path));
             continue;
         }
         last_ms_ = std::max(last_ms_, affix->seen_ms);
@@ -175,7 +176,7 @@ void UnknownAffixStore::_load() {
     for (const std::string& id : pictures) {
         if (!entries_.count(id)) {
             std::error_code ignored;
-            fs::remove(_path(id, ".png"), ignored);
+            fs::remove(path_from_utf8(_path(id, ".png")), ignored);
         }
     }
     _trim();
@@ -200,8 +201,8 @@ void UnknownAffixStore::_trim() {
 
 void UnknownAffixStore::_remove_files(const std::string& id) {
     std::error_code ignored;
-    fs::remove(_path(id, ".json"), ignored);
-    fs::remove(_path(id, ".png"), ignored);
+    fs::remove(path_from_utf8(_path(id, ".json")), ignored);
+    fs::remove(path_from_utf8(_path(id, ".png")), ignored);
 }
 
 std::string UnknownAffixStore::_write_record(const UnknownAffix& affix) {
@@ -224,7 +225,8 @@ std::string UnknownAffixStore::record(const LowConfidenceLine& line) {
         affix.seen_ms = now;
         affix.time = local_time(now);
         const auto existing = entries_.find(affix.id);
-        const bool has_picture = existing != entries_.end() && fs::exists(_path(affix.id, ".png"));
+        const bool has_picture =
+            existing != entries_.end() && fs::exists(path_from_utf8(_path(affix.id, ".png")));
         if (existing != entries_.end())
             affix.count = existing->second.count + 1;
         // The first picture is kept: a sighting again costs one small write.
@@ -274,10 +276,11 @@ std::string UnknownAffixStore::remove(const std::string& id) {
     if (!entries_.count(id))
         return "";
     std::error_code error;
-    fs::remove(_path(id, ".json"), error);
+    fs::remove(path_from_utf8(_path(id, ".json")), error);
     if (error)
         return platform::sanitize_utf8(error.message());
-    fs::remove(_path(id, ".png"), error);  // a picture left behind goes at the next load
+    fs::remove(path_from_utf8(_path(id, ".png")),
+               error);  // a picture left behind goes at the next load
     entries_.erase(id);
     ++revision_;
     return "";

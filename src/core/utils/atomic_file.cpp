@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/utils/console.h"
+#include "core/utils/path_text.h"
 #include "platform/utf8.h"
 
 namespace tessera {
@@ -131,12 +132,12 @@ void remove_atomic_write_leftovers(const std::string& directory,
                                    const std::function<bool(const std::string&)>& is_leftover) {
     namespace fs = std::filesystem;
     std::error_code error;
-    for (fs::directory_iterator it(directory, error), end; !error && it != end;
+    for (fs::directory_iterator it(path_from_utf8(directory), error), end; !error && it != end;
          it.increment(error)) {
         std::error_code remove_error;
-        if (is_leftover(it->path().filename().string()) && fs::remove(it->path(), remove_error)) {
-            console_line("[信息] 已删除上次中断写入留下的临时文件: " +
-                         platform::sanitize_utf8(it->path().string()));
+        if (is_leftover(utf8_from_path(it->path().filename())) &&
+            fs::remove(it->path(), remove_error)) {
+            console_line("[信息] 已删除上次中断写入留下的临时文件: " + utf8_from_path(it->path()));
         }
     }
 }

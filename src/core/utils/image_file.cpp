@@ -1,13 +1,20 @@
 #include "core/utils/image_file.h"
 
-#include <filesystem>
 #include <opencv2/imgcodecs.hpp>
 #include <vector>
 
 #include "core/utils/atomic_file.h"
+#include "core/utils/json_file.h"
+#include "core/utils/path_text.h"
 #include "platform/utf8.h"
 
 namespace tessera {
+namespace {
+
+// Far above the largest screenshot, and below what would hurt to load.
+constexpr std::uintmax_t MAX_IMAGE_FILE_BYTES = 64u << 20;
+
+}  // namespace
 
 std::string write_image_file(const std::string& path, const cv::Mat& image) {
     if (image.empty()) {
@@ -15,7 +22,7 @@ std::string write_image_file(const std::string& path, const cv::Mat& image) {
     }
     std::vector<uchar> bytes;
     try {
-        const std::string extension = std::filesystem::path(path).extension().string();
+        const std::string extension = utf8_from_path(path_from_utf8(path).extension());
         if (!cv::imencode(extension.empty() ? ".png" : extension, image, bytes)) {
             return "图像编码失败";
         }
@@ -24,6 +31,19 @@ std::string write_image_file(const std::string& path, const cv::Mat& image) {
     }
     return write_file_atomically(
         path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+cv::Mat read_image_file(const std::string& path, int flags) {
+    const FileReadResult file = read_file_bounded(path, MAX_IMAGE_FILE_BYTES);
+    if (!file.ok()) {
+        return {};
+    }
+    try {
+        const cv::Mat bytes(1, int(file.bytes.size()), CV_8U, const_cast<char*>(file.bytes.data()));
+        return cv::imdecode(bytes, flags);
+    } catch (const cv::Exception&) {
+        return {};
+    }
 }
 
 }  // namespace tessera

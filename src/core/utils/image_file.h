@@ -11,4 +11,10 @@ namespace tessera {
 // never throws.
 std::string write_image_file(const std::string& path, const cv::Mat& image);
 
+// Reads a picture file (UTF-8 path) and decodes it in memory with
+// cv::imdecode `flags`: cv::imread opens narrow paths in the ANSI code page
+// on Windows. An empty image when the file is missing, unreadable, larger
+// than a picture of ours can be, or not a picture; never throws.
+cv::Mat read_image_file(const std::string& path, int flags);
+
 }  // namespace tessera

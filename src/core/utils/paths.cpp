@@ -5,6 +5,7 @@
 
 #include "core/utils/console.h"
 #include "core/utils/executable_dir.h"
+#include "core/utils/path_text.h"
 
 namespace fs = std::filesystem;
 
@@ -37,9 +38,9 @@ bool is_inside(const fs::path& path, const fs::path& directory) {
 // files beside itself.
 fs::path default_root() {
     const fs::path exe_dir = resolved(executable_dir());
-    const fs::path build_dir = resolved(fs::path(TESSERA_BUILD_DIR));
+    const fs::path build_dir = resolved(path_from_utf8(TESSERA_BUILD_DIR));
     if (is_inside(exe_dir, build_dir) || exe_dir == build_dir) {
-        return resolved(fs::path(TESSERA_SOURCE_DIR));
+        return resolved(path_from_utf8(TESSERA_SOURCE_DIR));
     }
     return exe_dir;
 }
@@ -55,7 +56,7 @@ fs::path resource_root_path() {
 }
 
 std::string normalised(const fs::path& path) {
-    return resolved(path).string();
+    return utf8_from_path(resolved(path));
 }
 
 // create_directories tolerates a directory that appears meanwhile; it fails
@@ -63,7 +64,7 @@ std::string normalised(const fs::path& path) {
 std::error_code create_directory_chain(const std::string& directory) {
     std::error_code error;
     if (!directory.empty()) {
-        fs::create_directories(fs::path(directory), error);
+        fs::create_directories(path_from_utf8(directory), error);
     }
     return error;
 }
@@ -71,27 +72,28 @@ std::error_code create_directory_chain(const std::string& directory) {
 }  // namespace
 
 std::string get_app_root() {
-    return app_root_path().string();
+    return utf8_from_path(app_root_path());
 }
 
 std::string get_resource_root() {
-    return resource_root_path().string();
+    return utf8_from_path(resource_root_path());
 }
 
 std::string get_resource_path(const std::string& relative) {
-    return normalised(resource_root_path() / fs::path(relative));
+    return normalised(resource_root_path() / path_from_utf8(relative));
 }
 
 std::string get_user_data_path(const std::string& relative) {
-    const fs::path joined = app_root_path() / fs::path(relative);
-    ensure_dir(joined.parent_path().string());
+    const fs::path joined = app_root_path() / path_from_utf8(relative);
+    ensure_dir(utf8_from_path(joined.parent_path()));
     return normalised(joined);
 }
 
 std::string get_user_data_path_or_report(const std::string& relative) {
-    const fs::path joined = app_root_path() / fs::path(relative);
-    if (const std::string error = try_ensure_dir(joined.parent_path().string()); !error.empty()) {
-        console_line("[错误] 无法创建数据目录 " + joined.parent_path().string() + ": " + error);
+    const fs::path joined = app_root_path() / path_from_utf8(relative);
+    const std::string parent = utf8_from_path(joined.parent_path());
+    if (const std::string error = try_ensure_dir(parent); !error.empty()) {
+        console_line("[错误] 无法创建数据目录 " + parent + ": " + error);
     }
     return normalised(joined);
 }
@@ -103,14 +105,15 @@ std::string try_ensure_dir(const std::string& directory) {
 
 void ensure_dir(const std::string& directory) {
     if (const std::error_code error = create_directory_chain(directory)) {
-        throw fs::filesystem_error("cannot create directory", fs::path(directory), error);
+        throw fs::filesystem_error("cannot create directory", path_from_utf8(directory), error);
     }
 }
 
 void override_roots(const std::string& app_root, const std::string& resource_root) {
     std::lock_guard lock(override_mutex);
-    app_root_override = app_root.empty() ? fs::path() : resolved(app_root);
-    resource_root_override = resource_root.empty() ? fs::path() : resolved(resource_root);
+    app_root_override = app_root.empty() ? fs::path() : resolved(path_from_utf8(app_root));
+    resource_root_override =
+        resource_root.empty() ? fs::path() : resolved(path_from_utf8(resource_root));
 }
 
 }  // namespace tessera

@@ -14,6 +14,7 @@
 #include "core/preset_transfer/preset_transfer.h"
 #include "core/save_manager/save_manager.h"
 #include "core/utils/console.h"
+#include "core/utils/path_text.h"
 #include "core/utils/paths.h"
 #include "ui/pages/page_scaffold.h"
 #include "ui/widgets/buttons.h"
@@ -358,7 +359,7 @@ void SettingsPage::_browse_steam_path() {
 void SettingsPage::_export_presets() {
     const std::string presets_path = get_user_data_path_or_report("data/presets.json");
     std::error_code exists_error;
-    if (!std::filesystem::exists(presets_path, exists_error) && !exists_error) {
+    if (!std::filesystem::exists(path_from_utf8(presets_path), exists_error) && !exists_error) {
         _show_error(QStringLiteral("导出失败"), QStringLiteral("预设配置文件不存在"));
         return;
     }

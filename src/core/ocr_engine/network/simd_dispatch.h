@@ -52,8 +52,8 @@ SimdLevel simd_level_from_environment();
 // level, to measure the paths of processors without AVX-512 on one that has
 // it. When OpenCV has not been limited alike, sets OPENCV_CPU_DISABLE and
 // starts the program again (returns when nothing had to be done or the
-// restart failed). Call first thing in main. POSIX only: the measuring tools
-// run on Linux.
+// restart failed). Call first thing in main. On Windows there is no restart:
+// only our layers are lowered, and a console line names the OpenCV limit.
 void use_simd_level_from_environment(char** argv);
 
 }  // namespace tessera
