@@ -24,7 +24,18 @@
 namespace tessera {
 namespace {
 
-class RepoPageSimTest : public test::TempRootsTest {};
+class RepoPageSimTest : public test::TempRootsTest {
+  protected:
+    // One general preset for normal relics: 提升物理攻击力+2 and 生命力+3.
+    void write_presets() {
+        std::filesystem::create_directories(data_file("presets.json").parent_path());
+        std::ofstream(data_file("presets.json")) << R"({"version": "1.0",
+        "normal_general": {"id": "normal_general", "name": "普通通用预设", "type": "normal_whitelist",
+                           "affixes": ["提升物理攻击力+2", "生命力+3"], "is_general": true, "is_active": true},
+        "deepnight_general": null, "normal_dedicated": {}, "deepnight_whitelist_dedicated": {},
+        "deepnight_blacklist": null})";
+    }
+};
 
 // Answers the preview's list as a player would: unticks one relic to sell
 // and starts the run from the list.
@@ -47,12 +58,7 @@ class PreviewingRepoPage : public RepoPage {
 };
 
 TEST_F(RepoPageSimTest, ARunFromTheWindowSellsLogsInBothViewsAndFillsTheDashboard) {
-    std::filesystem::create_directories(data_file("presets.json").parent_path());
-    std::ofstream(data_file("presets.json")) << R"({"version": "1.0",
-        "normal_general": {"id": "normal_general", "name": "普通通用预设", "type": "normal_whitelist",
-                           "affixes": ["提升物理攻击力+2", "生命力+3"], "is_general": true, "is_active": true},
-        "deepnight_general": null, "normal_dedicated": {}, "deepnight_whitelist_dedicated": {},
-        "deepnight_blacklist": null})";
+    write_presets();
     test::XvfbSession x(1440, 900);
     test::GameSimSession sim(x);
     ASSERT_TRUE(sim.start(R"({"client_size": [1280, 720], "start_screen": "ritual",
@@ -106,12 +112,7 @@ TEST_F(RepoPageSimTest, ARunFromTheWindowSellsLogsInBothViewsAndFillsTheDashboar
 }
 
 TEST_F(RepoPageSimTest, APreviewListsTheRelicsAndTheRunFromItKeepsTheUntickedOne) {
-    std::filesystem::create_directories(data_file("presets.json").parent_path());
-    std::ofstream(data_file("presets.json")) << R"({"version": "1.0",
-        "normal_general": {"id": "normal_general", "name": "普通通用预设", "type": "normal_whitelist",
-                           "affixes": ["提升物理攻击力+2", "生命力+3"], "is_general": true, "is_active": true},
-        "deepnight_general": null, "normal_dedicated": {}, "deepnight_whitelist_dedicated": {},
-        "deepnight_blacklist": null})";
+    write_presets();
     test::XvfbSession x(1440, 900);
     test::GameSimSession sim(x);
     ASSERT_TRUE(sim.start(R"({"client_size": [1280, 720], "start_screen": "ritual",
