@@ -68,6 +68,8 @@ TEST(ScreenChecksTest, ReadTheirRegionOfTheFrameAtItsScale) {
         {"dialog", read_purchase_dialog, layout::PURCHASE_HINT_REGION, "【F】确认【Q】取消",
          "3/10"},
         {"world", read_world_corner, layout::GAME_DETECT_REGION, "12", "1.02"},
+        {"animation", read_purchase_animation, layout::PURCHASE_MESSAGE_REGION, "[F] 跳过",
+         "暗痕不足"},
     };
     const Frame frame{
         cv::Mat(720, 1280, CV_8UC3, cv::Scalar::all(0)), ReferenceScale::for_client(1280, 720), {}};

@@ -103,6 +103,10 @@ ScreenReading read_purchase_dialog(const Frame& frame, const ScreenTextReader& r
     return reading;
 }
 
+ScreenReading read_purchase_animation(const Frame& frame, const ScreenTextReader& reader) {
+    return read_for_word(frame, layout::PURCHASE_MESSAGE_REGION, reader, "跳过");
+}
+
 IconMatch match_relic_goods(const Frame& frame, const cv::Mat& template_gray) {
     IconMatch match;
     match.region = frame.region(layout::RELIC_ICON_REGION);

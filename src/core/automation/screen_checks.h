@@ -74,6 +74,8 @@ ScreenReading read_merchant_title(const Frame& frame, const ScreenTextReader& re
 ScreenReading read_currency(const Frame& frame, const ScreenTextReader& reader);
 ScreenReading read_purchase_refusal(const Frame& frame, const ScreenTextReader& reader);
 ScreenReading read_purchase_dialog(const Frame& frame, const ScreenTextReader& reader);
+// The purchase animation over the bought relics, which "f" skips.
+ScreenReading read_purchase_animation(const Frame& frame, const ScreenTextReader& reader);
 
 // How well the relic goods' icon (grey, at the reference scale) matches the
 // icon region of the frame; passed at TEMPLATE_MATCH_THRESHOLD or above.

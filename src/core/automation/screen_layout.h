@@ -41,7 +41,8 @@ inline constexpr Point OLD_NORMAL_GOODS{260, 890};
 inline constexpr Point NEW_DEEPNIGHT_GOODS{375, 890};
 inline constexpr Point OLD_DEEPNIGHT_GOODS{490, 890};
 // The purchase dialog: the line that says when the currency does not
-// suffice, and the line of its key hints ("[F2] 10个 [F] 确认 [Q] 取消").
+// suffice (where the purchase animation shows "[F] 跳过" as well), and the
+// line of its key hints ("[F2] 10个 [F] 确认 [Q] 取消").
 inline constexpr Region PURCHASE_MESSAGE_REGION{660, 570, 1260, 610};
 inline constexpr Region PURCHASE_HINT_REGION{660, 630, 1260, 670};
 // A bought relic's title line above its affixes ("遗物  3/10"): it changes

@@ -93,6 +93,9 @@ class ShopAutomation {
     static constexpr int MAX_PURCHASE_FAILURES = 3;
     // Looks at a purchase dialog that is still shown before it counts as stuck.
     static constexpr int PURCHASE_LOOKS = 3;
+    // Looks at the purchase animation, which the last "f" skips (and which
+    // ends by itself in a few seconds), before the purchase counts as stuck.
+    static constexpr int ANIMATION_LOOKS = 4;
 
     ShopAutomation(PresetManager& preset_manager, OCREngine* ocr_engine, Settings settings,
                    platform::Desktop& desktop);

@@ -194,6 +194,7 @@ void ShopAutomation::_fail_unless_stopped(const std::string& message, const std:
 // readable relic is taken as the bought relics, which the walk reads again.
 ShopAutomation::Purchase ShopAutomation::_confirm_purchase() {
     first_read_.reset();
+    int animation_looks = 0;
     for (int looks = 1;; ++looks) {
         const SettledFrame look = settled_.capture();
         if (!look.frame)
@@ -205,6 +206,15 @@ ShopAutomation::Purchase ShopAutomation::_confirm_purchase() {
         }
         if (read_purchase_refusal(*look.frame, reader_).passed)
             return Purchase::REFUSED;
+        // The animation before the bought relics: the last "f" skips it a
+        // moment later, or it ends by itself.
+        if (read_purchase_animation(*look.frame, reader_).passed) {
+            if (look.stopped || ++animation_looks > ANIMATION_LOOKS)
+                return Purchase::FAILED;
+            --looks;
+            settled_.key_sent();
+            continue;
+        }
         if (!read_purchase_dialog(*look.frame, reader_).passed)
             return look.moved ? Purchase::SHOWN : Purchase::FAILED;
         // The game takes the last keys a moment after they are sent: the
