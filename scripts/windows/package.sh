@@ -38,7 +38,7 @@ trap on_error ERR
 
 # --- What the build needs -------------------------------------------------------
 
-begin "cache" "no built Windows libraries in $CACHE: build them with scripts/windows/build-deps.sh (1 h 30 min without Qt and Qt over an hour more, measured on two cores), then run this again"
+begin "cache" "no built Windows libraries in $CACHE: build them with scripts/windows/build-deps.sh (1 h 30 min without Qt and Qt about 2 h more, measured on two cores), then run this again"
 # The built prefix of a package, or nothing.
 built_prefix() {
   local dir
