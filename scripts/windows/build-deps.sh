@@ -464,7 +464,8 @@ build_opencv() {
 # sources leave out (src/3rdparty/wintab). OpenGL is off as configure's
 # -no-opengl does it (INPUT_opengl=no): FEATURE_opengl=OFF alone leaves
 # dynamic OpenGL on, and the windows plugin then fails to compile
-# (qwindowswindow.cpp: QOpenGLStaticContext not declared). zlib, libpng,
+# (qwindowswindow.cpp: QOpenGLStaticContext not declared). FEATURE_dynamicgl
+# is named as well, since a tree configured before keeps it cached. zlib, libpng,
 # libjpeg (QImage reads data/template_relic.jpg), harfbuzz and pcre2 are
 # Qt's bundled copies, in the Debian sources.
 build_qtbase() {
@@ -474,7 +475,7 @@ build_qtbase() {
     -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
     -DQT_BUILD_BENCHMARKS=OFF -DQT_BUILD_TOOLS_WHEN_CROSSCOMPILING=OFF \
     -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF \
-    -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_xml=OFF -DFEATURE_printsupport=OFF \
+    -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_xml=OFF -DFEATURE_printsupport=OFF \
     -DFEATURE_concurrent=OFF -DFEATURE_testlib=OFF -DFEATURE_vulkan=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
     -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF \
