@@ -42,58 +42,9 @@ MODEL_FILES=(
 MODEL_DIR="$top/resources/models"
 BUILD_DIR="${TESSERA_BUILD_DIR:-$top/build}"
 
-log() { printf '[setup] %s\n' "$*"; }
-
-# What the step under way is and what the user can do when it fails.
-step="start"
-hint="run the command again; if it fails the same way, read the messages above"
-begin() { step=$1; hint=$2; }
-on_error() {
-  local status=$?
-  # A failing subshell ends here too; its parent says it once.
-  [ "$BASH_SUBSHELL" -eq 0 ] || exit "$status"
-  printf '[setup] %s failed (exit status %d): %s\n' "$step" "$status" "$hint" >&2
-  exit "$status"
-}
-trap on_error ERR
-
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then
-    "$@"
-  elif command -v sudo >/dev/null 2>&1; then
-    sudo "$@"
-  else
-    printf '[setup] Debian packages: not root and no sudo; as root run: %s\n' "$*" >&2
-    return 1
-  fi
-}
-
-# The listed packages that dpkg does not report as installed, one per line.
-missing_packages() {
-  local installed p
-  # dpkg-query exits 1 when any name is unknown to it; that only means "missing".
-  installed=$(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null |
-              awk '$NF == "installed" { print $1 }' || true)
-  for p in "$@"; do
-    # Some images bring node and npm without Debian's packages; a working one is all we need.
-    if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then continue; fi
-    if [ "$p" = nodejs ] && command -v node >/dev/null 2>&1; then continue; fi
-    grep -qx -- "$p" <<<"$installed" || printf '%s\n' "$p"
-  done
-}
-
-install_packages() {
-  begin "Debian packages" "check that apt can reach the Debian mirrors (apt-get update) and that no other apt is running, then run this again"
-  local missing
-  mapfile -t missing < <(missing_packages "$@")
-  if [ ${#missing[@]} -eq 0 ]; then
-    log "Debian packages: all present"
-    return
-  fi
-  log "Debian packages: installing ${missing[*]}"
-  as_root apt-get update -q
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-}
+STEP_TAG=setup
+# shellcheck source=lib/steps.sh
+source "$top/scripts/lib/steps.sh"
 
 fetch_models() {
   local stamp="$MODEL_DIR/.package"

@@ -41,19 +41,9 @@ PACKAGES=(
   qt6-translations-l10n zip unzip
 )
 
-log() { printf '[windows] %s\n' "$*"; }
-
-step="start"
-hint="run the command again; if it fails the same way, read the messages above"
-begin() { step=$1; hint=$2; }
-on_error() {
-  local status=$?
-  # A failing subshell ends here too; its parent says it once.
-  [ "$BASH_SUBSHELL" -eq 0 ] || exit "$status"
-  printf '[windows] %s failed (exit status %d): %s\n' "$step" "$status" "$hint" >&2
-  exit "$status"
-}
-trap on_error ERR
+STEP_TAG=windows
+# shellcheck source=../lib/steps.sh
+source "$top/scripts/lib/steps.sh"
 
 # A build that stops half-way (a failure, Ctrl-C, kill) keeps its time in its
 # build tree, so the time reported when it is done counts every run of it.
@@ -68,41 +58,6 @@ keep_build_time() {
 trap keep_build_time EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
-
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then
-    "$@"
-  elif command -v sudo >/dev/null 2>&1; then
-    sudo "$@"
-  else
-    printf '[windows] not root and no sudo; as root run: %s\n' "$*" >&2
-    return 1
-  fi
-}
-
-# The listed packages that dpkg does not report as installed, one per line.
-missing_packages() {
-  local installed p
-  # dpkg-query exits 1 when any name is unknown to it; that only means "missing".
-  installed=$(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null |
-              awk '$NF == "installed" { print $1 }' || true)
-  for p in "$@"; do
-    grep -qx -- "$p" <<<"$installed" || printf '%s\n' "$p"
-  done
-}
-
-install_packages() {
-  begin "Debian packages" "check that apt can reach the Debian mirrors (apt-get update) and that no other apt is running, then run this again"
-  local missing
-  mapfile -t missing < <(missing_packages "${PACKAGES[@]}")
-  if [ ${#missing[@]} -eq 0 ]; then
-    log "Debian packages: all present"
-    return
-  fi
-  log "Debian packages: installing ${missing[*]}"
-  as_root apt-get update -q
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-}
 
 # --- Source packages ----------------------------------------------------------
 
@@ -504,14 +459,14 @@ mkdir -p "$CACHE/src" "$CACHE/build" "$CACHE/logs"
 case "$only" in
   "")
     if [ $list -eq 1 ]; then resolve_versions; list_packages; exit 0; fi
-    install_packages
+    install_packages "${PACKAGES[@]}"
     add_deb_src
     resolve_versions
     for name in "${ORDER[@]}"; do build_package "$name"; done
     write_prefixes
     log "all built; the cache is $CACHE"
     ;;
-  packages) install_packages ;;
+  packages) install_packages "${PACKAGES[@]}" ;;
   deb-src) add_deb_src ;;
   *)
     if [ -z "${SOURCE[$only]+x}" ]; then

@@ -23,18 +23,9 @@ OUT=$(mkdir -p "${1:-$top/build-win}" && cd "${1:-$top/build-win}" && pwd)
 MINGW=x86_64-w64-mingw32
 TRANSLATIONS=/usr/share/qt6/translations
 
-log() { printf '[windows] %s\n' "$*"; }
-
-step="start"
-hint="run the command again; if it fails the same way, read the messages above"
-begin() { step=$1; hint=$2; }
-on_error() {
-  local status=$?
-  [ "$BASH_SUBSHELL" -eq 0 ] || exit "$status"
-  printf '[windows] %s failed (exit status %d): %s\n' "$step" "$status" "$hint" >&2
-  exit "$status"
-}
-trap on_error ERR
+STEP_TAG=windows
+# shellcheck source=../lib/steps.sh
+source "$top/scripts/lib/steps.sh"
 
 # --- What the build needs -------------------------------------------------------
 
