@@ -25,10 +25,6 @@ namespace {
 using test::GameSimSession;
 using test::XvfbSession;
 
-Json relic(const std::string& state, Json affixes, const std::string& mode = "normal") {
-    return {{"mode", mode}, {"state", state}, {"affixes", std::move(affixes)}};
-}
-
 // One simulator and one installed tessera-run beside it, running "clean".
 class CleanRun : public test::TesseraRunSession {
   public:
@@ -40,37 +36,12 @@ class CleanRun : public test::TesseraRunSession {
 using test::ids_of;
 using test::RunOutput;
 
-// The inventory's relic ids start at 1, in scenario order.
-Json repository() {
-    return {
-        {"start_screen", "ritual"},
-        {"sell_tab_presses", 1},
-        {"sort_dialog_first", true},
-        {"filter", {{"normal", false}, {"deepnight", false}}},
-        {"relics",
-         {
-             relic("Light", {"提升物理攻击力+2", "生命力+3"}),            // 1 qualified
-             relic("Light", {"灵巧+1", "信仰+1"}),                        // 2
-             relic("F", {"智力+2", "信仰+2"}),                            // 3
-             relic("E", {"力气+1", "耐力+1"}),                            // 4
-             relic("Light", {"提升物理攻击力+2", "耐力+2"}),              // 5 single match
-             relic("FE", {"感应+2", "精神+1"}),                           // 6
-             relic("O", {"提升物理攻击力+2", "生命力+3"}),                // 7
-             relic("Light", {"生命力+3", "提升物理攻击力+2", "感应+3"}),  // 8 qualified
-             relic("F", {"生命力+3", "提升物理攻击力+2"}),                // 9 qualified
-             relic("Light", {"力气+3", "智力+3"}),                        // 10
-             relic("Light", {{"提升物理攻击力+1", "降低最大血量"}, "耐力+2"}, "deepnight"),  // 11
-             relic("Light", {{"提升圣属性攻击力", "减少圣杯瓶的恢复量"}, "感应+2", "灵巧+2"},
-                   "deepnight"),                             // 12
-             relic("F", {"感应+2", "灵巧+2"}, "deepnight"),  // 13
-         }}};
-}
+using test::scenario_relic;
 
-const Json PRESETS =
-    test::presets_file({"提升物理攻击力+2", "生命力+3"}, {"感应+2", "灵巧+2"}, {"降低最大血量"});
+const Json PRESETS = test::known_presets();
 
 TEST(CleanRunEndToEnd, SellNormalSellsExactlyTheUnqualifiedFreeRelics) {
-    CleanRun run(1920, 1080, repository(), PRESETS);
+    CleanRun run(1920, 1080, test::known_repository(), PRESETS);
     ASSERT_EQ(run.error(), "");
     const RunOutput out = run.run({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
     ASSERT_EQ(out.exit_code, 0) << out.text;
@@ -93,7 +64,7 @@ TEST(CleanRunEndToEnd, SellNormalSellsExactlyTheUnqualifiedFreeRelics) {
 }
 
 TEST(CleanRunEndToEnd, SellDeepnightWithFavouritedAndBlacklistAtAnotherSize) {
-    CleanRun run(1280, 720, repository(), PRESETS);
+    CleanRun run(1280, 720, test::known_repository(), PRESETS);
     ASSERT_EQ(run.error(), "");
     const RunOutput out =
         run.run({"--mode", "deepnight", "--cleaning", "sell", "--max", "0", "--allow-favorited"});
@@ -107,7 +78,7 @@ TEST(CleanRunEndToEnd, SellDeepnightWithFavouritedAndBlacklistAtAnotherSize) {
 }
 
 TEST(CleanRunEndToEnd, FavouriteRunFavouritesQualifiedAndUnfavouritesTheRest) {
-    CleanRun run(1920, 1080, repository(), PRESETS);
+    CleanRun run(1920, 1080, test::known_repository(), PRESETS);
     ASSERT_EQ(run.error(), "");
     const RunOutput out =
         run.run({"--mode", "normal", "--cleaning", "favorite", "--max", "10", "--allow-favorited"});
@@ -124,7 +95,7 @@ TEST(CleanRunEndToEnd, FavouriteRunFavouritesQualifiedAndUnfavouritesTheRest) {
 // A preview reads and judges every relic and presses nothing but "right";
 // a relic unticked in its list is kept by the sell run that follows.
 TEST(CleanRunEndToEnd, PreviewListsWhatTheRunWouldDoAndTheRunKeepsAnUntickedRelic) {
-    CleanRun run(1920, 1080, repository(), PRESETS);
+    CleanRun run(1920, 1080, test::known_repository(), PRESETS);
     ASSERT_EQ(run.error(), "");
     const RunOutput preview =
         run.run({"--mode", "normal", "--cleaning", "sell", "--max", "0", "--preview"});
@@ -171,7 +142,7 @@ TEST(CleanRunEndToEnd, PreviewListsWhatTheRunWouldDoAndTheRunKeepsAnUntickedReli
 TEST(CleanRunEndToEnd, StopEndsTheRunAfterThePassUnderWayWithTheManualStopBlock) {
     for (const bool by_key : {false, true}) {
         SCOPED_TRACE(by_key ? "stop key" : "SIGINT");
-        CleanRun run(1920, 1080, repository(), PRESETS);
+        CleanRun run(1920, 1080, test::known_repository(), PRESETS);
         ASSERT_EQ(run.error(), "");
         run.start({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
         ASSERT_TRUE(run.wait_for_output("[INFO] 标记售出"));
@@ -205,7 +176,7 @@ void focus_root(const std::string& display_name) {
 }
 
 TEST(CleanRunEndToEnd, NoKeyIsSentWhileTheGameHasLostTheKeyboard) {
-    CleanRun run(1920, 1080, repository(), PRESETS);
+    CleanRun run(1920, 1080, test::known_repository(), PRESETS);
     ASSERT_EQ(run.error(), "");
     run.start({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
     ASSERT_TRUE(run.wait_for_output("[INFO] 标记售出"));
@@ -229,10 +200,10 @@ Json twins() {
             {"filter", {{"normal", false}, {"deepnight", false}}},
             {"relics",
              {
-                 relic("Light", {"提升物理攻击力+2", "生命力+3"}),
-                 relic("Light", {"提升物理攻击力+2", "生命力+3"}),
-                 relic("Light", {"灵巧+1", "信仰+1"}),
-                 relic("Light", {"灵巧+1", "信仰+1"}),
+                 scenario_relic("Light", {"提升物理攻击力+2", "生命力+3"}),
+                 scenario_relic("Light", {"提升物理攻击力+2", "生命力+3"}),
+                 scenario_relic("Light", {"灵巧+1", "信仰+1"}),
+                 scenario_relic("Light", {"灵巧+1", "信仰+1"}),
              }}};
 }
 
@@ -284,7 +255,7 @@ TEST(CleanRunEndToEnd, ASellRunWithoutPresetsIsRefusedUnlessAskedFor) {
 }
 
 TEST(CleanRunEndToEnd, WithoutAGameWindowTheRunFailsAndTakesNoPicture) {
-    CleanRun run(1920, 1080, repository(), PRESETS);
+    CleanRun run(1920, 1080, test::known_repository(), PRESETS);
     ASSERT_EQ(run.error(), "");
     run.sim().stop();
     const RunOutput out = run.run({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
@@ -300,7 +271,7 @@ TEST(CleanRunEndToEnd, WithoutAGameWindowTheRunFailsAndTakesNoPicture) {
 
 // A stop while the engine is still loading is kept, not lost.
 TEST(CleanRunEndToEnd, AStopInTheFirstMomentsEndsTheRunAsStopped) {
-    CleanRun run(1920, 1080, repository(), PRESETS);
+    CleanRun run(1920, 1080, test::known_repository(), PRESETS);
     ASSERT_EQ(run.error(), "");
     run.start({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
     // Said before the engine is loaded, which takes a second or more.
@@ -313,7 +284,7 @@ TEST(CleanRunEndToEnd, AStopInTheFirstMomentsEndsTheRunAsStopped) {
 }
 
 TEST(CleanRunEndToEnd, AGameThatClosesMidRunEndsTheRunWithALine) {
-    CleanRun run(1920, 1080, repository(), PRESETS);
+    CleanRun run(1920, 1080, test::known_repository(), PRESETS);
     ASSERT_EQ(run.error(), "");
     run.start({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
     // Relics 2 and 5 are marked, and the screen has shown both marks.

@@ -84,4 +84,40 @@ std::set<int> ids_of(const Json& journal, const std::string& type) {
     return ids;
 }
 
+Json scenario_relic(const std::string& state, Json affixes, const std::string& mode) {
+    return {{"mode", mode}, {"state", state}, {"affixes", std::move(affixes)}};
+}
+
+Json known_repository() {
+    return {
+        {"start_screen", "ritual"},
+        {"sell_tab_presses", 1},
+        {"sort_dialog_first", true},
+        {"filter", {{"normal", false}, {"deepnight", false}}},
+        {"relics",
+         {
+             scenario_relic("Light", {"提升物理攻击力+2", "生命力+3"}),            // 1 qualified
+             scenario_relic("Light", {"灵巧+1", "信仰+1"}),                        // 2
+             scenario_relic("F", {"智力+2", "信仰+2"}),                            // 3
+             scenario_relic("E", {"力气+1", "耐力+1"}),                            // 4
+             scenario_relic("Light", {"提升物理攻击力+2", "耐力+2"}),              // 5 single match
+             scenario_relic("FE", {"感应+2", "精神+1"}),                           // 6
+             scenario_relic("O", {"提升物理攻击力+2", "生命力+3"}),                // 7
+             scenario_relic("Light", {"生命力+3", "提升物理攻击力+2", "感应+3"}),  // 8 qualified
+             scenario_relic("F", {"生命力+3", "提升物理攻击力+2"}),                // 9 qualified
+             scenario_relic("Light", {"力气+3", "智力+3"}),                        // 10
+             scenario_relic("Light", {{"提升物理攻击力+1", "降低最大血量"}, "耐力+2"},
+                            "deepnight"),  // 11
+             scenario_relic("Light",
+                            {{"提升圣属性攻击力", "减少圣杯瓶的恢复量"}, "感应+2", "灵巧+2"},
+                            "deepnight"),                             // 12
+             scenario_relic("F", {"感应+2", "灵巧+2"}, "deepnight"),  // 13
+         }}};
+}
+
+Json known_presets() {
+    return test::presets_file({"提升物理攻击力+2", "生命力+3"}, {"感应+2", "灵巧+2"},
+                              {"降低最大血量"});
+}
+
 }  // namespace tessera::test

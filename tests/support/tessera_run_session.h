@@ -64,6 +64,15 @@ class TesseraRunSession {
 Json presets_file(const std::vector<std::string>& normal, const std::vector<std::string>& deep,
                   const std::vector<std::string>& blacklist);
 
+// One relic of a simulator scenario.
+Json scenario_relic(const std::string& state, Json affixes, const std::string& mode = "normal");
+// The repository the cleaning runs end to end are checked against, on Linux
+// and under Wine: thirteen relics of every state, ids 1 to 13 in order, ten
+// normal and three Deep of Night. With known_presets() the right answer is
+// known: a normal sell run sells 2, 5 and 10.
+Json known_repository();
+Json known_presets();
+
 // The relic ids of the journal's events of one type ("sold", "kept", ...).
 std::set<int> ids_of(const Json& journal, const std::string& type);
 

@@ -26,15 +26,25 @@ namespace {
 
 class RepoPageSimTest : public test::TempRootsTest {
   protected:
-    // One general preset for normal relics: 提升物理攻击力+2 and 生命力+3.
-    void write_presets() {
+    // One general preset for normal relics (提升物理攻击力+2 and 生命力+3), and
+    // the simulator at 1280 x 720 on the ritual screen, filtered to normal
+    // relics, with `relics` (a JSON list) as its inventory.
+    void start_game(const std::string& relics) {
         std::filesystem::create_directories(data_file("presets.json").parent_path());
         std::ofstream(data_file("presets.json")) << R"({"version": "1.0",
         "normal_general": {"id": "normal_general", "name": "普通通用预设", "type": "normal_whitelist",
                            "affixes": ["提升物理攻击力+2", "生命力+3"], "is_general": true, "is_active": true},
         "deepnight_general": null, "normal_dedicated": {}, "deepnight_whitelist_dedicated": {},
         "deepnight_blacklist": null})";
+        ASSERT_TRUE(sim_.start(R"({"client_size": [1280, 720], "start_screen": "ritual",
+            "filter": {"normal": true, "deepnight": false}, "relics": )" +
+                               relics + "}"))
+            << sim_.error();
+        setenv("DISPLAY", x_.display().c_str(), 1);
     }
+
+    test::XvfbSession x_{1440, 900};
+    test::GameSimSession sim_{x_};
 };
 
 // Answers the preview's list as a player would: unticks one relic to sell
@@ -58,17 +68,11 @@ class PreviewingRepoPage : public RepoPage {
 };
 
 TEST_F(RepoPageSimTest, ARunFromTheWindowSellsLogsInBothViewsAndFillsTheDashboard) {
-    write_presets();
-    test::XvfbSession x(1440, 900);
-    test::GameSimSession sim(x);
-    ASSERT_TRUE(sim.start(R"({"client_size": [1280, 720], "start_screen": "ritual",
-        "filter": {"normal": true, "deepnight": false}, "relics": [
+    ASSERT_NO_FATAL_FAILURE(start_game(R"([
           {"state": "Light", "affixes": ["提升物理攻击力+2", "生命力+3"]},
           {"state": "Light", "affixes": ["灵巧+1", "信仰+1"]},
           {"state": "F", "affixes": ["智力+2", "信仰+2"]},
-          {"state": "E", "affixes": ["力气+1", "耐力+1"]}]})"))
-        << sim.error();
-    setenv("DISPLAY", x.display().c_str(), 1);
+          {"state": "E", "affixes": ["力气+1", "耐力+1"]}])"));
 
     LogManager hub;
     LoggerWidget shop_view;  // stands in for the shop page's view
@@ -108,21 +112,15 @@ TEST_F(RepoPageSimTest, ARunFromTheWindowSellsLogsInBothViewsAndFillsTheDashboar
     ASSERT_EQ(sold.records.size(), 1u) << sold.error;
     EXPECT_EQ(sold.records[0].index, 2);
     EXPECT_FALSE(sold.records[0].timestamp.empty());
-    EXPECT_EQ(test::GameSimSession::count(sim.journal(), "sold"), 1);
+    EXPECT_EQ(test::GameSimSession::count(sim_.journal(), "sold"), 1);
 }
 
 TEST_F(RepoPageSimTest, APreviewListsTheRelicsAndTheRunFromItKeepsTheUntickedOne) {
-    write_presets();
-    test::XvfbSession x(1440, 900);
-    test::GameSimSession sim(x);
-    ASSERT_TRUE(sim.start(R"({"client_size": [1280, 720], "start_screen": "ritual",
-        "filter": {"normal": true, "deepnight": false}, "relics": [
+    ASSERT_NO_FATAL_FAILURE(start_game(R"([
           {"state": "Light", "affixes": ["提升物理攻击力+2", "生命力+3"]},
           {"state": "Light", "affixes": ["灵巧+1", "信仰+1"]},
           {"state": "E", "affixes": ["力气+1", "耐力+1"]},
-          {"state": "Light", "affixes": ["智力+2", "信仰+2"]}]})"))
-        << sim.error();
-    setenv("DISPLAY", x.display().c_str(), 1);
+          {"state": "Light", "affixes": ["智力+2", "信仰+2"]}])"));
 
     LogManager hub;
     PresetManager presets;
@@ -145,13 +143,14 @@ TEST_F(RepoPageSimTest, APreviewListsTheRelicsAndTheRunFromItKeepsTheUntickedOne
         EXPECT_FALSE(page.shown[i].affix_picture.empty());
     }
     EXPECT_EQ(page.shown[1].reason, "insufficient_matches");
-    EXPECT_EQ(test::GameSimSession::count(sim.journal(), "sold"), 0) << "the preview sells nothing";
+    EXPECT_EQ(test::GameSimSession::count(sim_.journal(), "sold"), 0)
+        << "the preview sells nothing";
     if (finished.size() < 2)
         ASSERT_TRUE(finished.wait(120000));
 
     const QString log = page.log_view()->toPlainText();
     EXPECT_TRUE(log.contains("清理已完成")) << log.toStdString();
-    EXPECT_EQ(test::GameSimSession::count(sim.journal(), "sold"), 1);
+    EXPECT_EQ(test::GameSimSession::count(sim_.journal(), "sold"), 1);
     const auto sold = read_relic_records(data_file("repo_sold_relics.json").string());
     ASSERT_EQ(sold.records.size(), 1u) << sold.error;
     EXPECT_EQ(sold.records[0].index, 2) << "relic 4 was unticked and kept";

@@ -216,36 +216,10 @@ class WineRun {
     std::string error_;
 };
 
-Json relic(const std::string& state, Json affixes) {
-    return {{"mode", "normal"}, {"state", state}, {"affixes", std::move(affixes)}};
-}
-
-// The repository of the Linux end-to-end runs, normal relics only.
-Json repository() {
-    return {{"start_screen", "ritual"},
-            {"sell_tab_presses", 1},
-            {"sort_dialog_first", true},
-            {"filter", {{"normal", false}, {"deepnight", false}}},
-            {"relics",
-             {
-                 relic("Light", {"提升物理攻击力+2", "生命力+3"}),            // 1 qualified
-                 relic("Light", {"灵巧+1", "信仰+1"}),                        // 2
-                 relic("F", {"智力+2", "信仰+2"}),                            // 3
-                 relic("E", {"力气+1", "耐力+1"}),                            // 4
-                 relic("Light", {"提升物理攻击力+2", "耐力+2"}),              // 5 single match
-                 relic("FE", {"感应+2", "精神+1"}),                           // 6
-                 relic("O", {"提升物理攻击力+2", "生命力+3"}),                // 7
-                 relic("Light", {"生命力+3", "提升物理攻击力+2", "感应+3"}),  // 8 qualified
-                 relic("F", {"生命力+3", "提升物理攻击力+2"}),                // 9 qualified
-                 relic("Light", {"力气+3", "智力+3"}),                        // 10
-             }}};
-}
-
-const Json PRESETS =
-    test::presets_file({"提升物理攻击力+2", "生命力+3"}, {"感应+2", "灵巧+2"}, {"降低最大血量"});
+const Json PRESETS = test::known_presets();
 
 TEST_F(WindowsRelease, CleanSellSellsExactlyTheUnqualifiedFreeRelics) {
-    WineRun run(release_, scratch(), repository(), PRESETS);
+    WineRun run(release_, scratch(), test::known_repository(), PRESETS);
     ASSERT_EQ(run.error(), "");
     run.start({"clean", "--mode", "normal", "--cleaning", "sell", "--max", "0"});
     // Relic 1's line to the end of the passes: nine relic to relic steps.
@@ -269,7 +243,7 @@ TEST_F(WindowsRelease, CleanSellSellsExactlyTheUnqualifiedFreeRelics) {
 }
 
 TEST_F(WindowsRelease, FavouriteRunFavouritesQualifiedAndUnfavouritesTheRest) {
-    WineRun run(release_, scratch(), repository(), PRESETS);
+    WineRun run(release_, scratch(), test::known_repository(), PRESETS);
     ASSERT_EQ(run.error(), "");
     run.start({"clean", "--mode", "normal", "--cleaning", "favorite", "--max", "10",
                "--allow-favorited"});
@@ -282,7 +256,7 @@ TEST_F(WindowsRelease, FavouriteRunFavouritesQualifiedAndUnfavouritesTheRest) {
 }
 
 TEST_F(WindowsRelease, TheStopKeyEndsTheRunBeforeAnySale) {
-    WineRun run(release_, scratch(), repository(), PRESETS);
+    WineRun run(release_, scratch(), test::known_repository(), PRESETS);
     ASSERT_EQ(run.error(), "");
     run.start({"clean", "--mode", "normal", "--cleaning", "sell", "--max", "0"});
     ASSERT_TRUE(run.wait_for_output("[INFO] 标记售出")) << run.finish().text;
