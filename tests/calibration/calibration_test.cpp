@@ -53,7 +53,7 @@ class CalibrationTest : public test::TempRootsTest {
     IconCut cut(const std::vector<Tile>& tiles, CalibratedIcon icon,
                 const ScreenTextReader& reader = reads("遗物仪式")) const {
         RelicDetector detector;
-        return cut_tile_icon({frame_with(tiles)}, icon, reader, detector);
+        return cut_tile_icon(Frame{frame_with(tiles), {}, {}}, icon, reader, detector);
     }
 
     cv::Mat game_cup_ = test::make_cup_icon();

@@ -23,6 +23,25 @@ bool should_skip_relic(const std::string& state, const std::string& cleaning_mod
     return true;
 }
 
+// Sell: an unwanted relic goes when it is free or only favourited.
+// Favourite: a wanted free relic is favourited, an unwanted favourited one
+// loses its mark.
+RelicAction relic_action(const std::string& cleaning_mode, bool qualified,
+                         const std::string& state) {
+    const bool light = state == RELIC_STATE_LIGHT;
+    const bool favorited = state == RELIC_STATE_DARK_F;
+    if (cleaning_mode == "sell") {
+        if (qualified || (!light && !favorited))
+            return RelicAction::KEEP;
+        return favorited ? RelicAction::UNFAVOURITE_AND_SELL : RelicAction::SELL;
+    }
+    if (qualified && light)
+        return RelicAction::FAVOURITE;
+    if (!qualified && favorited)
+        return RelicAction::UNFAVOURITE;
+    return RelicAction::KEEP;
+}
+
 std::pair<int, std::vector<MatchDetail>> count_positive_matches(
     const std::vector<AffixRecord>& positive_affixes, const std::set<std::string>& vocabulary) {
     std::vector<MatchDetail> details;

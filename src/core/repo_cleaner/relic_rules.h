@@ -21,7 +21,8 @@ struct MatchDetail {
 
 struct MatchResult {
     bool qualified = false;
-    std::string reason;  // "single_positive", "blacklist_match", "insufficient_matches", or "{label}_match"
+    std::string
+        reason;  // "single_positive", "blacklist_match", "insufficient_matches", or "{label}_match"
     int positive_matches = 0;
     int negative_matches = 0;
     std::vector<MatchDetail> details;
@@ -30,6 +31,12 @@ struct MatchResult {
 // True: pass the relic over. Any cleaning mode but "sell" and "favorite" skips all.
 bool should_skip_relic(const std::string& state, const std::string& cleaning_mode,
                        bool allow_favorited);
+
+// What a cleaning run does with a judged relic it did not skip. The run and
+// its preview both follow this, so that the preview says what the run does.
+enum class RelicAction { KEEP, SELL, UNFAVOURITE_AND_SELL, FAVOURITE, UNFAVOURITE };
+RelicAction relic_action(const std::string& cleaning_mode, bool qualified,
+                         const std::string& state);
 
 // One point and one detail per positive affix whose text is in `vocabulary`.
 std::pair<int, std::vector<MatchDetail>> count_positive_matches(

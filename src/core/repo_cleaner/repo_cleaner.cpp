@@ -372,45 +372,42 @@ bool RepoCleaner::_handle_unmoved(const RunOptions& options) {
 // shows it. False leaves the loop.
 bool RepoCleaner::_act(const RunOptions& options, bool qualified, const std::string& state,
                        const RelicRecord& record) {
-    const bool light = state == RELIC_STATE_LIGHT;
-    const bool favorited = state == RELIC_STATE_DARK_F;
-    if (options.cleaning_mode == "sell") {
-        if (qualified) {
-            run_.log("合格遗物，跳过");
-            return _move("right") != KeySend::NOT_SENT;
-        }
-        if (!light && !favorited) {
-            return _move("right") != KeySend::NOT_SENT;
-        }
-        if (favorited) {
+    const RelicAction action = relic_action(options.cleaning_mode, qualified, state);
+    switch (action) {
+        case RelicAction::KEEP:
+            if (qualified && options.cleaning_mode == "sell")
+                run_.log("合格遗物，跳过");
+            else if (qualified && state == RELIC_STATE_DARK_F)
+                run_.log("已收藏，跳过");
+            break;
+        case RelicAction::UNFAVOURITE_AND_SELL:
+        case RelicAction::UNFAVOURITE:
             if (!_toggle_favourite(false)) {
                 return _look_again() || _move("right") != KeySend::NOT_SENT;
             }
             ++stats.unfavorited;
-        }
+            if (action == RelicAction::UNFAVOURITE)
+                run_.log("取消收藏");
+            break;
+        case RelicAction::FAVOURITE:
+            if (!_toggle_favourite(true)) {
+                return _look_again() || _move("right") != KeySend::NOT_SENT;
+            }
+            run_.log("收藏遗物");
+            ++stats.favorited;
+            qualified_relics.push_back(record);
+            break;
+        case RelicAction::SELL:
+            break;
+    }
+    if (action == RelicAction::SELL || action == RelicAction::UNFAVOURITE_AND_SELL) {
         // "f" marks the relic and the game selects the next one itself.
         if (_move("f") == KeySend::NOT_SENT) {
             return false;
         }
-        run_.log(favorited ? "取消收藏后标记售出" : "标记售出");
+        run_.log(action == RelicAction::UNFAVOURITE_AND_SELL ? "取消收藏后标记售出" : "标记售出");
         pending_mark_ = record;
         return true;
-    }
-    if (qualified && light) {
-        if (!_toggle_favourite(true)) {
-            return _look_again() || _move("right") != KeySend::NOT_SENT;
-        }
-        run_.log("收藏遗物");
-        ++stats.favorited;
-        qualified_relics.push_back(record);
-    } else if (qualified && favorited) {
-        run_.log("已收藏，跳过");
-    } else if (!qualified && favorited) {
-        if (!_toggle_favourite(false)) {
-            return _look_again() || _move("right") != KeySend::NOT_SENT;
-        }
-        run_.log("取消收藏");
-        ++stats.unfavorited;
     }
     return _move("right") != KeySend::NOT_SENT;
 }
@@ -453,17 +450,22 @@ bool RepoCleaner::_note_preview(const RunOptions& options, const SettledFrame& l
     } else {
         entry.affixes = result->affixes;
         entry.reason = match->reason;
-        const bool light = state == RELIC_STATE_LIGHT;
-        const bool favorited = state == RELIC_STATE_DARK_F;
-        if (options.cleaning_mode == "sell") {
-            const bool sold = !match->qualified && (light || favorited);
-            entry.group = sold ? PreviewGroup::SELL : PreviewGroup::KEEP;
-            if (sold && favorited)
+        switch (relic_action(options.cleaning_mode, match->qualified, state)) {
+            case RelicAction::SELL:
+                entry.group = PreviewGroup::SELL;
+                break;
+            case RelicAction::UNFAVOURITE_AND_SELL:
+                entry.group = PreviewGroup::SELL;
                 entry.action = "取消收藏后售出";
-        } else if (match->qualified && light) {
-            entry.group = PreviewGroup::FAVOURITE;
-        } else if (!match->qualified && favorited) {
-            entry.action = "取消收藏";
+                break;
+            case RelicAction::FAVOURITE:
+                entry.group = PreviewGroup::FAVOURITE;
+                break;
+            case RelicAction::UNFAVOURITE:
+                entry.action = "取消收藏";
+                break;
+            case RelicAction::KEEP:
+                break;
         }
     }
     run_.log("[预览] 第 " + std::to_string(entry.place) +
