@@ -63,6 +63,22 @@ TEST(CleanRunEndToEnd, SellNormalSellsExactlyTheUnqualifiedFreeRelics) {
     EXPECT_TRUE(out.contains("[SUCCESS] 已达到最大检测数量: 10"));
 }
 
+// The last normal relic is one to sell. "f" marks it and selects nothing
+// else, so a limit above the count must end the run there, not judge the
+// marked relic again and toggle its mark off and on.
+TEST(CleanRunEndToEnd, ALimitAboveTheCountEndsAtTheLastRelicWithItsMarkKept) {
+    CleanRun run(1280, 720, test::known_repository(), PRESETS);
+    ASSERT_EQ(run.error(), "");
+    const RunOutput out = run.run({"--mode", "normal", "--cleaning", "sell", "--max", "50"});
+    ASSERT_EQ(out.exit_code, 0) << out.text;
+    const Json journal = run.sim().journal();
+    EXPECT_EQ(ids_of(journal, "sold"), (std::set<int>{2, 5, 10})) << out.text;
+    EXPECT_TRUE(ids_of(journal, "unmarked").empty()) << out.text;
+    EXPECT_EQ(out.result["stats"]["total_detected"], 10);
+    EXPECT_EQ(out.result["stats"]["sold"], 3);
+    EXPECT_TRUE(out.contains("[SUCCESS] 已到达遗物列表末尾"));
+}
+
 TEST(CleanRunEndToEnd, SellDeepnightWithFavouritedAndBlacklistAtAnotherSize) {
     CleanRun run(1280, 720, test::known_repository(), PRESETS);
     ASSERT_EQ(run.error(), "");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <tuple>
 
@@ -80,6 +81,7 @@ void RepoCleaner::start_cleaning(const std::string& mode, const std::string& cle
     pending_sell_relics.clear();
     qualified_relics.clear();
     pending_mark_.reset();
+    judged_cursor_.reset();
     last_move_key_.clear();
     relooking_ = false;
     settled_.reset();
@@ -212,7 +214,15 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
     const SettledFrame look = settled_.capture();
     const double capture_time = seconds_since(start);
     if (look.frame && look.moved) {
+        // On the last relic "f" marks it and selects nothing else: judged
+        // again, it would be taken for a new relic and its mark toggled off.
+        const bool at_end = !limit_reached && pending_mark_ && _cursor_stayed(*look.frame);
         _confirm_mark();
+        if (at_end) {
+            run_.log("已到达遗物列表末尾", "SUCCESS");
+            normal_stop = true;
+            return false;
+        }
     }
     if (!_check_look(look)) {
         return false;
@@ -233,6 +243,7 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
     const Frame& frame = *look.frame;
     start = Clock::now();
     const std::string state = relic_detector_.detect_state(frame.pixels);
+    judged_cursor_ = relic_detector_.detect_cursor(frame.pixels);
     const double detection_time = seconds_since(start);
     // A relic read again is still the same relic of the count.
     if (!relooking_) {
@@ -497,6 +508,17 @@ void RepoCleaner::_confirm_mark() {
     ++pending_sell_count;
     pending_sell_relics.push_back(std::move(*pending_mark_));
     pending_mark_.reset();
+}
+
+bool RepoCleaner::_cursor_stayed(const Frame& frame) const {
+    const std::optional<cv::Rect> now = relic_detector_.detect_cursor(frame.pixels);
+    if (!now || !judged_cursor_) {
+        return false;
+    }
+    // A neighbour lies a whole tile away; a quarter tile is the same place.
+    const int tolerance = std::max(1, judged_cursor_->width / 4);
+    return std::abs(now->x - judged_cursor_->x) <= tolerance &&
+           std::abs(now->y - judged_cursor_->y) <= tolerance;
 }
 
 void RepoCleaner::_finish_loop(const RunOptions& options) {

@@ -111,6 +111,9 @@ class RepoCleaner {
     // when it was read again already and the run moves on instead.
     bool _look_again();
     void _confirm_mark();
+    // After "f": true when the cursor still stands where the relic was
+    // judged, so the mark took on the list's last relic and nothing follows.
+    bool _cursor_stayed(const Frame& frame) const;
     // A preview notes the relic and moves on; true when the loop goes on.
     bool _note_preview(const RunOptions& options, const SettledFrame& look,
                        const std::string& state, const ClassificationResult* result,
@@ -141,6 +144,8 @@ class RepoCleaner {
     // The relic marked with "f" in the last pass: counted once the screen
     // shows that the game took the mark and moved on.
     std::optional<RelicRecord> pending_mark_;
+    // Where the cursor stood on the relic judged last.
+    std::optional<cv::Rect> judged_cursor_;
     CleaningPlan plan_;  // of the run under way
     std::vector<PreviewEntry> preview_;
     std::string last_move_key_;  // "f" or "right": what the next look checks
