@@ -422,7 +422,10 @@ build_opencv() {
 # (qwindowswindow.cpp: QOpenGLStaticContext not declared). FEATURE_dynamicgl
 # is named as well, since a tree configured before keeps it cached. zlib, libpng,
 # libjpeg (QImage reads data/template_relic.jpg), harfbuzz and pcre2 are
-# Qt's bundled copies, in the Debian sources.
+# Qt's bundled copies, in the Debian sources. DirectWrite 3 goes off with
+# Direct 2D: Qt 6.4 builds its font database into Gui only with Direct 2D, yet
+# the windows plugin links to it whenever DirectWrite 3 is on. GDI fonts, the
+# plugin's default, remain.
 build_qtbase() {
   local src=$1 build=$2 prefix=$3
   cmake_cross "$src" "$build" "$prefix" \
@@ -435,7 +438,8 @@ build_qtbase() {
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
     -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF \
     -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF \
-    -DFEATURE_freetype=OFF -DFEATURE_direct2d=OFF -DFEATURE_tabletevent=OFF \
+    -DFEATURE_freetype=OFF -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF \
+    -DFEATURE_tabletevent=OFF \
     -DFEATURE_icu=OFF -DFEATURE_glib=OFF &&
   build_install "$build"
 }

@@ -117,7 +117,9 @@ while [ ${#queue[@]} -gt 0 ]; do
     if [ -n "$found" ]; then
       cp "$found" "$release/"
       queue+=("$release/$dll")
-    elif [ -f "$system_dlls/$key" ]; then
+    elif [ -f "$system_dlls/$key" ] || [[ $key == api-ms-win-* || $key == ext-ms-win-* ]]; then
+      # api-ms-win-* and ext-ms-win-* are API sets: no files, Windows' loader
+      # (and Wine's, through apisetschema.dll) maps them to its own DLLs.
       windows_own+=("$dll")
     else
       hint="$(basename "$file") needs $dll, which neither the cache nor MinGW nor Windows has: add the library that provides it to build-deps.sh"

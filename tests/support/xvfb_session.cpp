@@ -254,6 +254,10 @@ std::optional<XWindowInfo> XChildProcess::wait_for_window(const std::string& tit
     return std::nullopt;
 }
 
+bool XChildProcess::wait_for_exit(int timeout_ms) {
+    return !running() || process_.waitForFinished(timeout_ms);
+}
+
 bool XChildProcess::focus(const XWindowInfo& window) const {
     DisplayPtr d = open_display(session_.display());
     if (!d)

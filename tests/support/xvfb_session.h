@@ -88,7 +88,11 @@ class XChildProcess {
                                                int timeout_ms = 15000);
     // Gives the window the keyboard focus; there is no window manager to do it.
     bool focus(const XWindowInfo& window) const;
+    // As QProcess last saw it: without an event loop an exit shows only
+    // after wait_for_exit.
     bool running() const { return process_.state() != QProcess::NotRunning; }
+    // True once the child has exited, within `timeout_ms`.
+    bool wait_for_exit(int timeout_ms);
     // Terminates, then kills after a grace period. Safe to call twice.
     void stop();
     // Everything the child wrote to stdout and stderr so far, for failure messages.

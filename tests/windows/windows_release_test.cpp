@@ -120,9 +120,7 @@ TEST_F(WindowsRelease, EveryPageOpensAndTheSavePageListsTheAccountsOfAChineseSte
     const fs::path tour = scratch() / "页面 巡览";
     ASSERT_TRUE(app.start(WineSession::wine(),
                           {exe("tessera-bot"), "--page-tour", WineSession::windows_path(tour)}));
-    for (int i = 0; i < 1200 && app.running(); ++i)
-        QThread::msleep(100);
-    ASSERT_FALSE(app.running()) << app.output();
+    ASSERT_TRUE(app.wait_for_exit(120000)) << app.output();
 
     const JsonReadResult pages = read_json_file((tour / "pages.json").string());
     ASSERT_TRUE(pages.ok()) << pages.error << app.output();

@@ -28,6 +28,7 @@ struct KeyEvent {
     UINT message;
     unsigned scan;
     bool extended;
+    WPARAM virtual_key;
 };
 
 struct Received {
@@ -72,10 +73,8 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
         case WM_KEYUP:
         case WM_SYSKEYDOWN:
         case WM_SYSKEYUP:
-            // Under Wine a scan-code key arrives with virtual-key code 0, so only
-            // the scan code and the extended bit of lParam tell the key.
-            received.keys.push_back(
-                {message, static_cast<unsigned>((lparam >> 16) & 0xFF), ((lparam >> 24) & 1) != 0});
+            received.keys.push_back({message, static_cast<unsigned>((lparam >> 16) & 0xFF),
+                                     ((lparam >> 24) & 1) != 0, wparam});
             return 0;
         case WM_MOUSEMOVE:
             received.moves.push_back(point_of(lparam));
@@ -232,16 +231,21 @@ int main() {
           "the window receives one click at the pointer");
 
     // Keys: every key the automation sends, as set 1 scan codes; the arrow
-    // keys carry the extended-key flag.
+    // keys carry the extended-key flag. Programs that read virtual keys (Qt,
+    // and the game simulator with it) need the virtual key as well.
     const struct {
         const char* name;
         unsigned scan;
         bool extended;
+        WPARAM virtual_key;
     } keys[] = {
-        {"right", 0x4D, true}, {"left", 0x4B, true}, {"up", 0x48, true}, {"escape", 0x01, false},
-        {"f", 0x21, false},    {"m", 0x32, false},   {"q", 0x10, false}, {"1", 0x02, false},
-        {"2", 0x03, false},    {"3", 0x04, false},   {"4", 0x05, false}, {"f1", 0x3B, false},
-        {"f2", 0x3C, false},
+        {"right", 0x4D, true, VK_RIGHT}, {"left", 0x4B, true, VK_LEFT},
+        {"up", 0x48, true, VK_UP},       {"escape", 0x01, false, VK_ESCAPE},
+        {"f", 0x21, false, 'F'},         {"m", 0x32, false, 'M'},
+        {"q", 0x10, false, 'Q'},         {"1", 0x02, false, '1'},
+        {"2", 0x03, false, '2'},         {"3", 0x04, false, '3'},
+        {"4", 0x05, false, '4'},         {"f1", 0x3B, false, VK_F1},
+        {"f2", 0x3C, false, VK_F2},
     };
     for (const auto& key : keys) {
         received.keys.clear();
@@ -252,11 +256,16 @@ int main() {
             (received.keys[0].message == WM_KEYDOWN || received.keys[0].message == WM_SYSKEYDOWN) &&
             (received.keys[1].message == WM_KEYUP || received.keys[1].message == WM_SYSKEYUP) &&
             received.keys[0].scan == key.scan && received.keys[1].scan == key.scan &&
-            received.keys[0].extended == key.extended && received.keys[1].extended == key.extended;
-        char detail[96];
-        std::snprintf(detail, sizeof detail, " (got %zu events, first scan 0x%02X ext %d)",
-                      received.keys.size(), received.keys.empty() ? 0u : received.keys[0].scan,
-                      received.keys.empty() ? 0 : int(received.keys[0].extended));
+            received.keys[0].extended == key.extended &&
+            received.keys[1].extended == key.extended &&
+            received.keys[0].virtual_key == key.virtual_key &&
+            received.keys[1].virtual_key == key.virtual_key;
+        char detail[128];
+        std::snprintf(detail, sizeof detail,
+                      " (got %zu events, first scan 0x%02X ext %d vk 0x%02X)", received.keys.size(),
+                      received.keys.empty() ? 0u : received.keys[0].scan,
+                      received.keys.empty() ? 0 : int(received.keys[0].extended),
+                      received.keys.empty() ? 0u : unsigned(received.keys[0].virtual_key));
         check(known && right, std::string("key \"") + key.name + "\" arrives as press and release" +
                                   (right ? "" : detail));
     }

@@ -5,8 +5,9 @@
 // --peak-memory ends with the process's peak resident memory on stderr.
 // TESSERA_CPU=avx2|baseline runs the paths of processors without AVX-512.
 #ifdef _WIN32
-#include <psapi.h>
 #include <windows.h>
+// psapi.h uses windows.h's types.
+#include <psapi.h>
 #else
 #include <sys/resource.h>
 #endif

@@ -16,21 +16,28 @@ struct ScanCode {
     const char* name;
     WORD code;
     bool extended;  // the arrow keys sit on the extended block
+    WORD virtual_key;
 };
 
 // Set 1 scan codes: games reading DirectInput or raw input see these, not
-// virtual-key codes.
+// virtual-key codes. Windows derives a scan-code key's virtual key itself and
+// ignores the one given; Wine takes the given one, and without it a window
+// sees virtual key 0 and most programs drop the key.
 constexpr ScanCode SCAN_CODES[] = {
-    {"right", 0x4D, true}, {"left", 0x4B, true}, {"up", 0x48, true}, {"escape", 0x01, false},
-    {"f", 0x21, false},    {"m", 0x32, false},   {"q", 0x10, false}, {"1", 0x02, false},
-    {"2", 0x03, false},    {"3", 0x04, false},   {"4", 0x05, false}, {"f1", 0x3B, false},
-    {"f2", 0x3C, false},
+    {"right", 0x4D, true, VK_RIGHT}, {"left", 0x4B, true, VK_LEFT},
+    {"up", 0x48, true, VK_UP},       {"escape", 0x01, false, VK_ESCAPE},
+    {"f", 0x21, false, 'F'},         {"m", 0x32, false, 'M'},
+    {"q", 0x10, false, 'Q'},         {"1", 0x02, false, '1'},
+    {"2", 0x03, false, '2'},         {"3", 0x04, false, '3'},
+    {"4", 0x05, false, '4'},         {"f1", 0x3B, false, VK_F1},
+    {"f2", 0x3C, false, VK_F2},
 };
 
 void send_scan(const ScanCode& key, bool release) {
     INPUT input{};
     input.type = INPUT_KEYBOARD;
     input.ki.wScan = key.code;
+    input.ki.wVk = key.virtual_key;
     input.ki.dwFlags = KEYEVENTF_SCANCODE | (key.extended ? KEYEVENTF_EXTENDEDKEY : 0) |
                        (release ? KEYEVENTF_KEYUP : 0);
     SendInput(1, &input, sizeof(INPUT));
