@@ -29,7 +29,7 @@ source "$top/scripts/lib/steps.sh"
 
 # --- What the build needs -------------------------------------------------------
 
-begin "cache" "no built Windows libraries in $CACHE: build them with scripts/windows/build-deps.sh (1 h 30 min without Qt and Qt about 2 h more, measured on two cores), then run this again"
+begin "cache" "no built Windows libraries in $CACHE: build them with scripts/windows/build-deps.sh (about 2 h 10 min, measured on two cores), then run this again"
 # The built prefix of a package, or nothing.
 built_prefix() {
   local dir
