@@ -48,13 +48,7 @@ TEST(CleanRunEndToEnd, SellNormalSellsExactlyTheUnqualifiedFreeRelics) {
     const Json journal = run.sim().journal();
     EXPECT_EQ(ids_of(journal, "sold"), (std::set<int>{2, 5, 10})) << out.text;
     EXPECT_TRUE(ids_of(journal, "unfavorited").empty());
-    EXPECT_EQ(out.result["stats"], Json({{"total_detected", 10},
-                                         {"qualified", 2},
-                                         {"unqualified", 3},
-                                         {"skipped", 5},
-                                         {"sold", 3},
-                                         {"favorited", 0},
-                                         {"unfavorited", 0}}));
+    EXPECT_EQ(out.result["stats"], test::known_sell_stats());
     std::vector<int> recorded;
     for (const Json& r : out.result["qualified_relics"])
         recorded.push_back(r["index"].get<int>());

@@ -20,14 +20,19 @@ TesseraRunSession::TesseraRunSession(int width, int height, Json scenario, const
 }
 
 void TesseraRunSession::start(const QString& command, const QStringList& args) {
-    process_.setProcessEnvironment(x_.environment());
-    process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.setWorkingDirectory(root_.path());
-    process_.start(QString::fromStdString(run_.string()), QStringList{command} << args);
-    process_.waitForStarted();
+    QProcess& process = process_.process();
+    process.setProcessEnvironment(x_.environment());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setWorkingDirectory(root_.path());
+    process.start(QString::fromStdString(run_.string()), QStringList{command} << args);
+    process.waitForStarted();
 }
 
-bool TesseraRunSession::wait_for_output(const std::string& line, int timeout_ms) {
+void TesseraRunSession::signal(int number) {
+    ::kill(pid_t(process_.process().processId()), number);
+}
+
+bool RunProcess::wait_for_output(const std::string& line, int timeout_ms) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeout_ms) {
@@ -41,11 +46,7 @@ bool TesseraRunSession::wait_for_output(const std::string& line, int timeout_ms)
     return false;
 }
 
-void TesseraRunSession::signal(int number) {
-    ::kill(pid_t(process_.processId()), number);
-}
-
-RunOutput TesseraRunSession::finish(int timeout_ms) {
+RunOutput RunProcess::finish(int timeout_ms) {
     process_.waitForFinished(timeout_ms);
     output_ += process_.readAll().toStdString();
     RunOutput out;
@@ -113,6 +114,12 @@ Json known_repository() {
                             "deepnight"),                             // 12
              scenario_relic("F", {"感应+2", "灵巧+2"}, "deepnight"),  // 13
          }}};
+}
+
+Json known_sell_stats() {
+    return {{"total_detected", 10}, {"qualified", 2}, {"unqualified", 3},
+            {"skipped", 5},         {"sold", 3},      {"favorited", 0},
+            {"unfavorited", 0}};
 }
 
 Json known_presets() {

@@ -23,6 +23,19 @@ struct RunOutput {
     bool contains(const std::string& line) const { return text.find(line) != std::string::npos; }
 };
 
+// A running tessera-run, on Linux or under Wine, and what it printed so far.
+class RunProcess {
+  public:
+    QProcess& process() { return process_; }
+    // Waits for `line` in the output; false after the timeout or at the end.
+    bool wait_for_output(const std::string& line, int timeout_ms);
+    RunOutput finish(int timeout_ms);
+
+  private:
+    QProcess process_;
+    std::string output_;
+};
+
 // The game simulator on a throwaway Xvfb and one installed tessera-run beside
 // it, for end-to-end runs: the presets file is written into the installed
 // layout, the scenario gets the client size and a short input latency.
@@ -39,11 +52,13 @@ class TesseraRunSession {
     // Starts `tessera-run command args...`.
     void start(const QString& command, const QStringList& args);
     // Waits for `line` in the output; false after the timeout or at the end.
-    bool wait_for_output(const std::string& line, int timeout_ms = 60000);
+    bool wait_for_output(const std::string& line, int timeout_ms = 60000) {
+        return process_.wait_for_output(line, timeout_ms);
+    }
     void signal(int number);
     // A key press on the X server, to whichever window has the keyboard.
     bool press(const QString& key) { return x_.run("xdotool", {"key", key}); }
-    RunOutput finish(int timeout_ms = 120000);
+    RunOutput finish(int timeout_ms = 120000) { return process_.finish(timeout_ms); }
     RunOutput run(const QString& command, const QStringList& args) {
         start(command, args);
         return finish();
@@ -54,8 +69,7 @@ class TesseraRunSession {
     GameSimSession sim_;
     QTemporaryDir root_;
     std::filesystem::path run_;
-    QProcess process_;
-    std::string output_;
+    RunProcess process_;
     std::string error_;
 };
 
@@ -72,6 +86,8 @@ Json scenario_relic(const std::string& state, Json affixes, const std::string& m
 // known: a normal sell run sells 2, 5 and 10.
 Json known_repository();
 Json known_presets();
+// The statistics of that normal sell run.
+Json known_sell_stats();
 
 // The relic ids of the journal's events of one type ("sold", "kept", ...).
 std::set<int> ids_of(const Json& journal, const std::string& type);

@@ -163,40 +163,20 @@ class WineRun {
     const std::string& error() const { return error_; }
 
     void start(const QStringList& args) {
-        run_.setProcessEnvironment(wine->environment());
-        run_.setProcessChannelMode(QProcess::MergedChannels);
-        run_.setChildProcessModifier(test::die_with_parent);
-        run_.start(WineSession::wine(),
-                   QStringList{WineSession::windows_path(release_ / "tessera-run.exe")} << args);
-        run_.waitForStarted();
+        QProcess& process = run_.process();
+        process.setProcessEnvironment(wine->environment());
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setChildProcessModifier(test::die_with_parent);
+        process.start(WineSession::wine(),
+                      QStringList{WineSession::windows_path(release_ / "tessera-run.exe")} << args);
+        process.waitForStarted();
     }
 
     bool wait_for_output(const std::string& line, int timeout_ms = 120000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeout_ms) {
-            run_.waitForReadyRead(100);
-            output_ += run_.readAll().toStdString();
-            if (output_.find(line) != std::string::npos)
-                return true;
-            if (run_.state() == QProcess::NotRunning)
-                return false;
-        }
-        return false;
+        return run_.wait_for_output(line, timeout_ms);
     }
 
-    RunOutput finish(int timeout_ms = 300000) {
-        run_.waitForFinished(timeout_ms);
-        output_ += run_.readAll().toStdString();
-        RunOutput out;
-        out.exit_code = run_.exitStatus() == QProcess::NormalExit ? run_.exitCode() : -1;
-        out.text = output_;
-        const auto last = output_.find_last_of('\n', output_.size() - 2);
-        const JsonReadResult parsed =
-            parse_json_text(output_.substr(last == std::string::npos ? 0 : last + 1));
-        out.result = parsed.ok() ? parsed.value : Json();
-        return out;
-    }
+    RunOutput finish(int timeout_ms = 300000) { return run_.finish(timeout_ms); }
 
     Json journal() const {
         const JsonReadResult read = read_json_file((scratch_ / "journal.json").string());
@@ -209,8 +189,7 @@ class WineRun {
     fs::path release_;
     fs::path scratch_;
     XChildProcess sim_;
-    QProcess run_;
-    std::string output_;
+    test::RunProcess run_;
     std::string error_;
 };
 
@@ -229,13 +208,7 @@ TEST_F(WindowsRelease, CleanSellSellsExactlyTheUnqualifiedFreeRelics) {
     const RunOutput out = run.finish();
     ASSERT_EQ(out.exit_code, 0) << out.text;
     EXPECT_EQ(ids_of(run.journal(), "sold"), (std::set<int>{2, 5, 10})) << out.text;
-    EXPECT_EQ(out.result["stats"], Json({{"total_detected", 10},
-                                         {"qualified", 2},
-                                         {"unqualified", 3},
-                                         {"skipped", 5},
-                                         {"sold", 3},
-                                         {"favorited", 0},
-                                         {"unfavorited", 0}}));
+    EXPECT_EQ(out.result["stats"], test::known_sell_stats());
     EXPECT_TRUE(out.contains("[INFO] 执行售出操作 (3个遗物)..."));
     std::cout << "[wine] clean sell run: " << per_relic << " s per relic\n";
 }

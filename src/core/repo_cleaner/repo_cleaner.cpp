@@ -81,7 +81,7 @@ void RepoCleaner::start_cleaning(const std::string& mode, const std::string& cle
     pending_sell_relics.clear();
     qualified_relics.clear();
     pending_mark_.reset();
-    judged_cursor_.reset();
+    judged_pixels_.release();
     last_move_key_.clear();
     relooking_ = false;
     settled_.reset();
@@ -243,7 +243,7 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
     const Frame& frame = *look.frame;
     start = Clock::now();
     const std::string state = relic_detector_.detect_state(frame.pixels);
-    judged_cursor_ = relic_detector_.detect_cursor(frame.pixels);
+    judged_pixels_ = frame.pixels;  // shared, not copied
     const double detection_time = seconds_since(start);
     // A relic read again is still the same relic of the count.
     if (!relooking_) {
@@ -511,14 +511,15 @@ void RepoCleaner::_confirm_mark() {
 }
 
 bool RepoCleaner::_cursor_stayed(const Frame& frame) const {
+    // Looked for only after "f": most passes never need the cursor's place.
+    const std::optional<cv::Rect> before = relic_detector_.detect_cursor(judged_pixels_);
     const std::optional<cv::Rect> now = relic_detector_.detect_cursor(frame.pixels);
-    if (!now || !judged_cursor_) {
+    if (!now || !before) {
         return false;
     }
     // A neighbour lies a whole tile away; a quarter tile is the same place.
-    const int tolerance = std::max(1, judged_cursor_->width / 4);
-    return std::abs(now->x - judged_cursor_->x) <= tolerance &&
-           std::abs(now->y - judged_cursor_->y) <= tolerance;
+    const int tolerance = std::max(1, before->width / 4);
+    return std::abs(now->x - before->x) <= tolerance && std::abs(now->y - before->y) <= tolerance;
 }
 
 void RepoCleaner::_finish_loop(const RunOptions& options) {

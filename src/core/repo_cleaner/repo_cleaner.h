@@ -144,8 +144,8 @@ class RepoCleaner {
     // The relic marked with "f" in the last pass: counted once the screen
     // shows that the game took the mark and moved on.
     std::optional<RelicRecord> pending_mark_;
-    // Where the cursor stood on the relic judged last.
-    std::optional<cv::Rect> judged_cursor_;
+    // The frame the relic judged last was read from.
+    cv::Mat judged_pixels_;
     CleaningPlan plan_;  // of the run under way
     std::vector<PreviewEntry> preview_;
     std::string last_move_key_;  // "f" or "right": what the next look checks
