@@ -19,16 +19,23 @@
 #include "core/repo_cleaner/relic_rules.h"
 #include "core/repo_cleaner/repo_cleaner.h"
 #include "core/utils/paths.h"
+#include "support/game_text.h"
 #include "support/test_run.h"
 
 namespace tessera {
 namespace {
 
+// Effects of data/relic_effects.tsv, in tiers cycled through the relics, and
+// one the game breaks over its slot's two lines.
+constexpr std::int64_t PHYSICAL_ATTACK[] = {7001400, 7001401, 7001402};
+constexpr std::int64_t VIGOR[] = {7000000, 7000001, 7000002};
+constexpr std::int64_t TWO_LINE_EFFECT = 7031300;
+
 Json four_line_relic(int i) {
     return {{"state", "Light"},
             {"affixes",
-             {"提升物理攻击力+" + std::to_string(1 + i % 3), "生命力+" + std::to_string(1 + i % 3),
-              Json::array({"提升圣属性攻击力", "※该效果无法与同名效果叠加"})}}};
+             {test::shown_text(PHYSICAL_ATTACK[i % 3]), test::shown_text(VIGOR[i % 3]),
+              test::shown_text(TWO_LINE_EFFECT)}}};
 }
 
 // The simulator with `count` relics, and a desktop pointed at it.
@@ -101,7 +108,8 @@ BENCHMARK(BM_PassOcr)->Unit(benchmark::kMillisecond);
 void BM_PassMatching(benchmark::State& state) {
     const ClassificationResult result =
         OCREngine::instance().recognize_with_classification_from_lines(pass().lines, "normal");
-    const std::optional<Preset> general = Preset{"g", "通用", "", {"提升物理攻击力+2", "生命力+2"}, true, true};
+    const std::optional<Preset> general =
+        Preset{"g", "通用", "", test::affix_entries({PHYSICAL_ATTACK[2], VIGOR[1]}), true, true};
     for (auto _ : state)
         benchmark::DoNotOptimize(match_affixes(result, general, {}, std::nullopt, true));
 }

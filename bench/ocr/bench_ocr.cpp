@@ -18,6 +18,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <sstream>
 
+#include "core/ocr_engine/effect_catalogue.h"
 #include "core/ocr_engine/line_preprocess.h"
 #include "core/ocr_engine/network/simd_dispatch.h"
 #include "core/ocr_engine/ocr_engine.h"
@@ -30,13 +31,27 @@ namespace {
 
 using namespace tessera;
 
-const std::vector<std::string> LINE_TEXTS = {
-    "力量+3",
-    "提升物理攻击力+1",
-    "【追踪者】技艺的使用次数+1",
-    "出击时的武器附加魔力属性",
-    "【隐士】发动绝招时自己陷入异常状态出血，提升攻击力",
-};
+// The game's text of an effect of data/relic_effects.tsv, as its screen shows it.
+std::string game_text(std::int64_t id) {
+    const RelicEffect* effect = EffectCatalogue::shipped().find(id);
+    if (!effect) {
+        std::cerr << "no effect " << id << " in data/" << EFFECT_CATALOGUE_FILE << std::endl;
+        std::exit(1);
+    }
+    return effect->game_text;
+}
+
+// Lines of the game from short to long: a stat, a tier, a character's effect,
+// an item in quotes, and one of the longest that fit one line.
+const std::vector<std::string>& line_texts() {
+    static const std::vector<std::string> texts = {
+        game_text(7000302), game_text(7001401), game_text(7033200),
+        game_text(6621000), game_text(7012000),
+    };
+    return texts;
+}
+// Two characters longer than line_texts()[2], with the same prefix.
+constexpr std::int64_t WIDER_LINE = 6640000;
 
 std::unique_ptr<PaddleLineRecognizer> load_recognizer();
 
@@ -56,7 +71,7 @@ struct Mute {
 void BM_ReadLine(benchmark::State& state) {
     test::LineStyle style;
     style.line_height = static_cast<int>(state.range(0));
-    const cv::Mat line = test::render_line(LINE_TEXTS[2], style);
+    const cv::Mat line = test::render_line(line_texts()[2], style);
     auto& rec = recognizer();
     rec.read_line(line);  // shapes the net for the bucket outside the timing
     for (auto _ : state)
@@ -78,8 +93,8 @@ void BM_ReadLineNewWidth(benchmark::State& state) {
     test::LineStyle style;
     style.line_height = 24;
     // Two characters more: one bucket wider, and close to BM_ReadLine/24 in work.
-    const cv::Mat lines[2] = {test::render_line(LINE_TEXTS[2], style),
-                              test::render_line(LINE_TEXTS[2] + "力量", style)};
+    const cv::Mat lines[2] = {test::render_line(line_texts()[2], style),
+                              test::render_line(game_text(WIDER_LINE), style)};
     auto& rec = recognizer();
     size_t i = 0;
     for (auto _ : state)
@@ -95,7 +110,9 @@ BENCHMARK(BM_ReadLineNewWidth)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_VocabularyScan(benchmark::State& state) {
     const VocabularyLoader loader(get_resource_path("data"), "normal");
     const EntryCorrector corrector(loader.entries(), CORRECTION_CONFIG.similarity_threshold);
-    const std::string text = "【追踪者】技艺的使用次效+1";  // one misread character
+    // The entry of line_texts()[2] with one character misread.
+    std::string text = EffectCatalogue::shipped().find(7033200)->entry;
+    text.replace(text.find("数"), std::string("数").size(), "效");
     for (auto _ : state)
         benchmark::DoNotOptimize(corrector.correct_entry(text));
     state.SetLabel(std::to_string(loader.entries().size()) + " entries");
@@ -121,7 +138,7 @@ void BM_ClassifiedRead(benchmark::State& state) {
     style.line_height = 24;
     std::vector<cv::Mat> lines;
     for (int i = 0; i < 4; ++i)
-        lines.push_back(test::render_line(LINE_TEXTS[i], style));
+        lines.push_back(test::render_line(line_texts()[i], style));
     for (int i = 0; i < 2; ++i)
         lines.push_back(cv::Mat(24, 400, CV_8UC3, cv::Scalar(24, 21, 19)));
     engine.recognize_with_classification_from_lines(lines, "normal");

@@ -15,10 +15,16 @@
 #include "core/utils/paths.h"
 #include "platform/desktop.h"
 #include "support/game_sim_session.h"
+#include "support/game_text.h"
+#include "support/tessera_run_session.h"
 #include "support/xvfb_session.h"
 
 namespace tessera {
 namespace {
+
+using namespace test::effect;
+// Of data/relic_effects.tsv: a long effect, so the stock fills three lines.
+constexpr std::int64_t DAGGERS_THREE = 7080000;
 
 // The simulator on the results screen of one purchase, and a shop over it.
 struct Walk {
@@ -36,8 +42,7 @@ struct Walk {
             {"currency", 100000},
             {"shop_scroll_presses", 4},
             {"shop_stock",
-             {{"normal",
-               {{"提升物理攻击力+2", "生命力+3", "持有越多弓，攻击力越高"}}}}}};
+             {{"normal", {test::shown_texts({PHYSICAL_ATTACK_2, VIGOR_3, DAGGERS_THREE})}}}}};
         if (!sim.start(scenario.dump())) {
             error = sim.error();
             return;
@@ -45,7 +50,8 @@ struct Walk {
         qputenv("DISPLAY", QByteArray::fromStdString(x.display()));
         override_roots(app_root.path().toStdString(), get_resource_root());
         presets = std::make_unique<PresetManager>();
-        presets->update_general_preset(RELIC_MODE_NORMAL, {"提升物理攻击力+2", "生命力+3"});
+        presets->update_general_preset(RELIC_MODE_NORMAL,
+                                       test::affix_entries({PHYSICAL_ATTACK_2, VIGOR_3}));
         desktop = platform::create_native_desktop();
         shop = std::make_unique<ShopAutomation>(*presets, &OCREngine::instance(), Settings(),
                                                 *desktop);

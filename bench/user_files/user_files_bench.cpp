@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/ocr_engine/effect_catalogue.h"
 #include "core/preset_manager/preset_manager.h"
 #include "core/settings/settings.h"
 #include "core/utils/json_file.h"
@@ -14,12 +15,20 @@
 namespace tessera {
 namespace {
 
+// Three entries of the shipped vocabulary, as a player's preset holds them.
+std::string preset_affixes() {
+    std::string list;
+    for (const std::int64_t id : {7001402, 7000002, 7000201})
+        list += (list.empty() ? "\"" : ", \"") + EffectCatalogue::shipped().find(id)->entry + "\"";
+    return "[" + list + "]";
+}
+
 std::string big_presets_file(std::size_t bytes) {
+    const std::string affixes = preset_affixes();
     std::string dedicated;
     for (int i = 0; dedicated.size() < bytes; ++i) {
-        dedicated += (i ? ",\"" : "\"") + std::to_string(i) +
-                     "\": {\"name\": \"预设" + std::to_string(i) +
-                     "\", \"affixes\": [\"提升物理攻击力+2\", \"生命力+3\", \"耐力+2\"]}";
+        dedicated += (i ? ",\"" : "\"") + std::to_string(i) + "\": {\"name\": \"预设" +
+                     std::to_string(i) + "\", \"affixes\": " + affixes + "}";
     }
     return "{\"version\": \"1.0\", \"normal_general\": null, \"deepnight_general\": null, "
            "\"normal_dedicated\": {" + dedicated +

@@ -1,11 +1,14 @@
 #include "ui/main_window.h"
 
+#include <QTimer>
+
 #include "core/utils/console.h"
 
 #include "core/preset_manager/preset_manager.h"
 #include "core/settings/settings.h"
 #include "ui/components/log_manager.h"
 #include "ui/config.h"
+#include "ui/widgets/info_bar.h"
 #include "ui/pages/page_about.h"
 #include "ui/pages/page_repo.h"
 #include "ui/pages/page_save.h"
@@ -31,6 +34,24 @@ MainWindow::MainWindow(QWidget* parent)
     });
     _add_pages();
     _connect_pages();
+    _tell_preset_renames();
+}
+
+// Shown once the window is up: the player's presets changed without a word
+// from them, so they hear why.
+void MainWindow::_tell_preset_renames() {
+    const std::vector<AffixRename> renames = preset_manager_->take_load_renames();
+    if (renames.empty())
+        return;
+    QString text = QStringLiteral("游戏更改了这些词条的写法，预设已随之更新：");
+    for (const AffixRename& rename : renames)
+        text += QStringLiteral("\n%1 → %2").arg(QString::fromStdString(rename.from),
+                                                QString::fromStdString(rename.to));
+    QTimer::singleShot(0, this, [this, text] {
+        InfoBarOptions options;
+        options.duration_ms = -1;  // stays until the player has read it
+        InfoBar::warning(QStringLiteral("预设词条已更新"), text, this, options);
+    });
 }
 
 MainWindow::~MainWindow() = default;

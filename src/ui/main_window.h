@@ -38,6 +38,7 @@ class MainWindow : public NavigationWindow {
   private:
     void _add_pages();
     void _connect_pages();
+    void _tell_preset_renames();
     // A page changed the shared store: both pages show its presets afresh.
     // The store is not read back from its file, which lags behind when a
     // write failed and would undo the change on screen.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -9,8 +10,10 @@
 #include "core/utils/json_file.h"
 #include "ui/components/log_manager.h"
 #include "ui/components/logger_widget.h"
+#include "ui/widgets/info_bar.h"
 #include "ui/widgets/switch_button.h"
 #include "support/file_size_limit.h"
+#include "support/game_text.h"
 #include "support/temp_roots.h"
 #include "ui/pages/page_about.h"
 #include "ui/pages/page_repo.h"
@@ -36,6 +39,38 @@ TEST_F(MainWindowTest, BuildsItsPagesAndCreatesTheUserFiles) {
     EXPECT_EQ(window.current_page(), window.shop_page()) << "the first page is shown at start";
     EXPECT_TRUE(std::filesystem::exists(data_file("settings.json")));
     EXPECT_TRUE(std::filesystem::exists(data_file("presets.json")));
+}
+
+// A presets file holding a wording the game has replaced: the window says
+// what it changed, once, and a second start says nothing.
+TEST_F(MainWindowTest, PresetsRewordedAtLoadAreToldOnce) {
+    std::string old_wording, new_entry;
+    for (const auto& [from, to] : tessera::test::game_effects().renamed()) {
+        old_wording = from;
+        new_entry = to;
+        break;
+    }
+    ASSERT_FALSE(old_wording.empty());
+    write_text(data_file("presets.json"),
+               R"({"normal_general": {"name": "通用", "affixes": [)" +
+                   tessera::Json(old_wording).dump() + "]}}");
+    auto bars = [](const tessera::MainWindow& window) {
+        return window.findChildren<tessera::InfoBar*>();
+    };
+    {
+        tessera::MainWindow window;
+        QCoreApplication::processEvents();
+        const auto shown = bars(window);
+        ASSERT_EQ(shown.size(), 1);
+        QString text;
+        for (const QLabel* label : shown.front()->findChildren<QLabel*>())
+            text += label->text();
+        EXPECT_TRUE(text.contains(QString::fromStdString(old_wording))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString(new_entry))) << text.toStdString();
+    }
+    tessera::MainWindow again;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bars(again).isEmpty());
 }
 
 TEST_F(MainWindowTest, AboutUnlockRevealsTheDeveloperCard) {
@@ -95,14 +130,15 @@ TEST_F(MainWindowTest, TheDebugLogSwitchIsSharedAndKept) {
 // which lags behind after a failed write and would undo the change.
 TEST_F(MainWindowTest, AChangeThatCouldNotBeWrittenStaysAfterTheBroadcast) {
     tessera::MainWindow window;
+    const std::string vigor = tessera::test::affix_entry(7000002);
     {
         tessera::test::FileSizeLimit full_disk(64);
-        window.preset_manager().update_general_preset("normal", {"体力+3"});
+        window.preset_manager().update_general_preset("normal", {vigor});
     }
     ASSERT_FALSE(window.preset_manager().last_save_error().empty());
     emit window.repo_page()->presets_modified();
     EXPECT_EQ(window.preset_manager().get_general_preset("normal")->affixes,
-              std::vector<std::string>{"体力+3"});
+              std::vector<std::string>{vigor});
 }
 
 TEST_F(MainWindowTest, UnwritableDataDirectoryStillStarts) {

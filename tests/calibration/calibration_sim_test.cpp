@@ -15,6 +15,7 @@
 #include "core/relic_detector/relic_detector.h"
 #include "core/relic_detector/relic_states.h"
 #include "core/shop_automation/shop_automation.h"
+#include "support/game_text.h"
 #include "support/game_sim_session.h"
 #include "support/temp_roots.h"
 #include "support/xvfb_session.h"
@@ -125,7 +126,7 @@ class CalibrationSimTest : public test::TempRootsTest {
 };
 
 Json relic(const std::string& state) {
-    return {{"state", state}, {"affixes", Json::array({"力气+3"})}};
+    return {{"state", state}, {"affixes", Json::array({test::shown_text(7000302)})}};
 }
 
 Json ritual() {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/game_text.h"
 #include "support/temp_roots.h"
 
 namespace fs = std::filesystem;
@@ -16,12 +17,20 @@ using tessera::RelicRecordFile;
 
 namespace {
 
+// An effect and a curse of data/relic_effects.tsv, as the records hold them.
+std::string effect_text() {
+    return tessera::test::affix_entry(7000002);
+}
+std::string curse_text() {
+    return tessera::test::affix_entry(6800000);
+}
+
 RelicRecord relic(int index, const std::string& timestamp = "") {
     RelicRecord record;
     record.timestamp = timestamp;
     record.index = index;
-    record.affixes = {{"体力+3", "体力+3", true, false, 0.95},
-                      {"降低最大血量", "降低最大血量", false, false, 0.8125}};
+    record.affixes = {{effect_text(), effect_text(), true, false, 0.95},
+                      {curse_text(), curse_text(), false, false, 0.8125}};
     return record;
 }
 
@@ -62,15 +71,15 @@ TEST_F(RelicRecordsTest, RoundTripKeepsOrderAndWritesTheHouseFormat) {
               "    \"index\": 3,\n"
               "    \"affixes\": [\n"
               "      {\n"
-              "        \"text\": \"体力+3\",\n"
-              "        \"cleaned_text\": \"体力+3\",\n"
+              "        \"text\": \"" + effect_text() + "\",\n"
+              "        \"cleaned_text\": \"" + effect_text() + "\",\n"
               "        \"is_positive\": true,\n"
               "        \"is_unknown\": false,\n"
               "        \"similarity\": 0.95\n"
               "      },\n"
               "      {\n"
-              "        \"text\": \"降低最大血量\",\n"
-              "        \"cleaned_text\": \"降低最大血量\",\n"
+              "        \"text\": \"" + curse_text() + "\",\n"
+              "        \"cleaned_text\": \"" + curse_text() + "\",\n"
               "        \"is_positive\": false,\n"
               "        \"is_unknown\": false,\n"
               "        \"similarity\": 0.8125\n"
@@ -144,9 +153,10 @@ TEST_F(RelicRecordsTest, ReadableEdgesAreAccepted) {
     // an older shop record without "is_positive" (a wanted affix), and nesting
     // just at the depth a record file has.
     write_text(sold_path(),
-               "[{\"index\": 4, \"affixes\": [{\"cleaned_text\": \"体力+3\", "
-               "\"is_positive\": false}]},"
-               " {\"index\": 5, \"affixes\": [{\"text\": \"生命力+3\", \"cleaned_text\": \"生命力+3\"}]}]");
+               "[{\"index\": 4, \"affixes\": [{\"cleaned_text\": \"" + curse_text() +
+                   "\", \"is_positive\": false}]},"
+                   " {\"index\": 5, \"affixes\": [{\"text\": \"" + effect_text() +
+                   "\", \"cleaned_text\": \"" + effect_text() + "\"}]}]");
     std::vector<RelicRecord> loaded;
     EXPECT_EQ(load_sold(&loaded), "");
     ASSERT_EQ(loaded.size(), 2u);
@@ -155,7 +165,7 @@ TEST_F(RelicRecordsTest, ReadableEdgesAreAccepted) {
     EXPECT_EQ(loaded[0].timestamp, "");
     EXPECT_EQ(loaded[0].index, 4);
     ASSERT_EQ(loaded[0].affixes.size(), 1u);
-    EXPECT_EQ(loaded[0].affixes[0].text, "体力+3");
+    EXPECT_EQ(loaded[0].affixes[0].text, curse_text());
     EXPECT_FALSE(loaded[0].affixes[0].is_positive);
 
     fs::remove(sold_path());

@@ -21,6 +21,7 @@
 #include "core/utils/json_file.h"
 #include "core/utils/paths.h"
 #include "platform/desktop.h"
+#include "support/game_text.h"
 #include "support/temp_roots.h"
 #include "support/test_run.h"
 #include "support/xvfb_session.h"
@@ -130,8 +131,9 @@ ScreenTextReader ocr_reader() {
     };
 }
 
-Json relic(const std::string& mode, const std::string& state, const std::string& affix) {
-    return {{"mode", mode}, {"state", state}, {"affixes", Json::array({affix})}};
+// A relic with one effect of data/relic_effects.tsv, as the screen shows it.
+Json relic(const std::string& mode, const std::string& state, std::int64_t effect) {
+    return {{"mode", mode}, {"state", state}, {"affixes", Json::array({test::shown_text(effect)})}};
 }
 
 // Normal relics in every state, then Deep of Night ones.
@@ -141,10 +143,10 @@ Json ritual_scenario() {
             {"sort_dialog_first", true},
             {"filter", {{"normal", true}, {"deepnight", true}}},
             {"relics",
-             {relic("normal", "Light", "力气+3"), relic("normal", "F", "智力+2"),
-              relic("normal", "E", "精神+1"), relic("normal", "FE", "信仰+2"),
-              relic("normal", "O", "感应+3"), relic("normal", "Light", "耐力+1"),
-              relic("deepnight", "Light", "力气+1"), relic("deepnight", "E", "智力+3")}}};
+             {relic("normal", "Light", 7000302), relic("normal", "F", 7000501),
+              relic("normal", "E", 7000100), relic("normal", "FE", 7000601),
+              relic("normal", "O", 7000702), relic("normal", "Light", 7000200),
+              relic("deepnight", "Light", 7000300), relic("deepnight", "E", 7000502)}}};
 }
 
 TEST(SimEndToEnd, FindsTheWindowAndCapturesWhatTheSimulatorDrew) {

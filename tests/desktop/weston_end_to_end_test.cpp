@@ -13,6 +13,7 @@
 #include "core/automation/game_window_capture.h"
 #include "core/relic_detector/relic_detector.h"
 #include "platform/desktop.h"
+#include "support/game_text.h"
 #include "support/game_sim_session.h"
 #include "support/test_run.h"
 #include "support/weston_session.h"
@@ -54,9 +55,11 @@ class WestonEndToEnd : public ::testing::Test {
 
     // A simulator showing one relic, selected, in `state`.
     static std::string scenario(int width, int height, const std::string& state) {
+        const Json relic = {{"state", state},
+                            {"affixes", Json::array({test::shown_text(7000302)})}};
         return Json{{"client_size", {width, height}},
                     {"start_screen", "ritual"},
-                    {"relics", Json::array({{{"state", state}, {"affixes", {"力气+3"}}}})}}
+                    {"relics", Json::array({relic})}}
             .dump();
     }
 

@@ -1,5 +1,5 @@
-// Recognition plus correction on rendered affix lines: every vocabulary entry
-// once, at the four line heights (720p to 2160p), in two fonts, some with
+// Recognition plus correction on rendered affix lines: every effect of the
+// game once, at the four line heights (720p to 2160p), in two fonts, some with
 // noise, blur or JPEG artefacts; then the same lines on each lower SIMD path
 // of our layers, which must read the same texts.
 #include <gtest/gtest.h>
@@ -12,6 +12,8 @@
 #include "core/ocr_engine/text_postprocess.h"
 #include "core/ocr_engine/vocabulary.h"
 #include "line_renderer.h"
+#include "shipped_engine.h"
+#include "support/game_text.h"
 #include "support/temp_roots.h"
 
 namespace tessera {
@@ -31,13 +33,13 @@ test::LineStyle style_for(size_t i) {
 
 TEST(Accuracy, VocabularyLinesAreCorrectedToTheirEntry) {
     std::string error;
-    auto rec = PaddleLineRecognizer::load(
-        (test::source_root() / "resources/models/ch_PP-OCRv4_rec_infer.onnx").string(),
-        (test::source_root() / "resources/models/ppocr_keys_v1.txt").string(), error);
+    auto rec = test::shipped_recognizer(test::source_root().string(), error);
     ASSERT_TRUE(rec) << error;
     const std::string data = (test::source_root() / "data").string();
 
-    size_t lines = 0, raw_exact = 0, corrected_right = 0;
+    // Every effect the game can put on a relic, drawn as the game writes it:
+    // full-width tiers, and the two lines of an effect the game breaks.
+    size_t lines = 0, effects = 0, raw_exact = 0, corrected_right = 0;
     std::set<std::string> seen;
     std::vector<cv::Mat> images;
     std::vector<std::string> texts;
@@ -47,31 +49,53 @@ TEST(Accuracy, VocabularyLinesAreCorrectedToTheirEntry) {
         const VocabularyLoader loader(data, mode);
         ASSERT_TRUE(loader.ok()) << loader.error();
         const EntryCorrector corrector(loader.entries(), CORRECTION_CONFIG.similarity_threshold);
-        for (const auto& entry : loader.entries()) {
-            if (!seen.insert(entry).second)
+        for (const RelicEffect& effect : test::game_effects().effects()) {
+            const bool of_mode = mode == "normal" ? effect.list == EFFECT_LIST_NORMAL
+                                                  : effect.list == EFFECT_LIST_DEEPNIGHT ||
+                                                        effect.list == EFFECT_LIST_CURSE;
+            if (!of_mode || !seen.insert(effect.entry).second)
                 continue;  // entries shared by both modes: read once
-            const test::LineStyle style = style_for(lines++);
-            images.push_back(test::render_line(entry, style));
-            const LineReading reading = rec->read_line(images.back());
-            const std::string text = reading.texts.empty() ? "" : reading.texts.front();
-            texts.push_back(text);
-            const auto entries = split_entries(text);
+            ++effects;
+            const test::LineStyle style = style_for(lines);
+            std::string shown = test::shown_text(effect.id);
+            std::vector<std::string> read_lines;
+            for (size_t start = 0;;) {
+                const size_t cut = shown.find('\n', start);
+                images.push_back(test::render_line(shown.substr(start, cut - start), style));
+                ++lines;
+                const LineReading reading = rec->read_line(images.back());
+                texts.push_back(reading.texts.empty() ? "" : reading.texts.front());
+                read_lines.push_back(texts.back());
+                if (cut == std::string::npos)
+                    break;
+                start = cut + 1;
+            }
+            std::vector<std::string> entries;
+            for (const LineEntry& e : split_line_entries(read_lines))
+                entries.push_back(e.text);
             std::streambuf* previous = std::cout.rdbuf(quiet.rdbuf());
             const auto infos = correct_entries_with_info(entries, corrector);
             std::cout.rdbuf(previous);
-            raw_exact += entries.size() == 1 && entries.front() == entry;
-            const bool right =
-                infos.size() == 1 && infos.front().is_corrected && infos.front().text == entry;
+            std::string joined;
+            for (const auto& e : entries)
+                joined += e;
+            raw_exact += joined == effect.entry;
+            const bool right = infos.size() == 1 && infos.front().is_corrected &&
+                               infos.front().text == effect.entry;
             corrected_right += right;
             if (!right) {
-                misses << "  h" << style.line_height << " " << style.font_family << ": '" << entry
-                       << "' read '" << text << "'\n";
+                std::string read;
+                for (const auto& l : read_lines)
+                    read += (read.empty() ? "'" : " / '") + l + "'";
+                misses << "  h" << style.line_height << " " << style.font_family << ": '"
+                       << effect.entry << "' read " << read << "\n";
             }
         }
     }
-    const double raw_rate = 100.0 * raw_exact / lines;
-    const double rate = 100.0 * corrected_right / lines;
-    std::cout << "[accuracy] " << lines << " lines: raw exact " << raw_rate
+    const double raw_rate = 100.0 * raw_exact / effects;
+    const double rate = 100.0 * corrected_right / effects;
+    std::cout << "[accuracy] " << effects << " effects on " << lines << " lines: raw exact "
+              << raw_rate
               << "%, corrected to the right entry " << rate << "%\n"
               << misses.str();
     EXPECT_GE(rate, 99.0) << misses.str();

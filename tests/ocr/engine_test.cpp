@@ -8,6 +8,7 @@
 
 #include "core/ocr_engine/ocr_engine.h"
 #include "fake_pipeline.h"
+#include "support/game_text.h"
 #include "support/temp_roots.h"
 
 namespace tessera {
@@ -37,10 +38,10 @@ class EngineTest : public test::TempRootsTest {
     void SetUp() override {
         test::TempRootsTest::SetUp();
         use_temp_resource_root();
-        write_text(resource_root() / "data/normal.txt", "力量+3\n提升攻击力\n");
-        write_text(resource_root() / "data/normal_special.txt", "提升对夜之王的攻击力\n");
-        write_text(resource_root() / "data/deepnight_pos.txt", "提升物理攻击力\n");
-        write_text(resource_root() / "data/deepnight_neg.txt", "降低最大血量\n持续减少血量\n");
+        write_text(resource_root() / "data/normal.txt", strength + "\n" + hp + "\n");
+        write_text(resource_root() / "data/normal_special.txt", hermit + "\n");
+        write_text(resource_root() / "data/deepnight_pos.txt", physical + "\n");
+        write_text(resource_root() / "data/deepnight_neg.txt", dying + "\n" + hp_loss + "\n");
         auto fake = std::make_unique<test::FakePipeline>();
         fake_ = fake.get();
         CaptureStdout quiet;
@@ -48,6 +49,13 @@ class EngineTest : public test::TempRootsTest {
         engine_->set_retry_pause_ms(1);
     }
 
+    // A throwaway vocabulary of the game's texts, one file each.
+    const std::string strength = test::affix_entry(7000302);
+    const std::string hp = test::affix_entry(7000090);
+    const std::string hermit = test::affix_entry(7032900);  // broken over two lines on screen
+    const std::string physical = test::affix_entry(7001400);
+    const std::string dying = test::affix_entry(6851700);    // a curse
+    const std::string hp_loss = test::affix_entry(6850500);  // a curse
     test::FakePipeline* fake_ = nullptr;
     std::unique_ptr<OCREngine> engine_;
 };
@@ -80,9 +88,11 @@ TEST_F(EngineTest, BlankLines) {
 
 TEST_F(EngineTest, SingleLineRead) {
     CaptureStdout out;
-    EXPECT_EQ(engine_->recognize_single_line(fake_->line({" 力量", "+3 "}, {0.9, 0.5})),
-              std::make_pair(std::string("力量+3"), 0.9));
-    EXPECT_NE(out.text().find("[单行OCR] 识别结果: '力量+3' (置信度: 0.9000)"), std::string::npos);
+    EXPECT_EQ(engine_->recognize_single_line(
+                  fake_->line({" " + strength.substr(0, 6), strength.substr(6) + " "}, {0.9, 0.5})),
+              std::make_pair(strength, 0.9));
+    EXPECT_NE(out.text().find("[单行OCR] 识别结果: '" + strength + "' (置信度: 0.9000)"),
+              std::string::npos);
     EXPECT_NE(out.text().find("[OCR耗时] recognize_single_line: "), std::string::npos);
     EXPECT_EQ(engine_->recognize_single_line(fake_->line({"一"})),
               std::make_pair(std::string(""), 0.0));
@@ -118,7 +128,7 @@ TEST_F(EngineTest, VocabularySwitch) {
     EXPECT_TRUE(engine_->load_vocabulary("deepnight"));
     EXPECT_EQ(engine_->current_mode(), "deepnight");
     EXPECT_EQ(engine_->corrector()->entries(),
-              (std::vector<std::string>{"提升物理攻击力", "降低最大血量", "持续减少血量"}));
+              (std::vector<std::string>{physical, dying, hp_loss}));
     EXPECT_NE(out.text().find("词条库加载完成 (共3条)"), std::string::npos);
 
     EXPECT_FALSE(engine_->load_vocabulary("legendary"));
@@ -145,15 +155,15 @@ TEST_F(EngineTest, UnreadableVocabularyKeepsPrevious) {
 
 TEST_F(EngineTest, ClassifiesNormalAffixes) {
     CaptureStdout out;
-    const std::vector<cv::Mat> lines = {fake_->line({"力量+3"}), fake_->line({"提升攻击"}),
+    const std::vector<cv::Mat> lines = {fake_->line({strength}), fake_->line({hp.substr(0, 12)}),
                                         cv::Mat(24, 200, CV_8UC3, cv::Scalar(0)),
                                         fake_->line({"完全无关的文字"})};
     const ClassificationResult r =
         engine_->recognize_with_classification_from_lines(lines, "normal");
     ASSERT_TRUE(r.success);
     ASSERT_EQ(r.affixes.size(), 2u);
-    EXPECT_EQ(r.affixes[0].cleaned_text, "力量+3");
-    EXPECT_EQ(r.affixes[1].cleaned_text, "提升攻击力");
+    EXPECT_EQ(r.affixes[0].cleaned_text, strength);
+    EXPECT_EQ(r.affixes[1].cleaned_text, hp);
     for (const auto& a : r.affixes) {
         EXPECT_EQ(a.text, a.cleaned_text);
         EXPECT_TRUE(a.is_positive);
@@ -174,9 +184,8 @@ TEST_F(EngineTest, ClassifiesNormalAffixes) {
 
 TEST_F(EngineTest, ClassifiesDeepnightSignsAndSwitchesOnce) {
     CaptureStdout out;
-    const std::vector<cv::Mat> lines = {fake_->line({"降低最大血量"}),
-                                        fake_->line({"提升物理攻击力"}),
-                                        fake_->line({"持续减少血量"})};
+    const std::vector<cv::Mat> lines = {fake_->line({dying}), fake_->line({physical}),
+                                        fake_->line({hp_loss})};
     ClassificationResult r = engine_->recognize_with_classification_from_lines(lines, "deepnight");
     ASSERT_TRUE(r.success);
     ASSERT_EQ(r.affixes.size(), 3u);
@@ -230,7 +239,7 @@ TEST_F(EngineTest, NoCorrectorKeepsNothing) {
     EXPECT_FALSE(bare->current_mode().has_value());
     EXPECT_NE(out.text().find("[警告] 词条库加载失败: "), std::string::npos);
     EXPECT_NE(out.text().find("将继续使用OCR结果，不进行纠错"), std::string::npos);
-    const auto r = bare->recognize_with_classification_from_lines({f->line({"力量+3"})});
+    const auto r = bare->recognize_with_classification_from_lines({f->line({strength})});
     EXPECT_FALSE(r.success);
     EXPECT_EQ(r.retry_count, 3);
 }
@@ -239,10 +248,8 @@ TEST_F(EngineTest, TwoRunsNeverInterleave) {
     // A slow recogniser and two runs in two modes: the lock must keep each
     // classified read whole, so each sees its own vocabulary all through.
     fake_->delay_ms = 5;
-    const std::vector<cv::Mat> normal_lines = {fake_->line({"力量+3"}),
-                                               fake_->line({"提升攻击力"})};
-    const std::vector<cv::Mat> deep_lines = {fake_->line({"降低最大血量"}),
-                                             fake_->line({"提升物理攻击力"})};
+    const std::vector<cv::Mat> normal_lines = {fake_->line({strength}), fake_->line({hp})};
+    const std::vector<cv::Mat> deep_lines = {fake_->line({dying}), fake_->line({physical})};
     CaptureStdout out;
     auto run = [&](const std::vector<cv::Mat>& lines, const std::string& mode) {
         int ok = 0;
@@ -269,10 +276,11 @@ bool same_pixels(const cv::Mat& a, const cv::Mat& b) {
 }
 
 TEST_F(EngineTest, LinesUnder85PercentOrUnmatchedGoToTheSinkWithTheirPicture) {
-    const cv::Mat exact = fake_->line({"力量+3"});
-    const cv::Mat low = fake_->line({"力量+9"});       // 0.75: corrected, but barely
-    const cv::Mat close = fake_->line({"提升攻击"});   // 0.89: corrected, not reported
-    const cv::Mat unknown = fake_->line({"完全不认识的文字"});
+    const std::string misread = strength.substr(0, 3) + "X" + strength.substr(6);
+    const cv::Mat exact = fake_->line({strength});
+    const cv::Mat low = fake_->line({misread});            // 0.75: corrected, but barely
+    const cv::Mat close = fake_->line({hp.substr(0, 15)});  // 0.91: corrected, not reported
+    const cv::Mat unknown = fake_->line({"完全不认识的血量文字"});  // no text of the game
     const cv::Mat blank(24, 200, CV_8UC3, cv::Scalar(0, 0, 0));
     CollectingSink sink;
     CaptureStdout quiet;
@@ -282,12 +290,12 @@ TEST_F(EngineTest, LinesUnder85PercentOrUnmatchedGoToTheSinkWithTheirPicture) {
     EXPECT_EQ(result.affixes.size(), 3u);
 
     ASSERT_EQ(sink.lines.size(), 2u);
-    EXPECT_EQ(sink.lines[0].text, "力量+9");
-    EXPECT_EQ(sink.lines[0].best_entry, "力量+3");
+    EXPECT_EQ(sink.lines[0].text, misread);
+    EXPECT_EQ(sink.lines[0].best_entry, strength);
     EXPECT_DOUBLE_EQ(sink.lines[0].similarity, 0.75);
     EXPECT_EQ(sink.lines[0].mode, "normal");
     EXPECT_TRUE(same_pixels(sink.lines[0].image, low));
-    EXPECT_EQ(sink.lines[1].text, "完全不认识的文字");
+    EXPECT_EQ(sink.lines[1].text, "完全不认识的血量文字");
     EXPECT_LT(sink.lines[1].similarity, CORRECTION_CONFIG.similarity_threshold);
     EXPECT_FALSE(sink.lines[1].best_entry.empty());
     EXPECT_TRUE(same_pixels(sink.lines[1].image, unknown));
@@ -297,16 +305,19 @@ TEST_F(EngineTest, LinesUnder85PercentOrUnmatchedGoToTheSinkWithTheirPicture) {
 }
 
 TEST_F(EngineTest, SinkHearsOnlyTheReturnedTryAndSeesBothHalvesOfAMergedLine) {
-    const cv::Mat first = fake_->line({"提升对夜"});
-    const cv::Mat second = fake_->line({"之王的攻去刀"});  // merged: 0.8
+    // The two lines of an effect the game breaks, four characters misread: 0.85.
+    const std::string shown = test::shown_text(7032900);
+    const std::string tail = shown.substr(shown.find('\n') + 1);
+    const cv::Mat first = fake_->line({shown.substr(0, shown.find('\n'))});
+    const cv::Mat second = fake_->line({tail.substr(0, tail.size() - 12) + "甲乙丙丁"});
     CollectingSink sink;
     CaptureStdout quiet;
     const ClassificationResult merged =
         engine_->recognize_with_classification_from_lines({first, second}, "normal", &sink);
     ASSERT_EQ(merged.affixes.size(), 1u);
-    EXPECT_EQ(merged.affixes[0].cleaned_text, "提升对夜之王的攻击力");
+    EXPECT_EQ(merged.affixes[0].cleaned_text, hermit);
     ASSERT_EQ(sink.lines.size(), 1u);
-    EXPECT_EQ(sink.lines[0].text, "提升对夜之王的攻去刀");
+    EXPECT_EQ(sink.lines[0].text, hermit.substr(0, hermit.size() - 12) + "甲乙丙丁");
     cv::Mat both;
     cv::vconcat(first, second, both);
     EXPECT_TRUE(same_pixels(sink.lines[0].image, both));
@@ -321,7 +332,7 @@ TEST_F(EngineTest, SinkHearsOnlyTheReturnedTryAndSeesBothHalvesOfAMergedLine) {
 }
 
 TEST_F(EngineTest, EntryAddedToTheUserVocabularyIsCorrectedToOnTheNextRead) {
-    write_text(app_root() / "data/user_vocabulary/deepnight.txt", "提升雷击\n\xFF\n提升雷击\n");
+    write_text(app_root() / "data/user_vocabulary/deepnight.txt", "自定义甲\n\xFF\n自定义甲\n");
     const cv::Mat line = fake_->line({"完全不认识的文字"});
     CaptureStdout out;
     EXPECT_FALSE(engine_->recognize_with_classification_from_lines({line}, "normal").success);
@@ -337,7 +348,7 @@ TEST_F(EngineTest, EntryAddedToTheUserVocabularyIsCorrectedToOnTheNextRead) {
     EXPECT_EQ(out.count("用户词条库已更改"), 1);
 
     // The other mode's file, bad lines and all, comes in with its mode.
-    EXPECT_TRUE(engine_->recognize_with_classification_from_lines({fake_->line({"提升雷击"})},
+    EXPECT_TRUE(engine_->recognize_with_classification_from_lines({fake_->line({"自定义甲"})},
                                                                   "deepnight")
                     .success);
     EXPECT_EQ(engine_->corrector()->entries().size(), 4u);

@@ -15,6 +15,7 @@
 #include "core/ocr_engine/network/simd_dispatch.h"
 #include "core/ocr_engine/paddle_line_recognizer.h"
 #include "line_renderer.h"
+#include "support/game_text.h"
 #include "support/temp_roots.h"
 
 namespace tessera {
@@ -35,10 +36,10 @@ std::string read_bytes(const std::string& path) {
 }
 
 TEST(CtcDecoder, CollapsesRepeatsAndDropsBlanks) {
-    const CtcDecoder decoder({"力", "量", "+", "3"});  // classes: 0 blank, 1..4, 5 space
+    const CtcDecoder decoder({"甲", "乙", "+", "3"});  // classes: 0 blank, 1..4, 5 space
     const int classes = decoder.class_count();
     ASSERT_EQ(classes, 6);
-    // Best class per step: 1 1 0 1 2 5 3 3 0 -> 力 力 量 ␠ +
+    // Best class per step: 1 1 0 1 2 5 3 3 0 -> 甲 甲 乙 ␠ +
     const std::vector<std::pair<int, float>> steps = {{1, 0.9f}, {1, 0.5f}, {0, 0.99f},
                                                       {1, 0.7f}, {2, 0.6f}, {5, 0.8f},
                                                       {3, 1.0f}, {3, 0.2f}, {0, 0.9f}};
@@ -50,7 +51,7 @@ TEST(CtcDecoder, CollapsesRepeatsAndDropsBlanks) {
     }
     const DecodedLine line =
         decoder.decode(probs.data(), static_cast<int>(steps.size()), classes, 8);
-    EXPECT_EQ(line.text, "力力量 +");
+    EXPECT_EQ(line.text, "甲甲乙 +");
     EXPECT_NEAR(line.score, (0.9 + 0.7 + 0.6 + 0.8 + 1.0) / 5, 1e-6);
     EXPECT_EQ(decoder.decode(probs.data(), 0, classes, 8).score, 0.0);
     // From logits (any per-step offset): same text, same probabilities.
@@ -146,20 +147,21 @@ TEST_F(RecognizerTest, ReadsAtEveryLineHeight) {
     for (int h : {16, 24, 32, 48}) {
         test::LineStyle style;
         style.line_height = h;
-        EXPECT_EQ(read(test::render_line("【追踪者】技艺的使用次数+1", style)),
-                  "【追踪者】技艺的使用次数+1")
+        EXPECT_EQ(read(test::render_line(test::affix_entry(7033200), style)),
+                  test::affix_entry(7033200))
             << h;
     }
 }
 
 TEST_F(RecognizerTest, OddImages) {
     test::LineStyle style;
-    const cv::Mat bgr = test::render_line("力量+3", style);
+    const std::string strength = test::affix_entry(7000302);
+    const cv::Mat bgr = test::render_line(strength, style);
     cv::Mat grey, bgra;
     cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
     cv::cvtColor(bgr, bgra, cv::COLOR_BGR2BGRA);
-    EXPECT_EQ(read(grey), "力量+3");
-    EXPECT_EQ(read(bgra), "力量+3");
+    EXPECT_EQ(read(grey), strength);
+    EXPECT_EQ(read(bgra), strength);
     EXPECT_EQ(read(cv::Mat()), "");
     EXPECT_EQ(read(cv::Mat(1, 1, CV_8UC3, cv::Scalar(255, 255, 255))), "");
     EXPECT_EQ(read(cv::Mat(24, 300, CV_8UC3, cv::Scalar(30, 30, 30))), "");
@@ -167,9 +169,9 @@ TEST_F(RecognizerTest, OddImages) {
     // 10000 px wide: text at the start only, then text at both ends, which
     // leaves the whole width after trimming and is squeezed to the maximum.
     style.width = 10000;
-    EXPECT_EQ(read(test::render_line("力量+3", style)), "力量+3");
-    cv::Mat both = test::render_line("力量+3", style);
-    cv::Mat tail = test::render_line("灵巧+2", test::LineStyle{});
+    EXPECT_EQ(read(test::render_line(strength, style)), strength);
+    cv::Mat both = test::render_line(strength, style);
+    cv::Mat tail = test::render_line(test::affix_entry(7000401), test::LineStyle{});
     tail.copyTo(both(cv::Rect(both.cols - tail.cols, 0, tail.cols, tail.rows)));
     const LineReading wide = recognizer_->read_line(both);
     EXPECT_TRUE(wide.error.empty()) << wide.error;
@@ -180,8 +182,9 @@ TEST_F(RecognizerTest, OddImages) {
 
 TEST_F(RecognizerTest, BatchedReadsMatchSingleReads) {
     std::vector<cv::Mat> lines;
-    std::vector<std::string> texts = {"力量+3", "提升物理攻击力", "",
-                                      "【隐士】发动绝招时自己陷入异常状态出血，提升攻击力"};
+    // The longest one-line effect among them.
+    std::vector<std::string> texts = {test::affix_entry(7000302), test::affix_entry(7001400), "",
+                                      test::affix_entry(7034400)};
     for (const auto& t : texts)
         lines.push_back(t.empty() ? cv::Mat(24, 300, CV_8UC3, cv::Scalar(20, 20, 20))
                                   : test::render_line(t, {}));
@@ -209,7 +212,7 @@ TEST(FastLayers, MatchOpenCvReferenceAtEveryWidth) {
     ASSERT_TRUE(fast.outputs_logits);
     cv::dnn::Net ref_net = cv::dnn::readNetFromONNX(ref.bytes.data(), ref.bytes.size());
     cv::dnn::Net fast_net = cv::dnn::readNetFromONNX(fast.bytes.data(), fast.bytes.size());
-    const cv::Mat line = test::render_line("【铁之眼】延长绝招的标记效果时间", {});
+    const cv::Mat line = test::render_line(test::affix_entry(7270100), {});
     std::map<int, cv::Mat> reference;
     const SimdLevel own = simd_level();
     // Every SIMD path of ours (104 px leaves partial tiles everywhere).

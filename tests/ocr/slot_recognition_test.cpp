@@ -10,8 +10,9 @@
 #include <sstream>
 
 #include "core/ocr_engine/ocr_engine.h"
-#include "core/ocr_engine/paddle_line_recognizer.h"
 #include "line_renderer.h"
+#include "shipped_engine.h"
+#include "support/game_text.h"
 #include "support/temp_roots.h"
 
 namespace tessera {
@@ -30,14 +31,8 @@ class SlotRecognitionTest : public test::TempRootsTest {
   protected:
     static void SetUpTestSuite() {
         std::string error;
-        auto recognizer = PaddleLineRecognizer::load(
-            (test::source_root() / "resources/models/ch_PP-OCRv4_rec_infer.onnx").string(),
-            (test::source_root() / "resources/models/ppocr_keys_v1.txt").string(), error);
-        ASSERT_TRUE(recognizer) << error;
-        std::ostringstream quiet;
-        std::streambuf* previous = std::cout.rdbuf(quiet.rdbuf());
-        engine_ = new OCREngine(std::move(recognizer));
-        std::cout.rdbuf(previous);
+        engine_ = test::quiet_shipped_engine(test::source_root().string(), error).release();
+        ASSERT_TRUE(engine_) << error;
         engine_->set_retry_pause_ms(1);
     }
     static void TearDownTestSuite() {
@@ -48,11 +43,19 @@ class SlotRecognitionTest : public test::TempRootsTest {
 };
 OCREngine* SlotRecognitionTest::engine_ = nullptr;
 
-constexpr const char* UNKNOWN = "未知的神秘效果";             // in no vocabulary
+constexpr const char* UNKNOWN = "未知的神秘效果";             // in no vocabulary: not the game's
 constexpr const char* HINT = "【F2】10个【F】确认【Q】取消";  // the purchase dialog's key hints
-constexpr const char* HERMIT = "【隐士】发动绝招时自己陷入异常状态出血，提升攻击力";
 
 TEST_F(SlotRecognitionTest, EachSlotIsReadOnItsOwn) {
+    using test::affix_entry;
+    using test::shown_text;
+    // Drawn as the game writes them; read back as their entries.
+    const std::string vigor = shown_text(7000002), vigor_entry = affix_entry(7000002);
+    const std::string attack = shown_text(7001402), attack_entry = affix_entry(7001402);
+    const std::string curse = shown_text(6800000), curse_entry = affix_entry(6800000);
+    const std::string hermit = shown_text(7032900);
+    const std::string hermit_first = hermit.substr(0, hermit.find('\n'));
+    const std::string hermit_second = hermit.substr(hermit.find('\n') + 1);
     struct Unknown {
         std::string text;
         size_t line;  // the line image of its picture
@@ -60,24 +63,24 @@ TEST_F(SlotRecognitionTest, EachSlotIsReadOnItsOwn) {
     struct Case {
         const char* name;
         const char* mode;
-        std::array<const char*, 6> lines;  // "" a blank line
+        std::array<std::string, 6> lines;  // "" a blank line
         std::vector<std::string> affixes;  // cleaned texts, in order
         std::vector<Unknown> unknown;      // what reaches the sink, in order
     } cases[] = {
         {"unknown affix before two wanted ones",
          "normal",
-         {UNKNOWN, "", "生命力+3", "", "提升物理攻击力+2", ""},
-         {"生命力+3", "提升物理攻击力+2"},
+         {UNKNOWN, "", vigor, "", attack, ""},
+         {vigor_entry, attack_entry},
          {{UNKNOWN, 0}}},
         {"unknown affix and one known",
          "normal",
-         {UNKNOWN, "", "生命力+3", "", "", ""},
-         {"生命力+3"},
+         {UNKNOWN, "", vigor, "", "", ""},
+         {vigor_entry},
          {{UNKNOWN, 0}}},
         {"unknown affix between two known",
          "normal",
-         {"生命力+3", "", UNKNOWN, "", "提升物理攻击力+2", ""},
-         {"生命力+3", "提升物理攻击力+2"},
+         {vigor, "", UNKNOWN, "", attack, ""},
+         {vigor_entry, attack_entry},
          {{UNKNOWN, 2}}},
         {"two unknown affixes stay two",
          "normal",
@@ -86,36 +89,36 @@ TEST_F(SlotRecognitionTest, EachSlotIsReadOnItsOwn) {
          {{UNKNOWN, 0}, {"完全陌生的词条效果", 2}}},
         {"affix broken over its slot's two lines",
          "normal",
-         {"【隐士】发动绝招时", "自己陷入异常状态出血，提升攻击力", "生命力+3", "", "", ""},
-         {HERMIT, "生命力+3"},
+         {hermit_first, hermit_second, vigor, "", "", ""},
+         {affix_entry(7032900), vigor_entry},
          {}},
         {"two affixes run together on one line",
          "normal",
-         {"生命力+31提升物理攻击力+2", "", "", "", "", ""},
-         {"生命力+3", "提升物理攻击力+2"},
+         {vigor_entry + "1" + attack_entry, "", "", "", "", ""},
+         {vigor_entry, attack_entry},
          {}},
         {"run-together marker at the end of a slot",
          "normal",
-         {"生命力+31", "", "提升物理攻击力+2", "", "", ""},
-         {"生命力+3", "提升物理攻击力+2"},
+         {vigor_entry + "1", "", attack, "", "", ""},
+         {vigor_entry, attack_entry},
          {}},
         {"unknown affix over a known negative one in its slot",
          "deepnight",
-         {UNKNOWN, "降低最大血量", "提升物理攻击力+2", "", "", ""},
-         {"降低最大血量", "提升物理攻击力+2"},
+         {UNKNOWN, curse, attack, "", "", ""},
+         {curse_entry, attack_entry},
          {{UNKNOWN, 0}}},
         {"key hints in the affix area beside an affix",
          "normal",
-         {HINT, "", "生命力+3", "", "", ""},
-         {"生命力+3"},
+         {HINT, "", vigor, "", "", ""},
+         {vigor_entry},
          {}},
         {"key hints alone", "normal", {HINT, "", "", "", "", ""}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<cv::Mat> images;
-        for (const char* text : c.lines) {
-            images.push_back(*text ? test::render_line(text, {})
+        for (const std::string& text : c.lines) {
+            images.push_back(!text.empty() ? test::render_line(text, {})
                                    : cv::Mat(24, 400, CV_8UC3, cv::Scalar(19, 21, 24)));
         }
         CollectingSink sink;

@@ -8,6 +8,7 @@
 
 #include "core/utils/json_file.h"
 #include "line_renderer.h"
+#include "support/game_text.h"
 #include "support/temp_roots.h"
 
 namespace tessera {
@@ -44,10 +45,13 @@ class ToolTest : public test::TempRootsTest {};
 TEST_F(ToolTest, ReadsFilesAndDirectoriesInOrder) {
     const auto dir = app_root() / "lines";
     std::filesystem::create_directories(dir);
-    cv::imwrite((dir / "b.png").string(), test::render_line("灵巧+2", {}));
-    cv::imwrite((dir / "a.png").string(), test::render_line("力量+3", {}));
+    const std::string dexterity = test::affix_entry(7000401);
+    const std::string strength = test::affix_entry(7000302);
+    const std::string hp = test::affix_entry(7000090);
+    cv::imwrite((dir / "b.png").string(), test::render_line(dexterity, {}));
+    cv::imwrite((dir / "a.png").string(), test::render_line(strength, {}));
     const auto single = app_root() / "single.png";
-    cv::imwrite(single.string(), test::render_line("提升攻击力", {}));
+    cv::imwrite(single.string(), test::render_line(hp, {}));
     write_text(app_root() / "broken.png", "not an image");
 
     ToolRun r =
@@ -55,9 +59,10 @@ TEST_F(ToolTest, ReadsFilesAndDirectoriesInOrder) {
     EXPECT_EQ(r.code, 0) << r.err;
     auto lines = split_lines(r.out);
     ASSERT_EQ(lines.size(), 3u) << r.out;
-    EXPECT_EQ(lines[0].rfind(single.string() + "\t提升攻击力\t0.", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind((dir / "a.png").string() + "\t力量+3\t", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[2].rfind((dir / "b.png").string() + "\t灵巧+2\t", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[0].rfind(single.string() + "\t" + hp + "\t", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind((dir / "a.png").string() + "\t" + strength + "\t", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind((dir / "b.png").string() + "\t" + dexterity + "\t", 0), 0u)
+        << lines[2];
     // Four tab-separated fields: score with four decimals, milliseconds with one.
     const auto last_tab = lines[1].rfind('\t');
     const auto score_tab = lines[1].rfind('\t', last_tab - 1);
@@ -79,8 +84,9 @@ TEST_F(ToolTest, ReadsFilesAndDirectoriesInOrder) {
 
 TEST_F(ToolTest, ClassifiesOneRelic) {
     std::vector<QString> files;
-    for (const char* text : {"力量+3", "提升攻击力"}) {
-        const auto path = app_root() / (std::string(text) + ".png");
+    const std::vector<std::string> texts = test::affix_entries({7000302, 7000090});
+    for (const std::string& text : texts) {
+        const auto path = app_root() / (text + ".png");
         cv::imwrite(path.string(), test::render_line(text, {}));
         files.push_back(QString::fromStdString(path.string()));
     }
@@ -89,8 +95,8 @@ TEST_F(ToolTest, ClassifiesOneRelic) {
     const Json j = Json::parse(r.out);
     EXPECT_TRUE(j["success"].get<bool>());
     ASSERT_EQ(j["affixes"].size(), 2u);
-    EXPECT_EQ(j["affixes"][0]["cleaned_text"], "力量+3");
-    EXPECT_EQ(j["affixes"][1]["cleaned_text"], "提升攻击力");
+    EXPECT_EQ(j["affixes"][0]["cleaned_text"], texts[0]);
+    EXPECT_EQ(j["affixes"][1]["cleaned_text"], texts[1]);
     EXPECT_EQ(run_tool({"--classify", "legendary", files[0]}).code, 2);
 }
 
@@ -99,7 +105,7 @@ TEST_F(ToolTest, EverySimdPathReadsTheSameTexts) {
     // scores to four decimals stay those of the processor's own path.
     QStringList files{"--peak-memory"};
     int n = 0;
-    for (const char* text : {"力量+3", "【追踪者】技艺的使用次数+1", "提升物理攻击力"}) {
+    for (const std::string& text : test::affix_entries({7000302, 7033200, 7001400})) {
         test::LineStyle style;
         style.line_height = 16 + 16 * n;
         const auto path = app_root() / (std::to_string(n++) + ".png");

@@ -8,10 +8,11 @@
 #include <sstream>
 
 #include "core/ocr_engine/ocr_engine.h"
-#include "core/ocr_engine/paddle_line_recognizer.h"
 #include "core/unknown_affixes/unknown_affix_recorder.h"
 #include "core/unknown_affixes/unknown_affix_store.h"
 #include "line_renderer.h"
+#include "shipped_engine.h"
+#include "support/game_text.h"
 #include "support/temp_roots.h"
 
 namespace tessera {
@@ -20,18 +21,18 @@ namespace {
 class UserVocabularyRecognitionTest : public test::TempRootsTest {};
 
 TEST_F(UserVocabularyRecognitionTest, AddedEntryIsCorrectedToOnTheNextRun) {
-    // Not in the shipped vocabulary; its nearest entries share only the tail.
+    // A text the game does not have (a wording the shipped vocabulary lacks);
+    // its nearest entries share only the tail.
     const std::string affix = "格挡成功时恢复专注值";
+    const std::string strength = test::affix_entry(7000302);
     std::string error;
-    auto recognizer = PaddleLineRecognizer::load(
-        (test::source_root() / "resources/models/ch_PP-OCRv4_rec_infer.onnx").string(),
-        (test::source_root() / "resources/models/ppocr_keys_v1.txt").string(), error);
+    auto recognizer = test::shipped_recognizer(test::source_root().string(), error);
     ASSERT_TRUE(recognizer) << error;
     std::ostringstream console;
     std::streambuf* previous = std::cout.rdbuf(console.rdbuf());
     OCREngine engine(std::move(recognizer));
     engine.set_retry_pause_ms(1);
-    const std::vector<cv::Mat> lines = {test::render_line("力量+3", {}),
+    const std::vector<cv::Mat> lines = {test::render_line(strength, {}),
                                         test::render_line(affix, {})};
 
     auto store = std::make_shared<UnknownAffixStore>(user_unknown_affixes_folder());
@@ -54,7 +55,7 @@ TEST_F(UserVocabularyRecognitionTest, AddedEntryIsCorrectedToOnTheNextRun) {
     std::cout.rdbuf(previous);
     ASSERT_TRUE(after.success);
     ASSERT_EQ(after.affixes.size(), 2u) << console.str();
-    EXPECT_EQ(after.affixes[0].cleaned_text, "力量+3");
+    EXPECT_EQ(after.affixes[0].cleaned_text, strength);
     EXPECT_EQ(after.affixes[1].cleaned_text, affix) << "read as '" << seen.text << "'";
 }
 

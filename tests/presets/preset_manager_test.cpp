@@ -5,14 +5,29 @@
 #include <filesystem>
 #include <regex>
 
+#include "support/game_text.h"
 #include "support/temp_roots.h"
 
 namespace fs = std::filesystem;
 using tessera::Preset;
 using tessera::PresetManager;
+using tessera::test::affix_entry;
 using tessera::test::TempRootsTest;
+using Entries = std::vector<std::string>;
 
 namespace {
+
+// Effects whose texts fill the fixtures: Vigor +1, physical attack up, HP
+// on dagger attacks and a curse, continuous HP loss.
+constexpr std::int64_t VIGOR = 7000000;
+constexpr std::int64_t ATTACK = 7001400;
+constexpr std::int64_t DAGGER_HEAL = 7340000;
+constexpr std::int64_t CURSE = 6850500;
+
+// An entry as a JSON string, for files written by hand.
+std::string quoted(std::int64_t id) {
+    return tessera::Json(affix_entry(id)).dump();
+}
 
 class PresetManagerTest : public TempRootsTest {
   protected:
@@ -74,21 +89,22 @@ TEST_F(PresetManagerTest, EverythingSurvivesAWriteAndARead) {
     std::vector<std::string> ids;
     {
         PresetManager store;
-        store.update_general_preset("normal", {"力量+3", "攻击力提升"});
-        store.update_blacklist_preset({"持续减少血量"});
+        store.update_general_preset("normal", {affix_entry(VIGOR), affix_entry(ATTACK)});
+        store.update_blacklist_preset({affix_entry(CURSE)});
         for (const char* name : {"丙", "甲", "乙"}) {
-            ids.push_back(*store.create_dedicated_preset("normal", name, {name}));
+            ids.push_back(*store.create_dedicated_preset("normal", name, {affix_entry(VIGOR)}));
         }
-        ids.push_back(*store.create_dedicated_preset("deepnight", "深夜一", {"x", "y"}));
+        ids.push_back(*store.create_dedicated_preset("deepnight", "深夜一",
+                                                     {affix_entry(VIGOR), affix_entry(ATTACK)}));
         store.toggle_preset_active("normal", ids[1]);
         store.update_dedicated_preset("normal", ids[2], "乙改", std::nullopt);
         store.update_dedicated_preset("deepnight", ids[3], std::nullopt,
-                                      std::vector<std::string>{"z"});
+                                      Entries{affix_entry(DAGGER_HEAL)});
     }
     PresetManager reread;
     EXPECT_EQ(reread.get_general_preset("normal")->affixes,
-              (std::vector<std::string>{"力量+3", "攻击力提升"}));
-    EXPECT_EQ(reread.get_blacklist_preset()->affixes, std::vector<std::string>{"持续减少血量"});
+              (Entries{affix_entry(VIGOR), affix_entry(ATTACK)}));
+    EXPECT_EQ(reread.get_blacklist_preset()->affixes, Entries{affix_entry(CURSE)});
 
     const tessera::PresetList normal = reread.get_dedicated_presets("normal");
     EXPECT_EQ(names(normal), (std::vector<std::string>{"丙", "甲", "乙改"}))
@@ -100,7 +116,7 @@ TEST_F(PresetManagerTest, EverythingSurvivesAWriteAndARead) {
         EXPECT_EQ(normal[i].type, "normal_whitelist");
         EXPECT_FALSE(normal[i].is_general);
     }
-    EXPECT_EQ(normal[2].affixes, std::vector<std::string>{"乙"}) << "name-only update";
+    EXPECT_EQ(normal[2].affixes, Entries{affix_entry(VIGOR)}) << "name-only update";
     EXPECT_FALSE(normal[1].is_active);
     EXPECT_EQ(names(reread.get_active_dedicated_presets("normal")),
               (std::vector<std::string>{"丙", "乙改"}));
@@ -108,26 +124,27 @@ TEST_F(PresetManagerTest, EverythingSurvivesAWriteAndARead) {
     const tessera::PresetList deep = reread.get_dedicated_presets("deepnight");
     ASSERT_EQ(deep.size(), 1u);
     EXPECT_EQ(deep[0].type, "deepnight_whitelist");
-    EXPECT_EQ(deep[0].affixes, std::vector<std::string>{"z"});
+    EXPECT_EQ(deep[0].affixes, Entries{affix_entry(DAGGER_HEAL)});
 }
 
 TEST_F(PresetManagerTest, TwentyPerModeCountedSeparately) {
     PresetManager store;
     for (int i = 0; i < 20; ++i) {
-        store.create_dedicated_preset("normal", std::to_string(i), {"a"});
+        store.create_dedicated_preset("normal", std::to_string(i), {affix_entry(VIGOR)});
     }
     const std::string before = read_text(presets_path());
-    const auto refused = store.create_dedicated_preset("normal", "21st", {"a"});
+    const auto refused = store.create_dedicated_preset("normal", "21st", {affix_entry(VIGOR)});
     ASSERT_FALSE(refused) << "the 21st preset was accepted";
     EXPECT_EQ(refused.error(), "专用预设数量已达上限（20个）");
     EXPECT_EQ(store.get_dedicated_presets("normal").size(), 20u);
     EXPECT_EQ(read_text(presets_path()), before);
-    EXPECT_TRUE(store.create_dedicated_preset("deepnight", "other mode", {"a"}));
+    EXPECT_TRUE(store.create_dedicated_preset("deepnight", "other mode", {affix_entry(VIGOR)}));
 }
 
 TEST_F(PresetManagerTest, ToggleFlipsAndMissingActiveCountsAsTrue) {
     write_text(presets_path(), R"({"normal_dedicated": {
-        "k1": {"id": "k1", "name": "旧", "affixes": ["a"]}}})");
+        "k1": {"id": "k1", "name": "旧", "affixes": [)" +
+                                   quoted(VIGOR) + "]}}}");
     PresetManager store;
     ASSERT_EQ(store.get_active_dedicated_presets("normal").size(), 1u);
     store.toggle_preset_active("normal", "k1");
@@ -139,7 +156,7 @@ TEST_F(PresetManagerTest, ToggleFlipsAndMissingActiveCountsAsTrue) {
 
 TEST_F(PresetManagerTest, UnknownIdsChangeAndWriteNothing) {
     PresetManager store;
-    const std::string id = *store.create_dedicated_preset("normal", "n", {"a"});
+    const std::string id = *store.create_dedicated_preset("normal", "n", {affix_entry(VIGOR)});
     fs::remove(presets_path());  // any write would bring it back
 
     store.toggle_preset_active("normal", "nope");
@@ -160,8 +177,8 @@ TEST_F(PresetManagerTest, UnknownIdsChangeAndWriteNothing) {
 
 TEST_F(PresetManagerTest, DamagedFileIsKeptUntilTheNextChange) {
     PresetManager store;
-    store.create_dedicated_preset("normal", "在内存中", {"a"});
-    store.update_general_preset("normal", {"a"});
+    store.create_dedicated_preset("normal", "在内存中", {affix_entry(VIGOR)});
+    store.update_general_preset("normal", {affix_entry(VIGOR)});
     write_text(presets_path(), "{not json");
 
     testing::internal::CaptureStdout();
@@ -172,7 +189,7 @@ TEST_F(PresetManagerTest, DamagedFileIsKeptUntilTheNextChange) {
     EXPECT_TRUE(store.get_general_preset("normal")->affixes.empty()) << "fixed presets reset";
     EXPECT_EQ(store.get_dedicated_presets("normal").size(), 1u) << "dedicated ones kept";
 
-    store.update_blacklist_preset({"b"});
+    store.update_blacklist_preset({affix_entry(CURSE)});
     EXPECT_EQ(PresetManager().get_dedicated_presets("normal")[0].name, "在内存中");
 }
 
@@ -209,10 +226,12 @@ TEST_F(PresetManagerTest, BadFilesLoadWhatIsReadableAndAreNotRewritten) {
          {}},
         {"broken records",
          R"({"normal_dedicated": {
-               "a": {"affixes": ["x"]},
+               "a": {"affixes": [)" +
+             quoted(VIGOR) + R"(]},
                "b": {"name": "无词条"},
                "c": "not a record",
-               "d": {"name": 5, "affixes": ["y", 3, null, "z"]}}})",
+               "d": {"name": 5, "affixes": [)" +
+             quoted(ATTACK) + ", 3, null, " + quoted(VIGOR) + "]}}}",
          false,
          false,
          {"未命名预设", "无词条", "未命名预设"}},
@@ -236,14 +255,16 @@ TEST_F(PresetManagerTest, BadFilesLoadWhatIsReadableAndAreNotRewritten) {
 
 TEST_F(PresetManagerTest, BrokenRecordFieldsFallBackSensibly) {
     write_text(presets_path(), R"({"deepnight_whitelist_dedicated": {
-        "key": {"id": "other", "name": "n", "affixes": ["y", 3, "z"], "is_active": "no"}},
+        "key": {"id": "other", "name": "n", "affixes": [)" +
+                                   quoted(ATTACK) + ", 3, " + quoted(VIGOR) +
+                                   R"(], "is_active": "no"}},
         "deepnight_blacklist": "garbage"})");
     testing::internal::CaptureStdout();
     PresetManager store;
     testing::internal::GetCapturedStdout();
     const Preset preset = store.get_dedicated_presets("deepnight").at(0);
     EXPECT_EQ(preset.id, "key") << "the key decides the id";
-    EXPECT_EQ(preset.affixes, (std::vector<std::string>{"y", "z"}));
+    EXPECT_EQ(preset.affixes, (Entries{affix_entry(ATTACK), affix_entry(VIGOR)}));
     EXPECT_TRUE(preset.is_active);
     EXPECT_EQ(preset.type, "deepnight_whitelist");
     EXPECT_EQ(store.get_blacklist_preset(), tessera::default_deepnight_blacklist());
@@ -252,8 +273,8 @@ TEST_F(PresetManagerTest, BrokenRecordFieldsFallBackSensibly) {
 TEST_F(PresetManagerTest, AbsentFixedPresetsStayAbsentThroughChanges) {
     write_text(presets_path(), R"({"normal_general": null})");
     PresetManager store;
-    store.update_general_preset("normal", {"a"});
-    store.update_blacklist_preset({"b"});
+    store.update_general_preset("normal", {affix_entry(VIGOR)});
+    store.update_blacklist_preset({affix_entry(CURSE)});
     EXPECT_EQ(read_text(presets_path()), R"({"normal_general": null})") << "nothing to update";
     store.create_dedicated_preset("normal", "n", {});
     PresetManager reread;
@@ -266,11 +287,107 @@ TEST_F(PresetManagerTest, UnwritableDataFolderKeepsTheStoreWorking) {
     write_text(app_root() / "data", "a file where the folder should be");
     testing::internal::CaptureStdout();
     PresetManager store;
-    const std::string id = *store.create_dedicated_preset("normal", "只在内存", {"a"});
+    const std::string id =
+        *store.create_dedicated_preset("normal", "只在内存", {affix_entry(VIGOR)});
     const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_NE(console.find("[错误] 保存预设失败"), std::string::npos) << console;
     EXPECT_EQ(store.get_dedicated_presets("normal").at(0).id, id);
     EXPECT_TRUE(store.get_general_preset("normal"));
+}
+
+// The entry an effect had before the game reworded it.
+std::string old_wording(std::int64_t id) {
+    for (const auto& [old_entry, now] : tessera::test::game_effects().renamed()) {
+        if (now == affix_entry(id)) {
+            return old_entry;
+        }
+    }
+    ADD_FAILURE() << "no earlier wording of effect " << id;
+    return {};
+}
+
+// Invented: the player's own text, which no vocabulary holds.
+const std::string UNKNOWN = "玩家自己写的词条（游戏中没有）";
+
+class RenamedAffixesTest : public PresetManagerTest {
+  protected:
+    // Art gauge +1, stamina on hit and an effect of a character, each also
+    // under the wording the game used before.
+    static constexpr std::int64_t GAUGE = 7000900;
+    static constexpr std::int64_t STAMINA = 7100100;
+    static constexpr std::int64_t EXECUTOR = 7034400;
+
+    std::string notice() const {
+        return "[信息] 预设词条已按游戏新版文本更新: " + old_wording(GAUGE) + " -> " +
+               affix_entry(GAUGE) + ", " + old_wording(STAMINA) + " -> " + affix_entry(STAMINA) +
+               ", " + old_wording(EXECUTOR) + " -> " + affix_entry(EXECUTOR) + "\n";
+    }
+
+    // Both wordings of STAMINA in the general preset; the old GAUGE in two presets.
+    std::string players_file(const std::string& extra_dedicated = "") const {
+        const auto q = [](const std::string& text) { return tessera::Json(text).dump(); };
+        return R"({"normal_general": {"name": "通用", "affixes": [)" + q(old_wording(GAUGE)) +
+               ", " + quoted(VIGOR) + ", " + q(old_wording(STAMINA)) + ", " + quoted(STAMINA) +
+               ", " + q(UNKNOWN) + R"(]},
+  "deepnight_general": {"name": "深夜", "affixes": [)" +
+               q(old_wording(EXECUTOR)) + R"(]},
+  "normal_dedicated": {)" +
+               extra_dedicated + R"("k1": {"name": "专用", "affixes": [)" + q(old_wording(GAUGE)) +
+               "]}}}";
+    }
+};
+
+TEST_F(RenamedAffixesTest, OldWordingsTakeTheCurrentTextOnceWithOneNotice) {
+    write_text(presets_path(), players_file());
+    testing::internal::CaptureStdout();
+    PresetManager store;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), notice());
+
+    const Entries general = {affix_entry(GAUGE), affix_entry(VIGOR), affix_entry(STAMINA), UNKNOWN};
+    EXPECT_EQ(store.get_general_preset("normal")->affixes, general)
+        << "renamed in place, the old wording of a held effect dropped, the unknown one kept";
+    EXPECT_EQ(store.get_general_preset("deepnight")->affixes, Entries{affix_entry(EXECUTOR)});
+    EXPECT_EQ(store.get_dedicated_presets("normal").at(0).affixes, Entries{affix_entry(GAUGE)});
+
+    // Written back: a second start finds nothing to rename and writes nothing.
+    const std::string written = read_text(presets_path());
+    EXPECT_EQ(written.find(old_wording(GAUGE)), std::string::npos) << written;
+    testing::internal::CaptureStdout();
+    PresetManager again;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(again.get_general_preset("normal")->affixes, general);
+    EXPECT_EQ(read_text(presets_path()), written);
+}
+
+TEST_F(RenamedAffixesTest, AFileWithoutOldWordingsOrNeedingRepairsIsNotRewritten) {
+    struct Case {
+        const char* label;
+        std::string content;
+        Entries general;
+        bool notice;
+    };
+    const Case cases[] = {
+        {"unknown entries only",
+         R"({"normal_general": {"name": "n", "affixes": [)" + quoted(VIGOR) + ", " +
+             tessera::Json(UNKNOWN).dump() + "]}}",
+         {affix_entry(VIGOR), UNKNOWN},
+         false},
+        // The broken record would be lost by a write: renamed in memory only.
+        {"renamed, but a record is broken",
+         players_file(R"("broken": "not a record", )"),
+         {affix_entry(GAUGE), affix_entry(VIGOR), affix_entry(STAMINA), UNKNOWN},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        write_text(presets_path(), c.content);
+        testing::internal::CaptureStdout();
+        PresetManager store;
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(console.find(notice()) != std::string::npos, c.notice) << console;
+        EXPECT_EQ(store.get_general_preset("normal")->affixes, c.general);
+        EXPECT_EQ(read_text(presets_path()), c.content);
+    }
 }
 
 }  // namespace

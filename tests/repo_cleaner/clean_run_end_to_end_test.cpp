@@ -13,6 +13,7 @@
 
 #include "core/utils/json_file.h"
 #include "support/game_sim_session.h"
+#include "support/game_text.h"
 #include "support/tessera_run_session.h"
 #include "support/xvfb_session.h"
 
@@ -37,6 +38,8 @@ using test::ids_of;
 using test::RunOutput;
 
 using test::scenario_relic;
+using test::shown_texts;
+using namespace test::effect;
 
 const Json PRESETS = test::known_presets();
 
@@ -210,10 +213,10 @@ Json twins() {
             {"filter", {{"normal", false}, {"deepnight", false}}},
             {"relics",
              {
-                 scenario_relic("Light", {"提升物理攻击力+2", "生命力+3"}),
-                 scenario_relic("Light", {"提升物理攻击力+2", "生命力+3"}),
-                 scenario_relic("Light", {"灵巧+1", "信仰+1"}),
-                 scenario_relic("Light", {"灵巧+1", "信仰+1"}),
+                 scenario_relic("Light", shown_texts({PHYSICAL_ATTACK_2, VIGOR_3})),
+                 scenario_relic("Light", shown_texts({PHYSICAL_ATTACK_2, VIGOR_3})),
+                 scenario_relic("Light", shown_texts({DEXTERITY_1, FAITH_1})),
+                 scenario_relic("Light", shown_texts({DEXTERITY_1, FAITH_1})),
              }}};
 }
 
@@ -306,6 +309,126 @@ TEST(CleanRunEndToEnd, AGameThatClosesMidRunEndsTheRunWithALine) {
     EXPECT_EQ(out.result["outcome"]["kind"], "failed");
     EXPECT_TRUE(out.contains("[WARNING] 检测到手动停止")) << "the marks are left for the player";
     EXPECT_TRUE(out.contains("游戏内已选中 2 个遗物待售出"));
+}
+
+// Relics of one mode, all free to sell, in a repository that shows them all.
+Json free_relics(const std::string& mode, std::vector<Json> affixes) {
+    Json relics = Json::array();
+    for (Json& relic_affixes : affixes)
+        relics.push_back(scenario_relic("Light", std::move(relic_affixes), mode));
+    return {{"start_screen", "ritual"},
+            {"sell_tab_presses", 1},
+            {"filter", {{"normal", false}, {"deepnight", false}}},
+            {"relics", std::move(relics)}};
+}
+
+std::map<std::string, std::set<int>> preview_groups(const Json& preview) {
+    std::map<std::string, std::set<int>> groups;
+    for (const Json& relic : preview)
+        groups[relic["group"].get<std::string>()].insert(relic["place"].get<int>());
+    return groups;
+}
+
+std::vector<std::string> preview_texts(const Json& preview, int place) {
+    std::vector<std::string> texts;
+    for (const Json& relic : preview) {
+        if (relic["place"] == place) {
+            for (const Json& affix : relic["affixes"])
+                texts.push_back(affix["text"].get<std::string>());
+        }
+    }
+    return texts;
+}
+
+// The game breaks these two effects over their slot's two lines; each is read
+// as one affix, so that the wanted one counts and the other is no second match.
+TEST(CleanRunEndToEnd, TwoLineEffectsAreOneAffixInThePreviewAndTheRun) {
+    const Json scenario = free_relics(
+        "normal", {
+                      shown_texts({RAIDER_SKILL_HIT_BOOSTS, VIGOR_3}),                      // 1
+                      shown_texts({RAIDER_SKILL_HIT_BOOSTS, DEXTERITY_1}),                  // 2
+                      shown_texts({REVENANT_ART_HEALS_ALLIES, PHYSICAL_ATTACK_2, VIGOR_3}),  // 3
+                      shown_texts({REVENANT_ART_HEALS_ALLIES, STRENGTH_1}),                  // 4
+                  });
+    const Json presets = test::presets_file(
+        test::affix_entries({RAIDER_SKILL_HIT_BOOSTS, VIGOR_3, PHYSICAL_ATTACK_2}), {}, {});
+    CleanRun run(1920, 1080, scenario, presets);
+    ASSERT_EQ(run.error(), "");
+
+    const RunOutput preview =
+        run.run({"--mode", "normal", "--cleaning", "sell", "--max", "0", "--preview"});
+    ASSERT_EQ(preview.exit_code, 0) << preview.text;
+    const Json& relics = preview.result["preview"];
+    EXPECT_EQ(preview_groups(relics),
+              (std::map<std::string, std::set<int>>{{"将售出", {2, 4}}, {"保留", {1, 3}}}))
+        << preview.text;
+    EXPECT_EQ(preview_texts(relics, 1), test::affix_entries({RAIDER_SKILL_HIT_BOOSTS, VIGOR_3}));
+    EXPECT_EQ(preview_texts(relics, 3),
+              test::affix_entries({REVENANT_ART_HEALS_ALLIES, PHYSICAL_ATTACK_2, VIGOR_3}));
+    EXPECT_TRUE(ids_of(run.sim().journal(), "sold").empty());
+
+    const RunOutput out = run.run({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
+    ASSERT_EQ(out.exit_code, 0) << out.text;
+    EXPECT_EQ(ids_of(run.sim().journal(), "sold"), (std::set<int>{2, 4})) << out.text;
+    EXPECT_EQ(out.result["stats"]["qualified"], 2);
+    EXPECT_EQ(out.result["stats"]["sold"], 2);
+    ASSERT_EQ(out.result["qualified_relics"].size(), 2u);
+    std::vector<std::string> sold_first;
+    for (const Json& affix : out.result["qualified_relics"][0]["affixes"])
+        sold_first.push_back(affix["cleaned_text"].get<std::string>());
+    EXPECT_EQ(sold_first, test::affix_entries({RAIDER_SKILL_HIT_BOOSTS, DEXTERITY_1}));
+}
+
+// Curses sit under the blessings of their slots. A blacklisted curse sells
+// even a relic with two wanted affixes; a curse that is not blacklisted costs
+// nothing; and a blessing that starts with a curse's first word counts as one.
+TEST(CleanRunEndToEnd, DeepNightSellWeighsCursesUnderTheirBlessings) {
+    const Json scenario = free_relics(
+        "deepnight",
+        {
+            // 1 kept: two wanted blessings, neither curse banned
+            Json::array({test::with_curse(ARCANE_2, LOWER_FLASK_RECOVERY),
+                         test::with_curse(LESS_FP_COST_2, CONTINUOUS_HP_LOSS)}),
+            // 2 sold: two wanted blessings over a banned curse
+            Json::array({test::with_curse(ARCANE_2, HURT_MORE_AFTER_DODGING),
+                         test::shown_text(DEXTERITY_2)}),
+            // 3 sold: the other banned curse
+            Json::array({test::with_curse(DEXTERITY_2, LOWER_VIGOR), test::shown_text(ARCANE_2),
+                         test::shown_text(LESS_FP_COST_2)}),
+            // 4 sold: one wanted blessing
+            Json::array({test::with_curse(HOLY_ATTACK, LOWER_DAMAGE_NEGATION),
+                         test::shown_text(ARCANE_2)}),
+            // 5 kept: a Deep of Night tier beside two wanted blessings
+            Json::array({test::shown_text(PHYSICAL_ATTACK_3),
+                         test::with_curse(DEXTERITY_2, LOWER_FLASK_RECOVERY),
+                         test::shown_text(LESS_FP_COST_2)}),
+        });
+    const Json presets =
+        test::presets_file({}, test::affix_entries({ARCANE_2, DEXTERITY_2, LESS_FP_COST_2}),
+                           test::affix_entries({LOWER_VIGOR, HURT_MORE_AFTER_DODGING}));
+    CleanRun run(1600, 900, scenario, presets);
+    ASSERT_EQ(run.error(), "");
+    const RunOutput out = run.run({"--mode", "deepnight", "--cleaning", "sell", "--max", "0"});
+    ASSERT_EQ(out.exit_code, 0) << out.text;
+    EXPECT_EQ(ids_of(run.sim().journal(), "sold"), (std::set<int>{2, 3, 4})) << out.text;
+    EXPECT_EQ(out.result["stats"]["qualified"], 2);
+    EXPECT_EQ(out.result["stats"]["sold"], 3);
+    EXPECT_FALSE(out.contains("存疑")) << "every line of these relics is the game's own";
+
+    // The sold relics' records sign each curse, and only the curses, negative.
+    ASSERT_EQ(out.result["qualified_relics"].size(), 3u) << out.text;
+    std::map<std::string, bool> signs;
+    for (const Json& relic : out.result["qualified_relics"]) {
+        for (const Json& affix : relic["affixes"])
+            signs[affix["cleaned_text"].get<std::string>()] = affix["is_positive"].get<bool>();
+    }
+    std::map<std::string, bool> expected;
+    for (const std::int64_t id : {ARCANE_2, DEXTERITY_2, LESS_FP_COST_2, HOLY_ATTACK})
+        expected[test::affix_entry(id)] = true;
+    for (const std::int64_t id : {HURT_MORE_AFTER_DODGING, LOWER_VIGOR, LOWER_DAMAGE_NEGATION})
+        expected[test::affix_entry(id)] = false;
+    EXPECT_EQ(signs, expected);
+    EXPECT_TRUE(out.contains("不合格遗物 (blacklist_match)"));
 }
 
 }  // namespace

@@ -2,8 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "support/game_text.h"
+
 namespace tessera {
 namespace {
+
+using test::affix_entry;
+
+// Effects of data/relic_effects.tsv.
+constexpr std::int64_t STRENGTH_1 = 7000300;
+constexpr std::int64_t ENDURANCE_2 = 7000201;
+constexpr std::int64_t DEXTERITY_1 = 7000400;
+constexpr std::int64_t PHYSICAL_ATTACK_2 = 7001402;
+constexpr std::int64_t LOWER_VIGOR = 6800000;  // a curse
 
 AffixRecord affix(const std::string& text, bool positive = true) {
     return {text, text, positive, false, 1.0};
@@ -20,15 +31,17 @@ PreviewEntry entry(int place, PreviewGroup group, std::vector<AffixRecord> affix
 }
 
 TEST(CleaningPreviewTest, CsvOpensInASpreadsheetWithEveryFieldWhole) {
-    PreviewEntry sold =
-        entry(3, PreviewGroup::SELL, {affix("力气+1"), affix("降低最大血量", false)});
+    PreviewEntry sold = entry(
+        3, PreviewGroup::SELL, {affix(affix_entry(STRENGTH_1)), affix(affix_entry(LOWER_VIGOR), false)});
     sold.reason = "insufficient_matches";
+    // Not a text of the game, whose commas and quotes are full-width: the
+    // characters a CSV field must be quoted for.
     PreviewEntry odd = entry(4, PreviewGroup::KEEP, {affix("含,逗号\"和引号")});
     const std::string csv = preview_csv({sold, odd});
     EXPECT_EQ(csv.rfind("\xEF\xBB\xBF位置,模式,状态,分组,操作,原因,词条\r\n", 0), 0u) << csv;
-    EXPECT_NE(
-        csv.find("3,深夜,自由售出,将售出,,符合预设的词条不足,力气+1；[负面] 降低最大血量\r\n"),
-        std::string::npos)
+    EXPECT_NE(csv.find("3,深夜,自由售出,将售出,,符合预设的词条不足," + affix_entry(STRENGTH_1) +
+                       "；[负面] " + affix_entry(LOWER_VIGOR) + "\r\n"),
+              std::string::npos)
         << csv;
     EXPECT_NE(csv.find(",\"含,逗号\"\"和引号\"\r\n"), std::string::npos) << csv;
 }
@@ -36,17 +49,19 @@ TEST(CleaningPreviewTest, CsvOpensInASpreadsheetWithEveryFieldWhole) {
 // A relic is kept when its place and affixes are the unticked one's; when
 // only one of them is, the list changed and it is kept all the same.
 TEST(CleaningPreviewTest, KeptRelicsMatchByPlaceAndAffixes) {
-    PreviewEntry unticked =
-        entry(5, PreviewGroup::SELL, {affix("耐力+2"), affix("提升物理攻击力+2")});
+    const AffixRecord endurance = affix(affix_entry(ENDURANCE_2));
+    const AffixRecord physical = affix(affix_entry(PHYSICAL_ATTACK_2));
+    const AffixRecord dexterity = affix(affix_entry(DEXTERITY_1));
+    PreviewEntry unticked = entry(5, PreviewGroup::SELL, {endurance, physical});
     unticked.ticked = false;
     const std::vector<KeptRelic> kept =
-        kept_relics({entry(2, PreviewGroup::SELL, {affix("灵巧+1")}), unticked});
+        kept_relics({entry(2, PreviewGroup::SELL, {dexterity}), unticked});
     ASSERT_EQ(kept.size(), 1u);
-    const std::vector<AffixRecord> same = {affix("提升物理攻击力+2"), affix("耐力+2")};
+    const std::vector<AffixRecord> same = {physical, endurance};
     EXPECT_EQ(match_kept(kept, 5, same), KeptMatch::EXACT) << "order of affixes does not matter";
     EXPECT_EQ(match_kept(kept, 6, same), KeptMatch::PARTIAL);
-    EXPECT_EQ(match_kept(kept, 5, {affix("灵巧+1")}), KeptMatch::PARTIAL);
-    EXPECT_EQ(match_kept(kept, 2, {affix("灵巧+1")}), KeptMatch::NONE);
+    EXPECT_EQ(match_kept(kept, 5, {dexterity}), KeptMatch::PARTIAL);
+    EXPECT_EQ(match_kept(kept, 2, {dexterity}), KeptMatch::NONE);
 
     // The same list through its JSON, as tessera-run takes it back.
     std::string error;

@@ -86,5 +86,61 @@ TEST(MatchRule, FollowsTheMatchTable) {
     }
 }
 
+// A line that named no affix may be the affix the presets want: the relic is
+// in doubt, and unless the rest qualifies it, that is its reason.
+TEST(MatchRule, AnUnknownLinePutsTheRelicInDoubt) {
+    struct Case {
+        const char* name;
+        std::vector<AffixRecord> affixes;
+        bool qualified;
+        std::string reason;
+    };
+    const Preset general = preset("G", {"P", "P2"});
+    const Case cases[] = {
+        {"single positive", {affix("P")}, false, "unknown_affix"},
+        {"too few matches", {affix("P"), affix("Q")}, false, "unknown_affix"},
+        {"qualified all the same", {affix("P"), affix("P2")}, true, "G_match"},
+    };
+    for (const Case& c : cases) {
+        ClassificationResult result;
+        result.affixes = c.affixes;
+        result.unknown_affixes = {"?"};
+        const MatchResult match = match_affixes(result, general, {}, std::nullopt, true);
+        EXPECT_EQ(match.qualified, c.qualified) << c.name;
+        EXPECT_EQ(match.reason, c.reason) << c.name;
+        EXPECT_TRUE(match.in_doubt) << c.name;
+    }
+}
+
+TEST(ActionRule, ARelicInDoubtKeepsWhatItHas) {
+    struct Case {
+        const char* mode;
+        bool qualified, in_doubt;
+        const char* state;
+        RelicAction action;
+    };
+    const Case cases[] = {
+        {"sell", false, false, "Light", RelicAction::SELL},
+        {"sell", false, false, "F", RelicAction::UNFAVOURITE_AND_SELL},
+        {"sell", false, false, "E", RelicAction::KEEP},
+        {"sell", true, false, "Light", RelicAction::KEEP},
+        {"sell", false, true, "Light", RelicAction::KEEP},
+        {"sell", false, true, "F", RelicAction::KEEP},
+        {"favorite", true, false, "Light", RelicAction::FAVOURITE},
+        {"favorite", true, true, "Light", RelicAction::FAVOURITE},
+        {"favorite", false, false, "F", RelicAction::UNFAVOURITE},
+        {"favorite", false, true, "F", RelicAction::KEEP},
+        {"favorite", false, false, "Light", RelicAction::KEEP},
+    };
+    for (const Case& c : cases) {
+        MatchResult match;
+        match.qualified = c.qualified;
+        match.in_doubt = c.in_doubt;
+        EXPECT_EQ(relic_action(c.mode, match, c.state), c.action)
+            << c.mode << " " << c.state << (c.qualified ? " qualified" : "")
+            << (c.in_doubt ? " in doubt" : "");
+    }
+}
+
 }  // namespace
 }  // namespace tessera

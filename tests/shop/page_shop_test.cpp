@@ -18,6 +18,7 @@
 #include "core/relic_records/relic_record_file.h"
 #include "desktop/fake_desktop.h"
 #include "ocr/fake_pipeline.h"
+#include "support/game_text.h"
 #include "support/save_fixture.h"
 #include "ui/components/logger_widget.h"
 #include "ui/components/run_status_strip.h"
@@ -27,6 +28,11 @@
 
 namespace tessera {
 namespace {
+
+// Effects of data/relic_effects.tsv.
+constexpr std::int64_t VIGOR_3 = 7000002;
+constexpr std::int64_t ARCANE_2 = 7000701;
+constexpr std::int64_t LOWER_VIGOR = 6800000;  // a curse
 
 // A page whose confirmations answer as the test says.
 class TestPage : public PageShop {
@@ -50,7 +56,7 @@ class ShopPageTest : public test::SaveStoreTest {
         SaveStoreTest::SetUp();
         presets_ = std::make_unique<PresetManager>();
         // A preset that wants something: a run without one asks first.
-        presets_->update_general_preset(RELIC_MODE_NORMAL, {"生命力+3"});
+        presets_->update_general_preset(RELIC_MODE_NORMAL, {test::affix_entry(VIGOR_3)});
     }
 
     std::unique_ptr<TestPage> page() {
@@ -80,8 +86,11 @@ class ShopPageTest : public test::SaveStoreTest {
     std::unique_ptr<PresetManager> presets_;
 };
 
-RelicRecord record(const std::string& time, int index, const std::string& text) {
-    return {time, index, {{text, text, true, false, 1.0}, {"降低最大血量", "降低最大血量", false, false, 1.0}}};
+// A kept relic: one effect and a curse.
+RelicRecord record(const std::string& time, int index, std::int64_t effect) {
+    const std::string text = test::affix_entry(effect);
+    const std::string curse = test::affix_entry(LOWER_VIGOR);
+    return {time, index, {{text, text, true, false, 1.0}, {curse, curse, false, false, 1.0}}};
 }
 
 TEST_F(ShopPageTest, StartRefusesWithoutAnEngine) {
@@ -114,12 +123,15 @@ TEST_F(ShopPageTest, StopFieldsFollowTheSaveLoadSetting) {
 
 TEST_F(ShopPageTest, StoredRecordsShowNewestFirstAndClearingAsks) {
     ASSERT_TRUE(write_relic_records(data_file("shop_qualified_relics.json").string(),
-                                    {record("2025-01-01T08:00:00", 1, "生命力+3"),
-                                     record("", 2, "感应+2")})
+                                    {record("2025-01-01T08:00:00", 1, VIGOR_3),
+                                     record("", 2, ARCANE_2)})
                     .empty());
     auto shop = page();
-    EXPECT_EQ(card_texts(*shop),
-              (QStringList{"/• 感应+2/• 降低最大血量", "2025-01-01 08:00:00/• 生命力+3/• 降低最大血量"}));
+    const QString vigor = QString::fromStdString(test::affix_entry(VIGOR_3));
+    const QString arcane = QString::fromStdString(test::affix_entry(ARCANE_2));
+    const QString curse = QString::fromStdString(test::affix_entry(LOWER_VIGOR));
+    EXPECT_EQ(card_texts(*shop), (QStringList{"/• " + arcane + "/• " + curse,
+                                              "2025-01-01 08:00:00/• " + vigor + "/• " + curse}));
     const QList<QLabel*> lines = shop->relic_cards()[1]->findChildren<QLabel*>();
     EXPECT_TRUE(lines[1]->styleSheet().contains("#4CAF50"));
     EXPECT_TRUE(lines[2]->styleSheet().contains("#F44336"));
@@ -138,10 +150,15 @@ TEST_F(ShopPageTest, StoredRecordsShowNewestFirstAndClearingAsks) {
 
 // Older records carry no "is_positive": they are shown, as wanted affixes.
 TEST_F(ShopPageTest, ARecordWithoutTheSignOfItsAffixesIsShown) {
-    write_records(R"([{"timestamp": "2025-01-01T08:00:00", "index": 1,
-                       "affixes": [{"text": "生命力+3", "cleaned_text": "生命力+3"}]}])");
+    const std::string vigor = test::affix_entry(VIGOR_3);
+    write_records(
+        Json::array({{{"timestamp", "2025-01-01T08:00:00"},
+                      {"index", 1},
+                      {"affixes", Json::array({{{"text", vigor}, {"cleaned_text", vigor}}})}}})
+            .dump());
     auto shop = page();
-    EXPECT_EQ(card_texts(*shop), QStringList{"2025-01-01 08:00:00/• 生命力+3"});
+    EXPECT_EQ(card_texts(*shop),
+              QStringList{"2025-01-01 08:00:00/• " + QString::fromStdString(vigor)});
     EXPECT_TRUE(shop->relic_cards()[0]->findChildren<QLabel*>()[1]->styleSheet().contains("#4CAF50"));
 }
 

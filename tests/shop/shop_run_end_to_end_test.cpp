@@ -10,6 +10,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <set>
 
+#include "support/game_text.h"
 #include "support/save_fixture.h"
 #include "support/tessera_run_session.h"
 
@@ -19,25 +20,19 @@ namespace {
 using test::ids_of;
 using test::RunOutput;
 
-const Json PRESETS = test::presets_file({"提升物理攻击力+2", "生命力+3"}, {"感应+2", "灵巧+2"},
-                                        {"降低最大血量"});
+using namespace test::effect;
 
-// Dealt in this order to the bought relics, cycling: the first and fourth of
-// every five qualify (two wanted affixes), the others do not.
-const Json NORMAL_STOCK = {
-    {"提升物理攻击力+2", "生命力+3", "提升弩炮的攻击力"},
-    {"信仰+1", "灵巧+1", "提升大槌的攻击力"},
-    {"提升物理攻击力+2", "耐力+2", "提升睡眠抵抗力"},
-    {"生命力+3", "提升物理攻击力+2"},
-    {"智力+2", "生命力+3", "致命一击时恢复血量"},
-};
+const Json PRESETS = test::known_presets();
+
+// The first and fourth of every five qualify.
+const Json NORMAL_STOCK = test::known_normal_stock();
 
 // The first of every three qualifies; the second is blacklisted; the third
 // holds one wanted affix.
 const Json DEEP_STOCK = {
-    {"感应+2", "灵巧+2", "提升物理攻击力+1"},
-    {{"感应+2", "降低最大血量"}, "灵巧+2"},
-    {"感应+2", "信仰+2"},
+    test::shown_texts({ARCANE_2, DEXTERITY_2, PHYSICAL_ATTACK_1}),
+    Json::array({test::with_curse(ARCANE_2, LOWER_VIGOR), test::shown_text(DEXTERITY_2)}),
+    test::shown_texts({ARCANE_2, FAITH_2}),
 };
 
 Json shop(long long currency, const Json& stock) {

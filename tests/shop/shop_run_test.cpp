@@ -10,12 +10,19 @@
 #include "core/shop_automation/reroll_backup.h"
 #include "core/shop_automation/shop_automation.h"
 #include "desktop/fake_desktop.h"
+#include "support/game_text.h"
 #include "support/save_fixture.h"
 
 namespace tessera {
 namespace {
 
 using test::FakeDesktop;
+
+// Effects of data/relic_effects.tsv: the presets want the first two; a relic
+// with the first and the third is a single match.
+constexpr std::int64_t PHYSICAL_ATTACK_2 = 7001402;
+constexpr std::int64_t VIGOR_3 = 7000002;
+constexpr std::int64_t FAITH_1 = 7000600;
 
 // The merchant's screens as a script: each step's answer is set by the test;
 // purchases and the confirming key go through the real code.
@@ -91,9 +98,9 @@ class ScriptedShop : public ShopAutomation {
         if (!qualified)
             return result;
         result.success = true;
-        const std::string second = *qualified ? "生命力+3" : "信仰+1";
-        result.affixes = {{"提升物理攻击力+2", "提升物理攻击力+2", true, false, 1.0},
-                          {second, second, true, false, 1.0}};
+        const std::string first = test::affix_entry(PHYSICAL_ATTACK_2);
+        const std::string second = test::affix_entry(*qualified ? VIGOR_3 : FAITH_1);
+        result.affixes = {{first, first, true, false, 1.0}, {second, second, true, false, 1.0}};
         return result;
     }
 };
@@ -103,7 +110,8 @@ class ShopRun : public test::SaveStoreTest {
     void SetUp() override {
         SaveStoreTest::SetUp();
         presets_ = std::make_unique<PresetManager>();
-        presets_->update_general_preset(RELIC_MODE_NORMAL, {"提升物理攻击力+2", "生命力+3"});
+        presets_->update_general_preset(RELIC_MODE_NORMAL,
+                                        test::affix_entries({PHYSICAL_ATTACK_2, VIGOR_3}));
         reset(960, 540);
     }
     // A fresh game window of this client size and a fresh shop over it.
@@ -249,7 +257,7 @@ TEST_F(ShopRun, WalkCountsKeepsAndSellsAndNumbersTheRelicsAcrossBatches) {
     EXPECT_EQ(desktop_->count("key right"), 2) << "the kept relic and the unreadable one";
     EXPECT_TRUE(logged("[ERROR] OCR识别失败，跳过"));
     EXPECT_TRUE(logged("[SUCCESS] 合格遗物，保留"));
-    EXPECT_TRUE(logged("[INFO]   [正面] 生命力+3"));
+    EXPECT_TRUE(logged("[INFO]   [正面] " + test::affix_entry(VIGOR_3)));
 }
 
 TEST_F(ShopRun, StopDuringAWalkStillConfirmsBeforeTheRunEnds) {

@@ -6,9 +6,13 @@
 #include <opencv2/imgproc.hpp>
 
 #include "sim_test_support.h"
+#include "support/game_text.h"
 
 namespace tessera::sim::test {
 namespace {
+
+using tessera::test::game_effects;
+using tessera::test::shown_text;
 
 const QSize SIZES[] = {{1920, 1080}, {1280, 720}, {1600, 900}, {2560, 1440}, {1920, 1200}};
 
@@ -23,7 +27,7 @@ Scenario grid_scenario() {
     for (int i = 0; i < 40; ++i) {
         relics += std::string(i ? "," : "") + R"({"mode": ")" +
                   (i % 5 == 4 ? "deepnight" : "normal") + R"(", "state": ")" + states[i % 5] +
-                  R"(", "affixes": ["提升攻击力"]})";
+                  R"(", "affixes": [7001402]})";
     }
     return scenario_from(R"({"start_screen": "ritual", "input_latency_ms": 0, "relics": [)" +
                          relics + "]}");
@@ -139,13 +143,30 @@ double stddev(const cv::Mat& area) {
     return dev[0];
 }
 
+// Affix line `line` of the ritual screen's details as the bot cuts it out.
+cv::Mat line_crop(const cv::Mat& frame, int line, QSize size) {
+    const auto& span = LINE_ROI_COORDS[line];
+    return crop(frame, {LINE_ROI_X_START, span[0], LINE_ROI_X_END, span[1]}, size);
+}
+
+// The ritual screen with one relic selected, given its affixes in scenario form.
+cv::Mat relic_frame(const Json& affixes, QSize size) {
+    Json relic = Json::object();
+    relic["affixes"] = affixes;
+    const Json scenario = {{"relics", Json::array({relic})}};
+    return render(make_game(scenario_from(scenario.dump())), size);
+}
+
+bool same_pixels(const cv::Mat& a, const cv::Mat& b) {
+    return cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
 TEST(SimFrame, TextsStandInsideTheirRegions) {
+    // Effect 7032900 is one the game breaks over two lines.
     const Scenario scenario = scenario_from(R"({
         "start_screen": "ritual", "currency": 123456,
-        "relics": [{"mode": "deepnight", "affixes": [
-            "【隐士】发动绝招时自己陷入异常状态出血，提升攻击力",
-            ["提升火属性攻击力", "降低最大血量"]]}],
-        "shop_stock": {"normal": [["提升攻击力", ["提升耐力", "※该效果无法叠加"], "提升智力"]]}})");
+        "relics": [{"mode": "deepnight", "affixes": [7032900, [6001600, 6800000]]}],
+        "shop_stock": {"normal": [[7001402, [6001400, 6800000], 7032900]]}})");
     for (QSize size : SIZES) {
         SCOPED_TRACE(size_name(size));
         Game game = make_game(scenario);
@@ -153,20 +174,11 @@ TEST(SimFrame, TextsStandInsideTheirRegions) {
         expect_text_inside(crop(frame, RITUAL_REGION, size), "ritual title");
         expect_text_inside(crop(frame, SELL_REGION, size), "sell tab");
         expect_text_inside(crop(frame, COUNT_REGION, size), "count");
-        // The long affix wraps into its slot's second line; slot three is empty.
-        for (int line = 0; line < 4; ++line) {
-            const auto& span = LINE_ROI_COORDS[line];
-            expect_text_inside(
-                crop(frame, {LINE_ROI_X_START, span[0], LINE_ROI_X_END, span[1]}, size),
-                "affix line " + std::to_string(line));
-        }
-        for (int line = 4; line < 6; ++line) {
-            const auto& span = LINE_ROI_COORDS[line];
-            EXPECT_LT(
-                stddev(crop(frame, {LINE_ROI_X_START, span[0], LINE_ROI_X_END, span[1]}, size)),
-                1.0)
-                << "blank affix line " << line;
-        }
+        // The two-line effect fills slot one; slot three is empty.
+        for (int line = 0; line < 4; ++line)
+            expect_text_inside(line_crop(frame, line, size), "affix line " + std::to_string(line));
+        for (int line = 4; line < 6; ++line)
+            EXPECT_LT(stddev(line_crop(frame, line, size)), 1.0) << "blank affix line " << line;
         game.key("4");
         expect_text_inside(crop(render(game, size), FILTER_TITLE_REGION, size), "filter title");
 
@@ -193,7 +205,7 @@ TEST(SimFrame, TextsStandInsideTheirRegions) {
             const auto& span = SHOP_LINE_ROI_COORDS[line];
             const cv::Mat area =
                 crop(frame, {SHOP_LINE_ROI_X_START, span[0], SHOP_LINE_ROI_X_END, span[1]}, size);
-            if (line == 1 || line == 5) {
+            if (line == 1) {
                 EXPECT_LT(stddev(area), 1.0) << "blank shop line " << line;
             } else {
                 expect_text_inside(area, "shop line " + std::to_string(line));
@@ -206,6 +218,91 @@ TEST(SimFrame, TitleShowsTheVersionWhereTheWorldShowsANumber) {
     for (QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
         Game game = make_game(scenario_from(R"({"start_screen": "title"})"));
         expect_text_inside(crop(render(game, size), GAME_DETECT_REGION, size), "version");
+    }
+}
+
+// 7034400 also has a renamed wording the game no longer shows, one broken
+// over two lines.
+TEST(SimFrame, AnEffectIdIsDrawnAsTheGamesText) {
+    const QSize size(1920, 1080);
+    const cv::Mat by_id =
+        relic_frame(Json::array({7034400, Json::array({6001400, 6800000})}), size);
+    const cv::Mat by_text = relic_frame(
+        Json::array({shown_text(7034400), Json::array({shown_text(6001400), shown_text(6800000)})}),
+        size);
+    for (int line : {0, 2, 3})
+        expect_text_inside(line_crop(by_id, line, size), "line " + std::to_string(line));
+    EXPECT_LT(stddev(line_crop(by_id, 1, size)), 1.0) << "a one-line effect has no second line";
+    EXPECT_TRUE(same_pixels(by_id, by_text));
+}
+
+// Each part where the game puts it: part one on the slot's first line as if
+// it stood alone there, part two on its second line.
+TEST(SimFrame, ATwoLineEffectBreaksOntoItsSlotsTwoLines) {
+    std::vector<std::int64_t> ids;
+    for (const auto& effect : game_effects().effects()) {
+        if (effect.list != "renamed" && effect.game_text.find("\\n") != std::string::npos)
+            ids.push_back(effect.id);
+    }
+    ASSERT_FALSE(ids.empty());
+    for (QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const int slot = int(i % 3);
+            SCOPED_TRACE(size_name(size) + ", effect " + std::to_string(ids[i]) + " in slot " +
+                         std::to_string(slot));
+            const std::string text = shown_text(ids[i]);
+            const size_t cut = text.find('\n');
+            auto frame_of = [&](const Json& slot_value) {
+                Json affixes = Json::array();
+                for (int before = 0; before < slot; ++before)
+                    affixes.push_back(7000000);
+                affixes.push_back(slot_value);
+                return relic_frame(affixes, size);
+            };
+            const cv::Mat whole = frame_of(ids[i]);
+            const cv::Mat part_one = frame_of(text.substr(0, cut));
+            const cv::Mat part_two = frame_of(text.substr(cut));  // the break, then part two
+            const int first = 2 * slot, second = first + 1;
+            expect_text_inside(line_crop(whole, first, size), "first line");
+            expect_text_inside(line_crop(whole, second, size), "second line");
+            EXPECT_TRUE(
+                same_pixels(line_crop(whole, first, size), line_crop(part_one, first, size)));
+            EXPECT_TRUE(
+                same_pixels(line_crop(whole, second, size), line_crop(part_two, second, size)));
+        }
+    }
+}
+
+// The game never wraps a line by width, so the longest effect on one line
+// must fit its line crop: no ink right of the crop on that line's rows.
+TEST(SimFrame, TheLongestOneLineEffectStaysInsideItsLineCrop) {
+    const RelicEffect* longest = nullptr;
+    for (const auto& effect : game_effects().effects()) {
+        if (effect.list == "renamed" || effect.game_text.find("\\n") != std::string::npos)
+            continue;
+        if (!longest || QString::fromStdString(effect.game_text).size() >
+                            QString::fromStdString(longest->game_text).size())
+            longest = &effect;
+    }
+    ASSERT_NE(longest, nullptr);
+    for (QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
+        SCOPED_TRACE(size_name(size) + ", effect " + std::to_string(longest->id));
+        const cv::Mat frame = relic_frame(Json::array({longest->id}), size);
+        const QRect line = Scaler(size).rect(
+            {LINE_ROI_X_START, LINE_ROI_COORDS[0][0], LINE_ROI_X_END, LINE_ROI_COORDS[0][1]});
+        cv::Mat grey, ink;
+        cv::cvtColor(frame(cv::Rect(line.x(), line.y(), frame.cols - line.x(), line.height())),
+                     grey, cv::COLOR_BGR2GRAY);
+        cv::threshold(grey, ink, 80, 255, cv::THRESH_BINARY);
+        int rightmost = -1;
+        for (int x = 0; x < ink.cols; ++x) {
+            if (cv::countNonZero(ink.col(x)))
+                rightmost = x;
+        }
+        ASSERT_GE(rightmost, 0) << "no text";
+        EXPECT_LT(line.x() + rightmost, line.x() + line.width())
+            << "ink past the crop's right edge";
+        EXPECT_LT(stddev(line_crop(frame, 1, size)), 1.0) << "wrapped into the second line";
     }
 }
 

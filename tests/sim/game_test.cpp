@@ -4,24 +4,31 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "journal.h"
 #include "layout.h"
 #include "paint.h"
 #include "sim_window.h"
+#include "support/game_text.h"
 
 namespace tessera::sim {
 namespace {
+
+using tessera::test::affix_entry;
+using tessera::test::shown_text;
 
 class GameTest : public ::testing::Test {
   protected:
     // Timers (loading, animation) wait in `tasks_` until the test runs them.
     Game& start(const std::string& json) {
-        ScenarioResult parsed = parse_scenario(json, dir_.path().toStdString());
+        ScenarioResult parsed =
+            parse_scenario(json, dir_.path().toStdString(), TESSERA_SIM_DATA_DIR);
         EXPECT_EQ(parsed.error, "");
         game_ = std::make_unique<Game>(
             parsed.scenario,
@@ -183,7 +190,8 @@ TEST_F(GameTest, GridScrollsWithTheCursorAndHoverFollowsTheScroll) {
 constexpr const char* SHOP = R"({
     "start_screen": "merchant", "currency": 10000, "relic_price": 600, "sale_refund": 100,
     "shop_scroll_presses": 3,
-    "shop_stock": {"normal": [["A"], ["B"], ["C"]], "deepnight": [[["D", "降低E"]]]}})";
+    "shop_stock": {"normal": [[7000000], [7000100], [7000200]],
+                   "deepnight": [[[6001400, 6800000]]]}})";
 
 TEST_F(GameTest, MerchantSellsTenRelicsFromTheStockAndWalksThem) {
     Game& g = start(SHOP);
@@ -196,10 +204,12 @@ TEST_F(GameTest, MerchantSellsTenRelicsFromTheStockAndWalksThem) {
     EXPECT_EQ(count("bought"), 10);
     g.key("f");  // skip the animation
     ASSERT_EQ(g.overlay(), Overlay::Results);
-    std::string dealt;
+    std::vector<std::string> dealt, cycled;
     for (const Relic& r : g.merchant().bought)
-        dealt += r.affixes[0].lines[0];
-    EXPECT_EQ(dealt, "ABCABCABCA");
+        dealt.push_back(r.affixes[0].lines[0]);
+    for (int i = 0; i < 10; ++i)
+        cycled.push_back(shown_text(std::vector<std::int64_t>{7000000, 7000100, 7000200}[i % 3]));
+    EXPECT_EQ(dealt, cycled);
     for (int i = 0; i < 10; ++i)
         g.key(i % 2 ? "3" : "right");
     EXPECT_EQ(g.overlay(), Overlay::Summary);
@@ -227,14 +237,14 @@ TEST_F(GameTest, DeepNightGoodsAndTheAnimationEndsByItself) {
     run_timers();
     ASSERT_EQ(g.overlay(), Overlay::Results);
     EXPECT_EQ(g.merchant().bought[0].mode, "deepnight");
-    EXPECT_EQ(g.merchant().bought[0].affixes[0].lines[1], "降低E");
+    EXPECT_EQ(g.merchant().bought[0].affixes[0].lines[1], shown_text(6800000));
     g.key("right");
     EXPECT_EQ(g.overlay(), Overlay::Summary);
 }
 
 TEST_F(GameTest, QuitToTitleWritesTheSaveAndLoadingReadsWhatIsOnDisk) {
     Game& g = start(std::string(R"({"start_screen": "world", "currency": 777, "loading_ms": 10,
-        "save_file": "Nightreign/NR0000.sl2", "relics": [{"state": "E", "affixes": ["A"]}]})"));
+        "save_file": "Nightreign/NR0000.sl2", "relics": [{"state": "E", "affixes": [7000002]}]})"));
     const std::string save = dir_.path().toStdString() + "/Nightreign/NR0000.sl2";
     // Into the merchant from the world, then the bot's quit sequence.
     g.key("m");
@@ -248,10 +258,14 @@ TEST_F(GameTest, QuitToTitleWritesTheSaveAndLoadingReadsWhatIsOnDisk) {
     const Json written = Json::parse(in);
     EXPECT_EQ(written["currency"], 777);
     EXPECT_EQ(written["relics"][0]["state"], "E");
+    EXPECT_EQ(written["relics"][0]["affixes"], Json::array({shown_text(7000002)}));
 
     // The bot restores an older save while the title screen is up.
-    std::ofstream(save) << R"({"format": "tessera-game-sim-save", "version": 1, "currency": 50000,
-        "relics": [{"state": "Light", "affixes": ["B"]}, {"state": "O"}]})";
+    Json older = {{"format", "tessera-game-sim-save"}, {"version", 1}, {"currency", 50000}};
+    Json restored = {{"state", "Light"}};
+    restored["affixes"] = Json::array({shown_text(7000100)});
+    older["relics"] = Json::array({restored, {{"state", "O"}}});
+    std::ofstream(save) << older.dump();
     g.key("f");
     EXPECT_EQ(g.screen(), Screen::Loading);
     g.key("f");  // ignored while loading
@@ -293,6 +307,20 @@ TEST(Scenario, RejectsBadInputWithAClearMessage) {
         {R"({"relics": [{"mode": "deep"}]})", "relics[0].mode"},
         {R"({"relics": [{"affixes": ["a", "b", "c", "d"]}]})", "最多三个词条槽"},
         {R"({"relics": [{"affixes": [["a", "b", "c"]]}]})", "relics[0].affixes[0]"},
+        {R"({"relics": [{"affixes": [[1.5]]}]})", "relics[0].affixes[0][0] 必须是文本或效果 ID"},
+        // Effect IDs: one the data lacks, a curse on a slot's first line and
+        // none under it, and a curse under an effect that fills both lines.
+        {R"({"relics": [{"affixes": [7000002, 1]}]})",
+         "relics[0].affixes[1] 的效果 ID 1 不在效果表 " TESSERA_SIM_DATA_DIR
+         "/relic_effects.tsv 中"},
+        {R"({"relics": [{"affixes": [6800000]}]})",
+         "relics[0].affixes[0] 的效果 ID 6800000 是诅咒，只能写在词条槽的第二行"},
+        {R"({"relics": [{"affixes": [[6001400, 7000002]]}]})",
+         "relics[0].affixes[0][1] 的效果 ID 7000002 不是诅咒"},
+        {R"({"relics": [{"affixes": [[7032900, 6800000]]}]})",
+         "relics[0].affixes[0] 的第一行已占满两行，下面放不下第二行"},
+        {R"({"shop_stock": {"deepnight": [[[6001400, 6800000]], [2]]}})",
+         "shop_stock.deepnight[1][0] 的效果 ID 2 不在效果表"},
         {R"({"client_size": [1920]})", "client_size"},
         {R"({"start_screen": "shop"})", "start_screen"},
         {R"({"filter": {"normal": 1}})", "filter.normal"},
@@ -308,7 +336,7 @@ TEST(Scenario, RejectsBadInputWithAClearMessage) {
          "template_relic 指向的图片不存在: /tmp/no_such_picture.png"},
     };
     for (const auto& c : cases) {
-        const ScenarioResult r = parse_scenario(c.json, "/tmp");
+        const ScenarioResult r = parse_scenario(c.json, "/tmp", TESSERA_SIM_DATA_DIR);
         EXPECT_NE(r.error.find(c.message), std::string::npos) << c.json << " gave: " << r.error;
     }
 }
@@ -320,18 +348,16 @@ TEST(Scenario, ReadsEveryKeyAndResolvesTheSaveFile) {
         "sale_refund": 1, "sell_tab_presses": 3, "sort_dialog_first": true,
         "filter": {"normal": true, "deepnight": false},
         "relics": [{"name": "燃烧的遗物", "mode": "deepnight", "state": "FE",
-                    "affixes": ["x", ["y", "※z"]]}],
-        "shop_stock": {"deepnight": [["p"]]}, "shop_scroll_presses": 9,
+                    "affixes": [7000002]}],
+        "shop_stock": {"deepnight": [[6001400]]}, "shop_scroll_presses": 9,
         "save_file": "sub/../NR0000.sl2", "game_version": "1.03"})",
-                                            "/home/u/scenarios");
+                                            "/home/u/scenarios", TESSERA_SIM_DATA_DIR);
     ASSERT_EQ(r.error, "");
     const Scenario& s = r.scenario;
     EXPECT_EQ(s.client_size, QSize(1280, 720));
     EXPECT_EQ(s.save_file, "/home/u/scenarios/NR0000.sl2");
     ASSERT_EQ(s.relics.size(), 1u);
     EXPECT_EQ(s.relics[0].state(), "FE");
-    EXPECT_EQ(s.relics[0].affixes[1].lines, (std::vector<std::string>{"y", "※z"}));
-    EXPECT_EQ(relic_to_json(s.relics[0])["affixes"], Json::parse(R"(["x", ["y", "※z"]])"));
     EXPECT_EQ(s.stock_deepnight.size(), 1u);
     EXPECT_TRUE(s.sort_dialog_first);
     EXPECT_EQ(s.sell_tab_presses, 3);
@@ -341,7 +367,8 @@ TEST(Scenario, ReadsEveryKeyAndResolvesTheSaveFile) {
     QTemporaryDir pictures_dir;
     const std::string dir = pictures_dir.path().toStdString();
     std::ofstream(dir + "/cup.png") << "not a picture";
-    const ScenarioResult pictures = parse_scenario(R"({"icon_cup": "cup.png"})", dir);
+    const ScenarioResult pictures =
+        parse_scenario(R"({"icon_cup": "cup.png"})", dir, TESSERA_SIM_DATA_DIR);
     EXPECT_EQ(pictures.error, "");
     EXPECT_EQ(pictures.scenario.pictures.cup, dir + "/cup.png");
     EXPECT_EQ(pictures.scenario.pictures.bookmark, "") << "the data directory's";
@@ -350,9 +377,98 @@ TEST(Scenario, ReadsEveryKeyAndResolvesTheSaveFile) {
         "场景的 icon_cup 图片无法读取: " + dir + "/cup.png");
 
     qputenv("TESSERA_SIM_TEST_APPDATA", "/appdata");
-    const ScenarioResult expanded = parse_scenario(
-        R"({"save_file": "${TESSERA_SIM_TEST_APPDATA}/Nightreign/7656/NR0000.sl2"})", "/x");
+    const ScenarioResult expanded =
+        parse_scenario(R"({"save_file": "${TESSERA_SIM_TEST_APPDATA}/Nightreign/7656/NR0000.sl2"})",
+                       "/x", TESSERA_SIM_DATA_DIR);
     EXPECT_EQ(expanded.scenario.save_file, "/appdata/Nightreign/7656/NR0000.sl2");
+}
+
+// What the scenario writes as IDs is held, journalled and saved as the
+// screen's text; what it writes as text stays as written.
+TEST(Scenario, EffectIdsBecomeTheGamesTextAndTextsStayAsWritten) {
+    Json scenario = {{"relics", Json::array()}};
+    // 7034400 also has a renamed wording, broken over two lines; 6630000 is in
+    // the ordinary and the deep-night lists alike.
+    scenario["relics"].push_back(
+        {{"mode", "deepnight"},
+         {"affixes", Json::array({7034400, Json::array({6001400, 6800000}), 7032900})}});
+    scenario["relics"].push_back(
+        {{"affixes",
+          Json::array({shown_text(7000002), Json::array({shown_text(7001402), "※z"})})}});
+    scenario["shop_stock"] = {{"normal", Json::array({Json::array({6630000})})}};
+    const ScenarioResult r = parse_scenario(scenario.dump(), "/tmp", TESSERA_SIM_DATA_DIR);
+    ASSERT_EQ(r.error, "");
+    const Relic& by_id = r.scenario.relics[0];
+    ASSERT_EQ(by_id.affixes.size(), 3u);
+    EXPECT_EQ(by_id.affixes[0].lines, std::vector<std::string>{shown_text(7034400)});
+    EXPECT_EQ(by_id.affixes[0].lines[0].find('\n'), std::string::npos) << "the renamed wording";
+    EXPECT_EQ(by_id.affixes[1].lines,
+              (std::vector<std::string>{shown_text(6001400), shown_text(6800000)}));
+    EXPECT_NE(by_id.affixes[2].lines[0].find('\n'), std::string::npos) << "the game's break";
+    EXPECT_EQ(
+        relic_to_json(by_id)["affixes"],
+        Json::array({shown_text(7034400), Json::array({shown_text(6001400), shown_text(6800000)}),
+                     shown_text(7032900)}));
+    EXPECT_EQ(relic_to_json(r.scenario.relics[1])["affixes"], scenario["relics"][1]["affixes"]);
+    ASSERT_EQ(r.scenario.stock_normal.size(), 1u);
+    EXPECT_EQ(r.scenario.stock_normal[0][0].lines, std::vector<std::string>{shown_text(6630000)});
+}
+
+// The effect table is read only for an ID, so a scenario of texts needs none.
+TEST(Scenario, AnEffectIdNeedsAReadableEffectTable) {
+    QTemporaryDir empty, broken;
+    std::ofstream(broken.filePath("relic_effects.tsv").toStdString())
+        << "id\tlist\ttext\n7000002\tnormal\n";
+    const struct {
+        std::string dir;
+        std::string message;
+    } cases[] = {
+        {empty.path().toStdString(), "relics[0].affixes[0] 是效果 ID，但无法读取效果表 " +
+                                         empty.path().toStdString() + "/relic_effects.tsv"},
+        {broken.path().toStdString(), "relics[0].affixes[0] 是效果 ID，但效果表 " +
+                                          broken.path().toStdString() +
+                                          "/relic_effects.tsv 第 2 行格式不对"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_scenario(R"({"relics": [{"affixes": [7000002]}]})", "/tmp", c.dir).error,
+                  c.message);
+        EXPECT_EQ(parse_scenario(R"({"relics": [{"affixes": ["a"]}]})", "/tmp", c.dir).error, "");
+    }
+}
+
+// The program's check reads IDs from the table of its data directory.
+TEST(Scenario, TheCheckRefusesWhatTheEffectTableLacks) {
+    QTemporaryDir dir;
+    auto check = [&](const std::string& affixes, const QStringList& extra) {
+        const QString file = dir.filePath("scenario.json");
+        std::ofstream(file.toStdString()) << R"({"relics": [{"affixes": )" + affixes + "}]}";
+        QProcess sim;
+        sim.start(TESSERA_SIM_PATH, QStringList{"--check", "--scenario", file} + extra);
+        EXPECT_TRUE(sim.waitForFinished(30000));
+        return std::make_pair(
+            sim.exitCode(),
+            (sim.readAllStandardOutput() + sim.readAllStandardError()).toStdString());
+    };
+    const std::string prefix = "[错误] 场景文件 " + dir.filePath("scenario.json").toStdString();
+    const struct {
+        std::string affixes;
+        QStringList extra;
+        int exit_code;
+        std::string output;
+    } cases[] = {
+        {"[[6001400, 6800000], 7032900]", {}, 0, "[信息] 场景有效"},
+        {"[7000002, 3]", {}, 2, prefix + ": relics[0].affixes[1] 的效果 ID 3 不在效果表"},
+        {"[[7010900, 6800000]]", {}, 2, prefix + ": relics[0].affixes[0] 的第一行已占满两行"},
+        {"[7000002]",
+         {"--data-dir", dir.path()},
+         2,
+         prefix + ": relics[0].affixes[0] 是效果 ID，但无法读取效果表"},
+    };
+    for (const auto& c : cases) {
+        const auto [exit_code, output] = check(c.affixes, c.extra);
+        EXPECT_EQ(exit_code, c.exit_code) << c.affixes << ": " << output;
+        EXPECT_NE(output.find(c.output), std::string::npos) << c.affixes << ": " << output;
+    }
 }
 
 TEST(Journal, WritesStateAndStampedEventsAndSurvivesAnUnwritablePath) {
@@ -395,9 +511,85 @@ TEST(Scenario, ShippedScenariosAreValid) {
         if (entry.path().extension() != ".json" || entry.path().stem() == "demo_presets")
             continue;
         ++seen;
-        EXPECT_EQ(load_scenario(entry.path().string()).error, "") << entry.path();
+        EXPECT_EQ(load_scenario(entry.path().string(), TESSERA_SIM_DATA_DIR).error, "")
+            << entry.path();
     }
     EXPECT_GE(seen, 2);
+}
+
+Json shipped(const std::string& name) {
+    std::ifstream in(std::string(TESSERA_SIM_SCENARIO_DIR) + "/" + name);
+    return Json::parse(in);
+}
+
+std::set<std::string> vocabulary(const std::string& file) {
+    std::set<std::string> entries;
+    std::ifstream in(std::string(TESSERA_SIM_DATA_DIR) + "/" + file);
+    for (std::string line; std::getline(in, line);)
+        entries.insert(line);
+    return entries;
+}
+
+// The demo shows the game's own words: its scenarios hold effect IDs alone,
+// its presets vocabulary entries, and those pick out the relics the README
+// names (the shop keeps the third and sixth of every seven it deals).
+TEST(Scenario, TheDemoHoldsEffectIdsAndItsPresetsPickItsRelics) {
+    const Json presets = shipped("demo_presets.json");
+    const Json& wanted = presets["normal_general"]["affixes"];
+    const Json& banned = presets["deepnight_blacklist"]["affixes"];
+    ASSERT_FALSE(wanted.empty());
+    ASSERT_FALSE(banned.empty());
+    for (const std::string entry : wanted)
+        EXPECT_TRUE(vocabulary("normal.txt").count(entry)) << entry;
+    for (const std::string entry : banned)
+        EXPECT_TRUE(vocabulary("deepnight_neg.txt").count(entry)) << entry;
+
+    // Entries of the slots' first lines and of the curses under them.
+    auto entries = [](const Json& affixes, bool curses) {
+        std::set<std::string> out;
+        for (const Json& slot : affixes) {
+            const Json lines = slot.is_array() ? slot : Json::array({slot});
+            for (size_t i = 0; i < lines.size(); ++i) {
+                EXPECT_TRUE(lines[i].is_number_integer()) << "a written text: " << lines[i];
+                if (lines[i].is_number_integer() && (i == 1) == curses)
+                    out.insert(affix_entry(lines[i].get<std::int64_t>()));
+            }
+        }
+        return out;
+    };
+    auto has_all = [](const std::set<std::string>& have, const Json& needed) {
+        for (const std::string entry : needed) {
+            if (!have.count(entry))
+                return false;
+        }
+        return true;
+    };
+    std::vector<size_t> kept;
+    const Json shop = shipped("shop_demo.json");
+    const Json& stock = shop["shop_stock"];
+    for (size_t i = 0; i < stock["normal"].size(); ++i) {
+        if (has_all(entries(stock["normal"][i], false), wanted))
+            kept.push_back(i);
+    }
+    EXPECT_EQ(kept, (std::vector<size_t>{2, 5}));
+    for (const Json& affixes : stock["deepnight"])
+        entries(affixes, false);
+
+    int free_wanted = 0, free_banned = 0, two_line = 0;
+    const Json repo = shipped("repo_demo.json");
+    for (const Json& relic : repo["relics"]) {
+        const bool free = relic["state"] == "Light";
+        if (relic["mode"] == "normal")
+            free_wanted += free && has_all(entries(relic["affixes"], false), wanted);
+        for (const std::string& curse : entries(relic["affixes"], true))
+            free_banned += free && std::find(banned.begin(), banned.end(), curse) != banned.end();
+        for (const Json& slot : relic["affixes"])
+            two_line += slot.is_number_integer() &&
+                        shown_text(slot.get<std::int64_t>()).find('\n') != std::string::npos;
+    }
+    EXPECT_GT(free_wanted, 0) << "the cleaning demo keeps a relic";
+    EXPECT_GT(free_banned, 0) << "the blacklist refuses a free deep-night relic";
+    EXPECT_GT(two_line, 0) << "an effect over two lines";
 }
 
 }  // namespace

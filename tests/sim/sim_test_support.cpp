@@ -9,7 +9,7 @@
 namespace tessera::sim::test {
 
 Scenario scenario_from(const std::string& json) {
-    ScenarioResult result = parse_scenario(json, "/tmp");
+    ScenarioResult result = parse_scenario(json, "/tmp", TESSERA_SIM_DATA_DIR);
     EXPECT_EQ(result.error, "");
     return result.scenario;
 }

@@ -73,10 +73,10 @@ class SimX11Test : public ::testing::Test {
 constexpr const char* RITUAL = R"({
     "client_size": [1920, 1080], "sell_tab_presses": 1, "input_latency_ms": 30,
     "relics": [
-        {"state": "Light", "affixes": ["提升攻击力"]},
-        {"state": "F", "affixes": ["提升耐力", "提升智力"]},
-        {"mode": "deepnight", "state": "Light", "affixes": [["提升火属性攻击力", "降低最大血量"]]},
-        {"state": "Light", "affixes": ["提升信仰", ["提升力气", "※该效果无法叠加"]]}]})";
+        {"state": "Light", "affixes": [7001402]},
+        {"state": "F", "affixes": [7000201, 7000501]},
+        {"mode": "deepnight", "state": "Light", "affixes": [[6001600, 6800000]]},
+        {"state": "Light", "affixes": [7000601, 7032900]}]})";
 
 TEST_F(SimX11Test, RitualScreenObeysXTestInputAndShowsWhatItsPainterPaints) {
     ASSERT_TRUE(launch({1920, 1080}, RITUAL));
@@ -138,7 +138,7 @@ TEST_F(SimX11Test, MerchantPurchaseAndQuitToTitleAt720p) {
     const std::string scenario = R"({"client_size": [1280, 720], "start_screen": "world",
         "currency": 20000, "relic_price": 1000, "sale_refund": 200, "shop_scroll_presses": 2,
         "input_latency_ms": 30, "loading_ms": 300,
-        "shop_stock": {"normal": [["提升攻击力"], ["提升耐力"]]},
+        "shop_stock": {"normal": [[7001402], [7000201]]},
         "save_file": ")" + saves.filePath("NR0000.sl2").toStdString() +
                                  R"("})";
     ASSERT_TRUE(launch({1600, 900}, scenario));

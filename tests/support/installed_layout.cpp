@@ -13,7 +13,7 @@ fs::path make_installed_layout(const fs::path& root, const fs::path& executable)
     fs::create_directories(root / "data");
     for (const auto& entry : fs::directory_iterator(source / "data")) {
         const auto ext = entry.path().extension();
-        if (ext == ".txt" || ext == ".png" || ext == ".jpg") {
+        if (ext == ".txt" || ext == ".tsv" || ext == ".png" || ext == ".jpg") {
             fs::create_symlink(entry.path(), root / "data" / entry.path().filename());
         }
     }

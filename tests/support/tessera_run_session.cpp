@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "support/game_text.h"
 #include "support/installed_layout.h"
 
 namespace tessera::test {
@@ -89,7 +90,22 @@ Json scenario_relic(const std::string& state, Json affixes, const std::string& m
     return {{"mode", mode}, {"state", state}, {"affixes", std::move(affixes)}};
 }
 
+Json shown_texts(const std::vector<std::int64_t>& ids) {
+    Json texts = Json::array();
+    for (std::int64_t id : ids)
+        texts.push_back(shown_text(id));
+    return texts;
+}
+
+Json with_curse(std::int64_t id, std::int64_t curse) {
+    return Json::array({shown_text(id), shown_text(curse)});
+}
+
 Json known_repository() {
+    using namespace effect;
+    const auto relic = [](const char* state, const std::vector<std::int64_t>& ids) {
+        return scenario_relic(state, shown_texts(ids));
+    };
     return {
         {"start_screen", "ritual"},
         {"sell_tab_presses", 1},
@@ -97,23 +113,38 @@ Json known_repository() {
         {"filter", {{"normal", false}, {"deepnight", false}}},
         {"relics",
          {
-             scenario_relic("Light", {"提升物理攻击力+2", "生命力+3"}),            // 1 qualified
-             scenario_relic("Light", {"灵巧+1", "信仰+1"}),                        // 2
-             scenario_relic("F", {"智力+2", "信仰+2"}),                            // 3
-             scenario_relic("E", {"力气+1", "耐力+1"}),                            // 4
-             scenario_relic("Light", {"提升物理攻击力+2", "耐力+2"}),              // 5 single match
-             scenario_relic("FE", {"感应+2", "精神+1"}),                           // 6
-             scenario_relic("O", {"提升物理攻击力+2", "生命力+3"}),                // 7
-             scenario_relic("Light", {"生命力+3", "提升物理攻击力+2", "感应+3"}),  // 8 qualified
-             scenario_relic("F", {"生命力+3", "提升物理攻击力+2"}),                // 9 qualified
-             scenario_relic("Light", {"力气+3", "智力+3"}),                        // 10
-             scenario_relic("Light", {{"提升物理攻击力+1", "降低最大血量"}, "耐力+2"},
-                            "deepnight"),  // 11
+             relic("Light", {PHYSICAL_ATTACK_2, VIGOR_3}),            // 1 qualified
+             relic("Light", {DEXTERITY_1, FAITH_1}),                  // 2
+             relic("F", {INTELLIGENCE_2, FAITH_2}),                   // 3
+             relic("E", {STRENGTH_1, ENDURANCE_1}),                   // 4
+             relic("Light", {PHYSICAL_ATTACK_2, ENDURANCE_2}),        // 5 single match
+             relic("FE", {ARCANE_2, MIND_1}),                         // 6
+             relic("O", {PHYSICAL_ATTACK_2, VIGOR_3}),                // 7
+             relic("Light", {VIGOR_3, PHYSICAL_ATTACK_2, ARCANE_3}),  // 8 qualified
+             relic("F", {VIGOR_3, PHYSICAL_ATTACK_2}),                // 9 qualified
+             relic("Light", {STRENGTH_3, INTELLIGENCE_3}),            // 10
+             // 11: its curse is blacklisted.
              scenario_relic("Light",
-                            {{"提升圣属性攻击力", "减少圣杯瓶的恢复量"}, "感应+2", "灵巧+2"},
-                            "deepnight"),                             // 12
-             scenario_relic("F", {"感应+2", "灵巧+2"}, "deepnight"),  // 13
+                            {with_curse(PHYSICAL_ATTACK_1, LOWER_VIGOR), shown_text(ENDURANCE_2)},
+                            "deepnight"),
+             // 12: two wanted affixes under a curse that is not blacklisted.
+             scenario_relic("Light",
+                            {with_curse(HOLY_ATTACK, LOWER_FLASK_RECOVERY), shown_text(ARCANE_2),
+                             shown_text(DEXTERITY_2)},
+                            "deepnight"),
+             scenario_relic("F", shown_texts({ARCANE_2, DEXTERITY_2}), "deepnight"),  // 13
          }}};
+}
+
+Json known_normal_stock() {
+    using namespace effect;
+    return {
+        shown_texts({PHYSICAL_ATTACK_2, VIGOR_3, FINDS_BALLISTAS}),
+        shown_texts({FAITH_1, DEXTERITY_1, HAMMER_ATTACK}),
+        shown_texts({PHYSICAL_ATTACK_2, ENDURANCE_2, SLEEP_RESISTANCE}),
+        shown_texts({VIGOR_3, PHYSICAL_ATTACK_2}),
+        shown_texts({INTELLIGENCE_2, VIGOR_3, RUNES_ON_CRITICAL_HIT}),
+    };
 }
 
 Json known_sell_stats() {
@@ -123,8 +154,9 @@ Json known_sell_stats() {
 }
 
 Json known_presets() {
-    return test::presets_file({"提升物理攻击力+2", "生命力+3"}, {"感应+2", "灵巧+2"},
-                              {"降低最大血量"});
+    using namespace effect;
+    return test::presets_file(affix_entries({PHYSICAL_ATTACK_2, VIGOR_3}),
+                              affix_entries({ARCANE_2, DEXTERITY_2}), affix_entries({LOWER_VIGOR}));
 }
 
 }  // namespace tessera::test

@@ -13,8 +13,10 @@
 
 #include "core/preset_manager/preset_manager.h"
 #include "support/file_size_limit.h"
+#include "support/game_text.h"
 #include "support/temp_roots.h"
 #include "ui/components/preset_card.h"
+#include "ui/dialogs/affix_check_list.h"
 #include "ui/dialogs/preset_edit_dialog.h"
 #include "ui/widgets/info_bar.h"
 #include "ui/widgets/line_edit.h"
@@ -25,8 +27,18 @@ using tessera::PresetEditDialog;
 using tessera::PresetManager;
 using tessera::PresetPanel;
 using tessera::PresetPanelOptions;
+using tessera::test::affix_entry;
+using Entries = std::vector<std::string>;
 
 namespace {
+
+QString entry(std::int64_t id) {
+    return QString::fromStdString(affix_entry(id));
+}
+
+// Vigor +3, Mind +3 and Strength +3; a deep-night effect (sorceries up); a curse.
+const std::int64_t VIGOR = 7000002, MIND = 7000502, STRENGTH = 7000302;
+const std::int64_t DEEP = 6611200, CURSE = 6850500;
 
 // Plays the user: the edit dialog is driven by `script` instead of being run,
 // and every question gets `answer`.
@@ -77,11 +89,7 @@ std::function<void(PresetEditDialog&)> save_with(const QString& name, const QStr
 class PresetPanelTest : public tessera::test::TempRootsTest {
   protected:
     void SetUp() override {
-        TempRootsTest::SetUp();
-        use_temp_resource_root();
-        write_text(resource_root() / "data" / "normal.txt", "体力+3\n智力+3\n力气+3\n");
-        write_text(resource_root() / "data" / "deepnight_pos.txt", "提升攻击力\n");
-        write_text(resource_root() / "data" / "deepnight_neg.txt", "降低最大血量\n");
+        TempRootsTest::SetUp();  // the checkout's vocabularies
         store_.emplace();
     }
 
@@ -100,6 +108,14 @@ class PresetPanelTest : public tessera::test::TempRootsTest {
             }
         }
         return names;
+    }
+
+    static QStringList labels(const QWidget& card) {
+        QStringList texts;
+        for (const QLabel* label : card.findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        return texts;
     }
 
     static PresetCard* card(PresetPanel& panel, const std::string& id) {
@@ -130,9 +146,9 @@ class PresetPanelTest : public tessera::test::TempRootsTest {
 };
 
 TEST_F(PresetPanelTest, ListsTheModesPresetsWithTheBlacklistAfterTheCreationButton) {
-    const std::string a = *store().create_dedicated_preset("normal", "甲", {"体力+3"});
-    const std::string b = *store().create_dedicated_preset("normal", "乙", {"智力+3"});
-    store().create_dedicated_preset("deepnight", "丙", {"提升攻击力"});
+    const std::string a = *store().create_dedicated_preset("normal", "甲", {affix_entry(VIGOR)});
+    const std::string b = *store().create_dedicated_preset("normal", "乙", {affix_entry(MIND)});
+    store().create_dedicated_preset("deepnight", "丙", {affix_entry(DEEP)});
     store().toggle_preset_active("normal", b);
 
     ScriptedPanel panel(store());
@@ -160,7 +176,7 @@ TEST_F(PresetPanelTest, ListsTheModesPresetsWithTheBlacklistAfterTheCreationButt
 TEST_F(PresetPanelTest, AChangeTheFileCannotTakeIsShownAsFailedAndKeptOnScreen) {
     ScriptedPanel panel(store());
     const std::string before = read_text(data_file("presets.json"));
-    panel.script = save_with("", {"体力+3", "智力+3"});
+    panel.script = save_with("", {entry(VIGOR), entry(MIND)});
     {
         tessera::test::FileSizeLimit full_disk(64);
         card(panel, "normal_general")->edit_button()->click();
@@ -170,7 +186,7 @@ TEST_F(PresetPanelTest, AChangeTheFileCannotTakeIsShownAsFailedAndKeptOnScreen) 
     EXPECT_EQ(read_text(data_file("presets.json")), before);
     EXPECT_EQ(card(panel, "normal_general")->findChildren<QLabel*>()[1]->text(), "2 条词条");
 
-    panel.script = save_with("甲", {"力气+3"});
+    panel.script = save_with("甲", {entry(STRENGTH)});
     button(panel, "+ 创建专用预设")->click();
     EXPECT_EQ(last_bar(panel), "创建成功|预设 '甲' 已创建");
     PresetManager reread;
@@ -180,19 +196,18 @@ TEST_F(PresetPanelTest, AChangeTheFileCannotTakeIsShownAsFailedAndKeptOnScreen) 
 
 TEST_F(PresetPanelTest, CardShowsCountAndFoldsOutItsFirstTwentyAffixes) {
     std::vector<std::string> affixes;
-    for (int i = 1; i <= 25; ++i) {
-        affixes.push_back("词条" + std::to_string(i));
+    for (const tessera::RelicEffect& effect : tessera::test::game_effects().effects()) {
+        if (effect.list == tessera::EFFECT_LIST_NORMAL && affixes.size() < 25) {
+            affixes.push_back(effect.entry);
+        }
     }
     const PresetCard card({"x", "名", "normal_whitelist", affixes, false, true}, false);
-    QStringList labels;
-    for (const QLabel* label : card.findChildren<QLabel*>()) {
-        labels << label->text();
-    }
-    ASSERT_EQ(labels.size(), 2 + 20 + 1);
-    EXPECT_EQ(labels[1], "25 条词条");
-    EXPECT_EQ(labels[2], "• 词条1");
-    EXPECT_EQ(labels[21], "• 词条20");
-    EXPECT_EQ(labels[22], "... 还有 5 条");
+    const QStringList texts = labels(card);
+    ASSERT_EQ(texts.size(), 2 + 20 + 1);
+    EXPECT_EQ(texts[1], "25 条词条");
+    EXPECT_EQ(texts[2], "• " + QString::fromStdString(affixes[0]));
+    EXPECT_EQ(texts[21], "• " + QString::fromStdString(affixes[19]));
+    EXPECT_EQ(texts[22], "... 还有 5 条");
 
     QWidget* list = card.findChildren<QLabel*>()[2]->parentWidget();
     EXPECT_TRUE(list->isHidden());
@@ -204,19 +219,71 @@ TEST_F(PresetPanelTest, CardShowsCountAndFoldsOutItsFirstTwentyAffixes) {
     EXPECT_EQ(card.expand_button()->text(), "▶");
 }
 
+// A player's file: the old wording of "stamina on hit", Vigor +3 and a text
+// of their own. The old wording comes back as the current one; the own text
+// is kept, marked on the card and in the dialog, and goes once unticked.
+TEST_F(PresetPanelTest, RenamedAffixesTakeTheirNewTextAndUnknownOnesAreMarked) {
+    const std::int64_t stamina = 7100100;
+    std::string old_wording;
+    for (const auto& [old_entry, now] : tessera::test::game_effects().renamed()) {
+        if (now == affix_entry(stamina)) {
+            old_wording = old_entry;
+        }
+    }
+    ASSERT_FALSE(old_wording.empty());
+    // Invented: a text the game does not have.
+    const QString unknown = "玩家自己写的词条（游戏中没有）";
+    write_text(data_file("presets.json"), R"({"normal_general": {"name": "通用", "affixes": [)" +
+                                              tessera::Json(old_wording).dump() + ", " +
+                                              tessera::Json(affix_entry(VIGOR)).dump() + ", " +
+                                              tessera::Json(unknown.toStdString()).dump() + "]}}");
+    testing::internal::CaptureStdout();
+    store().load_presets();
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console, "[信息] 预设词条已按游戏新版文本更新: " + old_wording + " -> " +
+                           affix_entry(stamina) + "\n");
+
+    ScriptedPanel panel(store());
+    EXPECT_EQ(labels(*card(panel, "normal_general")),
+              (QStringList{"通用", "3 条词条", "⚠ 游戏中没有此词条: 1 条", "• " + entry(stamina),
+                           "• " + entry(VIGOR), "• " + unknown + "（游戏中没有此词条）"}));
+    for (const QLabel* label : card(panel, "normal_general")->findChildren<QLabel*>()) {
+        EXPECT_EQ(label->toolTip().contains("游戏中没有此词条"),
+                  label->text().contains("游戏中没有此词条"))
+            << label->text().toStdString();
+    }
+
+    QStringList first_rows;
+    bool marked = false;
+    panel.script = [&](PresetEditDialog& dialog) {
+        QListWidgetItem* own = dialog.affix_list()->findItems(unknown, Qt::MatchExactly).first();
+        first_rows << dialog.affix_list()->item(0)->text() << dialog.affix_list()->item(1)->text();
+        marked = own->checkState() == Qt::Checked && own->toolTip().contains("游戏中没有此词条");
+        own->setCheckState(Qt::Unchecked);
+        save_with("", {})(dialog);
+    };
+    card(panel, "normal_general")->edit_button()->click();
+    EXPECT_EQ(first_rows, (QStringList{"游戏中没有此词条 (1)", unknown}));
+    EXPECT_TRUE(marked) << "the own text is ticked and marked";
+    EXPECT_EQ(store().get_general_preset("normal")->affixes,
+              (Entries{affix_entry(VIGOR), affix_entry(stamina)}))
+        << "in the dialog's order: attributes before recovery";
+    EXPECT_FALSE(labels(*card(panel, "normal_general")).join("|").contains("游戏中没有此词条"));
+}
+
 TEST_F(PresetPanelTest, ChangesGoThroughTheStoreRebuildAndAnnounce) {
     ScriptedPanel panel(store());
     QSignalSpy modified(&panel, &PresetPanel::presets_modified);
 
-    panel.script = save_with("新预设", {"智力+3"});
+    panel.script = save_with("新预设", {entry(MIND)});
     button(panel, "+ 创建专用预设")->click();
     ASSERT_EQ(store().get_dedicated_presets("normal").size(), 1u);
     const tessera::Preset created = store().get_dedicated_presets("normal")[0];
-    EXPECT_EQ(created.affixes, std::vector<std::string>{"智力+3"});
+    EXPECT_EQ(created.affixes, std::vector<std::string>{affix_entry(MIND)});
     EXPECT_EQ(last_bar(panel), "创建成功|预设 '新预设' 已创建");
     EXPECT_EQ(modified.count(), 1);
 
-    panel.script = save_with("改名", {"体力+3"});
+    panel.script = save_with("改名", {entry(VIGOR)});
     card(panel, created.id)->edit_button()->click();
     EXPECT_EQ(store().get_dedicated_presets("normal")[0].name, "改名");
     EXPECT_EQ(items(panel), (QStringList{"普通通用预设", "改名", "[+ 创建专用预设]"}));
@@ -238,22 +305,22 @@ TEST_F(PresetPanelTest, ChangesGoThroughTheStoreRebuildAndAnnounce) {
     EXPECT_EQ(last_bar(panel), "删除成功|预设已删除");
     EXPECT_EQ(modified.count(), 3);
 
-    panel.script = save_with("", {"力气+3"});
+    panel.script = save_with("", {entry(STRENGTH)});
     card(panel, "normal_general")->edit_button()->click();
-    EXPECT_EQ(store().get_general_preset("normal")->affixes, std::vector<std::string>{"力气+3"});
+    EXPECT_EQ(store().get_general_preset("normal")->affixes, Entries{affix_entry(STRENGTH)});
     EXPECT_EQ(last_bar(panel), "保存成功|通用预设已更新");
     EXPECT_EQ(modified.count(), 4);
 
     panel.set_mode("deepnight");
-    panel.script = save_with("", {"降低最大血量"});
+    panel.script = save_with("", {entry(CURSE)});
     card(panel, "deepnight_blacklist")->edit_button()->click();
-    EXPECT_EQ(store().get_blacklist_preset()->affixes, std::vector<std::string>{"降低最大血量"});
+    EXPECT_EQ(store().get_blacklist_preset()->affixes, Entries{affix_entry(CURSE)});
     EXPECT_EQ(last_bar(panel), "保存成功|黑名单已更新");
     EXPECT_EQ(modified.count(), 4) << "a blacklist edit is not announced";
 }
 
 TEST_F(PresetPanelTest, ACardWhosePresetIsGoneDoesNothing) {
-    const std::string id = *store().create_dedicated_preset("normal", "甲", {"体力+3"});
+    const std::string id = *store().create_dedicated_preset("normal", "甲", {affix_entry(VIGOR)});
     ScriptedPanel panel(store());
     QSignalSpy modified(&panel, &PresetPanel::presets_modified);
     PresetCard* stale = card(panel, id);
@@ -268,7 +335,7 @@ TEST_F(PresetPanelTest, ACardWhosePresetIsGoneDoesNothing) {
 }
 
 TEST_F(PresetPanelTest, ToggleFlipsTheStoreWithoutRebuildOrAnnouncement) {
-    const std::string id = *store().create_dedicated_preset("normal", "甲", {"体力+3"});
+    const std::string id = *store().create_dedicated_preset("normal", "甲", {affix_entry(VIGOR)});
     ScriptedPanel panel(store());
     QSignalSpy modified(&panel, &PresetPanel::presets_modified);
     PresetCard* before = card(panel, id);
@@ -291,7 +358,7 @@ TEST_F(PresetPanelTest, ToggleFlipsTheStoreWithoutRebuildOrAnnouncement) {
 
 TEST_F(PresetPanelTest, TheLimitIsCheckedBeforeTheDialogAndARefusalIsShown) {
     for (int i = 0; i < 20; ++i) {
-        store().create_dedicated_preset("normal", "预设", {"体力+3"});
+        store().create_dedicated_preset("normal", "预设", {affix_entry(VIGOR)});
     }
     ScriptedPanel panel(store());
     QSignalSpy modified(&panel, &PresetPanel::presets_modified);
@@ -304,9 +371,9 @@ TEST_F(PresetPanelTest, TheLimitIsCheckedBeforeTheDialogAndARefusalIsShown) {
     // The mode fills up while the dialog is open: the store refuses.
     const auto fill_then_save = [&](PresetEditDialog& dialog) {
         for (int i = 0; i < 20; ++i) {
-            store().create_dedicated_preset("deepnight", "别处", {"提升攻击力"});
+            store().create_dedicated_preset("deepnight", "别处", {affix_entry(DEEP)});
         }
-        save_with("迟到", {"提升攻击力"})(dialog);
+        save_with("迟到", {entry(DEEP)})(dialog);
     };
     panel.script = fill_then_save;
     panel.create_dedicated_preset();
@@ -332,12 +399,12 @@ TEST_F(PresetPanelTest, ShopPanelQuotesNamesInItsTexts) {
     QWidget host;
     shop.set_info_bar_host(&host);
 
-    shop.script = save_with("甲", {"体力+3"});
+    shop.script = save_with("甲", {entry(VIGOR)});
     shop.create_dedicated_preset();
     EXPECT_EQ(last_bar(host), "创建成功|专用预设 \"甲\" 已创建");
     const std::string id = store().get_dedicated_presets("normal")[0].id;
 
-    shop.script = save_with("乙", {"体力+3"});
+    shop.script = save_with("乙", {entry(VIGOR)});
     shop.edit_dedicated_preset(QString::fromStdString(id));
     EXPECT_EQ(last_bar(host), "保存成功|专用预设 \"乙\" 已更新");
 
@@ -346,7 +413,7 @@ TEST_F(PresetPanelTest, ShopPanelQuotesNamesInItsTexts) {
     EXPECT_EQ(last_bar(host), "删除成功|预设 \"乙\" 已删除");
 
     shop.set_mode("deepnight");
-    shop.script = save_with("", {"降低最大血量"});
+    shop.script = save_with("", {entry(CURSE)});
     shop.edit_blacklist();
     EXPECT_EQ(last_bar(host), "保存成功|黑名单预设已更新");
     EXPECT_TRUE(shop.findChildren<InfoBar*>().isEmpty()) << "bars go to the host";

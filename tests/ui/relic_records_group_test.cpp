@@ -8,6 +8,7 @@
 
 #include "core/relic_records/relic_record_file.h"
 #include "core/utils/json_file.h"
+#include "support/game_text.h"
 #include "support/temp_roots.h"
 #include "ui/components/relic_card.h"
 
@@ -17,11 +18,16 @@ using tessera::RelicRecordsGroup;
 
 namespace {
 
+// An effect and a curse of data/relic_effects.tsv, as the records hold them.
+const QString EFFECT = QString::fromStdString(tessera::test::affix_entry(7000002));
+const QString CURSE = QString::fromStdString(tessera::test::affix_entry(6800000));
+
 RelicRecord relic(int index, const std::string& timestamp = "") {
+    const std::string effect = EFFECT.toStdString();
+    const std::string curse = CURSE.toStdString();
     return {timestamp,
             index,
-            {{"体力+3", "体力+3", true, false, 0.9},
-             {"降低最大血量", "降低最大血量", false, false, 0.85}}};
+            {{effect, effect, true, false, 0.9}, {curse, curse, false, false, 0.85}}};
 }
 
 // A group whose "清空记录" question answers as the test says.
@@ -71,16 +77,16 @@ TEST_F(RelicRecordsGroupTest, ShowsTheStoredListOfTheSelectedCleaningMode) {
     EXPECT_EQ(group.title(), "已售出遗物词条");
     ASSERT_EQ(group.card_count(), 2);
     // Sold relics are no longer the player's: marked so, with no green "wanted" tags.
-    EXPECT_EQ(cards(group)[0], (QStringList{"#1  已售出", "2025-01-31 08:05:09", "• 体力+3",
-                                            "• 降低最大血量"}));
+    EXPECT_EQ(cards(group)[0],
+              (QStringList{"#1  已售出", "2025-01-31 08:05:09", "• " + EFFECT, "• " + CURSE}));
     EXPECT_EQ(cards(group)[1][0], "#2  已售出");
     EXPECT_EQ(cards(group)[1][1], "2025-01-31 08:05:10") << "local date and time to the second";
 
     group.set_cleaning_mode("favorite");
     EXPECT_EQ(group.title(), "已收藏遗物词条");
     ASSERT_EQ(group.card_count(), 1);
-    EXPECT_EQ(cards(group)[0], (QStringList{"#9", "2025-02-01 00:00:00", "[正面] 体力+3",
-                                            "[负面] 降低最大血量"}));
+    EXPECT_EQ(cards(group)[0],
+              (QStringList{"#9", "2025-02-01 00:00:00", "[正面] " + EFFECT, "[负面] " + CURSE}));
 
     group.set_cleaning_mode("sell");
     EXPECT_EQ(group.title(), "已售出遗物词条");
@@ -100,7 +106,7 @@ TEST_F(RelicRecordsGroupTest, RunFilesItsRelicsAndSavesOnlyItsModesFile) {
     }
     const auto shown = cards(group);
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[0], (QStringList{"#3  已售出", "• 体力+3", "• 降低最大血量"}))
+    EXPECT_EQ(shown[0], (QStringList{"#3  已售出", "• " + EFFECT, "• " + CURSE}))
         << "a card of a relic just arrived has no time line";
     EXPECT_EQ(shown[2][0], "#8  已售出");
 

@@ -14,7 +14,9 @@
 #include "core/preset_manager/preset_manager.h"
 #include "core/relic_records/relic_record_file.h"
 #include "support/game_sim_session.h"
+#include "support/game_text.h"
 #include "support/temp_roots.h"
+#include "support/tessera_run_session.h"
 #include "support/xvfb_session.h"
 #include "ui/components/log_manager.h"
 #include "ui/components/logger_widget.h"
@@ -24,22 +26,24 @@
 namespace tessera {
 namespace {
 
+using namespace test::effect;
+using test::scenario_relic;
+using test::shown_texts;
+
 class RepoPageSimTest : public test::TempRootsTest {
   protected:
-    // One general preset for normal relics (提升物理攻击力+2 and 生命力+3), and
+    // One general preset for normal relics (PHYSICAL_ATTACK_2 and VIGOR_3), and
     // the simulator at 1280 x 720 on the ritual screen, filtered to normal
-    // relics, with `relics` (a JSON list) as its inventory.
-    void start_game(const std::string& relics) {
+    // relics, with `relics` as its inventory.
+    void start_game(const Json& relics) {
         std::filesystem::create_directories(data_file("presets.json").parent_path());
-        std::ofstream(data_file("presets.json")) << R"({"version": "1.0",
-        "normal_general": {"id": "normal_general", "name": "普通通用预设", "type": "normal_whitelist",
-                           "affixes": ["提升物理攻击力+2", "生命力+3"], "is_general": true, "is_active": true},
-        "deepnight_general": null, "normal_dedicated": {}, "deepnight_whitelist_dedicated": {},
-        "deepnight_blacklist": null})";
-        ASSERT_TRUE(sim_.start(R"({"client_size": [1280, 720], "start_screen": "ritual",
-            "filter": {"normal": true, "deepnight": false}, "relics": )" +
-                               relics + "}"))
-            << sim_.error();
+        std::ofstream(data_file("presets.json"))
+            << test::presets_file(test::affix_entries({PHYSICAL_ATTACK_2, VIGOR_3}), {}, {}).dump();
+        const Json scenario = {{"client_size", {1280, 720}},
+                               {"start_screen", "ritual"},
+                               {"filter", {{"normal", true}, {"deepnight", false}}},
+                               {"relics", relics}};
+        ASSERT_TRUE(sim_.start(scenario.dump())) << sim_.error();
         setenv("DISPLAY", x_.display().c_str(), 1);
     }
 
@@ -68,11 +72,12 @@ class PreviewingRepoPage : public RepoPage {
 };
 
 TEST_F(RepoPageSimTest, ARunFromTheWindowSellsLogsInBothViewsAndFillsTheDashboard) {
-    ASSERT_NO_FATAL_FAILURE(start_game(R"([
-          {"state": "Light", "affixes": ["提升物理攻击力+2", "生命力+3"]},
-          {"state": "Light", "affixes": ["灵巧+1", "信仰+1"]},
-          {"state": "F", "affixes": ["智力+2", "信仰+2"]},
-          {"state": "E", "affixes": ["力气+1", "耐力+1"]}])"));
+    ASSERT_NO_FATAL_FAILURE(start_game({
+        scenario_relic("Light", shown_texts({PHYSICAL_ATTACK_2, VIGOR_3})),
+        scenario_relic("Light", shown_texts({DEXTERITY_1, FAITH_1})),
+        scenario_relic("F", shown_texts({INTELLIGENCE_2, FAITH_2})),
+        scenario_relic("E", shown_texts({STRENGTH_1, ENDURANCE_1})),
+    }));
 
     LogManager hub;
     LoggerWidget shop_view;  // stands in for the shop page's view
@@ -116,11 +121,12 @@ TEST_F(RepoPageSimTest, ARunFromTheWindowSellsLogsInBothViewsAndFillsTheDashboar
 }
 
 TEST_F(RepoPageSimTest, APreviewListsTheRelicsAndTheRunFromItKeepsTheUntickedOne) {
-    ASSERT_NO_FATAL_FAILURE(start_game(R"([
-          {"state": "Light", "affixes": ["提升物理攻击力+2", "生命力+3"]},
-          {"state": "Light", "affixes": ["灵巧+1", "信仰+1"]},
-          {"state": "E", "affixes": ["力气+1", "耐力+1"]},
-          {"state": "Light", "affixes": ["智力+2", "信仰+2"]}])"));
+    ASSERT_NO_FATAL_FAILURE(start_game({
+        scenario_relic("Light", shown_texts({PHYSICAL_ATTACK_2, VIGOR_3})),
+        scenario_relic("Light", shown_texts({DEXTERITY_1, FAITH_1})),
+        scenario_relic("E", shown_texts({STRENGTH_1, ENDURANCE_1})),
+        scenario_relic("Light", shown_texts({INTELLIGENCE_2, FAITH_2})),
+    }));
 
     LogManager hub;
     PresetManager presets;

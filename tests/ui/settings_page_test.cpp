@@ -8,6 +8,7 @@
 #include "core/preset_manager/preset_manager.h"
 #include "core/settings/settings.h"
 #include "core/utils/json_file.h"
+#include "support/game_text.h"
 #include "support/temp_roots.h"
 #include "ui/pages/page_settings.h"
 #include "ui/widgets/info_bar.h"
@@ -305,19 +306,24 @@ TEST_F(SettingsPageTest, ImportChecksThenBacksUpWritesAndAnnounces) {
 // Before an import replaces them, the player sees what the presets now hold
 // and what the file would put in their place; "no" changes nothing.
 TEST_F(SettingsPageTest, ImportSaysWhatItReplacesAndAsksFirst) {
+    using tessera::test::affix_entry;
+    const std::string vigor = affix_entry(7000002);
     {
         tessera::PresetManager store;
-        store.update_general_preset("normal", {"体力+3", "智力+3"});
-        store.create_dedicated_preset("normal", "甲", {"体力+3"});
+        store.update_general_preset("normal", {vigor, affix_entry(7000502)});
+        store.create_dedicated_preset("normal", "甲", {vigor});
     }
     const std::string before = read_text(data_file("presets.json"));
     const fs::path source = app_root() / "他人的预设.json";
-    write_text(source,
-               R"({"version": "1.0", "normal_general": {"name": "通用", "affixes": ["体力+3"]},
-                   "deepnight_general": null, "normal_dedicated": {},
-                   "deepnight_whitelist_dedicated": {"a": {"name": "A", "affixes": []},
-                                                     "b": {"name": "B", "affixes": []}},
-                   "deepnight_blacklist": {"name": "黑", "affixes": ["降低最大血量"]}})");
+    Json other = Json::parse(
+        R"({"version": "1.0", "normal_general": {"name": "通用", "affixes": []},
+            "deepnight_general": null, "normal_dedicated": {},
+            "deepnight_whitelist_dedicated": {"a": {"name": "A", "affixes": []},
+                                              "b": {"name": "B", "affixes": []}},
+            "deepnight_blacklist": {"name": "黑", "affixes": []}})");
+    other["normal_general"]["affixes"].push_back(vigor);
+    other["deepnight_blacklist"]["affixes"].push_back(affix_entry(6800000));  // a curse
+    write_text(source, other.dump());
     ScriptedSettingsPage page;
     QSignalSpy imported(&page, &SettingsPage::presets_imported);
     page.open_answer = QString::fromStdString(source.string());

@@ -8,6 +8,7 @@
 #include "ui/components/log_manager.h"
 #include "ui/components/logger_widget.h"
 #include "ui/components/player_log.h"
+#include "support/game_text.h"
 
 using tessera::LoggerWidget;
 using tessera::LogManager;
@@ -92,17 +93,18 @@ TEST(LoggerWidgetTest, WithDebugLinesOnShowsEachLineAsLoggedInItsColours) {
 // The runs' lines as they log them, and what the player's view makes of them.
 TEST(PlayerLogTest, DeveloperLinesAndNotesAreLeftOutAndReasonsSaid) {
     struct Case {
-        const char* message;
+        std::string message;
         const char* level;
-        const char* shown;  // null: left out
+        std::optional<std::string> shown;  // none: left out
     };
+    const std::string affix = tessera::test::affix_entry(7000002);
     const Case cases[] = {
-        {"[耗时] 总计:0.412s | 截图:0.020s 检测:0.010s", "DEBUG", nullptr},
-        {"==================================================", "INFO", nullptr},
-        {"==================================================", "WARNING", nullptr},
-        {"识别词条完成 (截取ROI:0.001s OCR:0.250s)", "INFO", nullptr},
+        {"[耗时] 总计:0.412s | 截图:0.020s 检测:0.010s", "DEBUG", std::nullopt},
+        {"==================================================", "INFO", std::nullopt},
+        {"==================================================", "WARNING", std::nullopt},
+        {"识别词条完成 (截取ROI:0.001s OCR:0.250s)", "INFO", std::nullopt},
         {"[3] 遗物状态: 自由售出 (截图:0.020s 检测:0.010s)", "INFO", "[3] 遗物状态: 自由售出"},
-        {"  [正面] 生命力+3 (相似度: 0.96)", "INFO", "  [正面] 生命力+3"},
+        {"  [正面] " + affix + " (相似度: 0.96)", "INFO", "  [正面] " + affix},
         {"不合格遗物 (insufficient_matches)", "INFO", "不合格遗物（匹配的词条不够）"},
         {"不合格遗物 (single_positive)", "INFO", "不合格遗物（只有一条正面词条）"},
         {"不合格遗物 (blacklist_match)", "INFO", "不合格遗物（含黑名单词条）"},
@@ -112,11 +114,12 @@ TEST(PlayerLogTest, DeveloperLinesAndNotesAreLeftOutAndReasonsSaid) {
         {"检测到遗物数量: 4 (自动)", "SUCCESS", "检测到遗物数量: 4 (自动)"},
     };
     for (const Case& c : cases) {
-        const std::optional<QString> shown = tessera::player_log_text(c.message, c.level);
+        const std::optional<QString> shown =
+            tessera::player_log_text(QString::fromStdString(c.message), c.level);
         if (!c.shown) {
             EXPECT_FALSE(shown) << c.message;
         } else {
-            EXPECT_EQ(shown.value_or("<left out>").toStdString(), c.shown);
+            EXPECT_EQ(shown.value_or("<left out>").toStdString(), *c.shown);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 
 #include "core/ocr_engine/user_vocabulary.h"
+#include "support/game_text.h"
 #include "support/temp_roots.h"
 
 namespace tessera {
@@ -17,9 +18,24 @@ namespace {
 
 class UnknownAffixesPanelTest : public test::TempRootsTest {};
 
+// A wording the game has since replaced, which the shipped vocabularies no
+// longer hold: what a player of an older game version adds.
+std::string replaced_wording(std::int64_t id) {
+    for (const RelicEffect& effect : test::game_effects().effects()) {
+        if (effect.id == id && effect.list == EFFECT_LIST_RENAMED)
+            return effect.entry;
+    }
+    ADD_FAILURE() << "no replaced wording of " << id;
+    return {};
+}
+
+// The read lines are placeholders, not texts of the game; the nearest entry
+// and the text the player types are the game's.
 TEST_F(UnknownAffixesPanelTest, AddsTheEditedTextToTheLinesModeAndRemovesLines) {
+    const std::string nearest = test::affix_entry(7000900);
+    const std::string replaced = replaced_wording(7000900);
     auto store = std::make_shared<UnknownAffixStore>(user_unknown_affixes_folder());
-    ASSERT_EQ(store->record({"提升雷击攻去力", "deepnight", "提升雷击攻击力", 0.8,
+    ASSERT_EQ(store->record({"提升雷击攻去力", "deepnight", nearest, 0.8,
                              cv::Mat(20, 100, CV_8UC3, cv::Scalar(90, 90, 90))}),
               "");
     ASSERT_EQ(store->record({"认不出", "normal", "", 0.0, cv::Mat()}), "");
@@ -38,10 +54,9 @@ TEST_F(UnknownAffixesPanelTest, AddsTheEditedTextToTheLinesModeAndRemovesLines) 
     EXPECT_EQ(panel.card_count(), 2);
     EXPECT_EQ(changed.count(), 0);
 
-    panel.text_edit(1)->setText(QStringLiteral("提升雷击攻击力+1"));
+    panel.text_edit(1)->setText(QString::fromStdString(replaced));
     panel.add_button(1)->click();
-    EXPECT_EQ(read_user_vocabulary("deepnight").entries,
-              std::vector<std::string>{"提升雷击攻击力+1"});
+    EXPECT_EQ(read_user_vocabulary("deepnight").entries, std::vector<std::string>{replaced});
     EXPECT_TRUE(read_user_vocabulary("normal").entries.empty());
     EXPECT_EQ(changed.count(), 1);
     ASSERT_EQ(panel.card_count(), 1);

@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "core/unknown_affixes/unknown_affix_recorder.h"
+#include "support/game_text.h"
 #include "support/temp_roots.h"
 
 namespace fs = std::filesystem;
@@ -16,10 +17,16 @@ namespace fs = std::filesystem;
 namespace tessera {
 namespace {
 
+// The read texts here are misreads and placeholders, none of them the game's;
+// the nearest entry is one of the game's.
+std::string nearest_entry() {
+    return test::affix_entry(7001400);
+}
+
 LowConfidenceLine line(const std::string& text, const std::string& mode = "normal") {
     cv::Mat image(20, 120, CV_8UC3, cv::Scalar(30, 30, 30));
     cv::putText(image, "x", {5, 15}, cv::FONT_HERSHEY_SIMPLEX, 0.5, cv::Scalar(220, 220, 220));
-    return {text, mode, "提升攻击力", 0.72, image};
+    return {text, mode, nearest_entry(), 0.72, image};
 }
 
 size_t files_with(const fs::path& folder, const std::string& extension) {
@@ -44,7 +51,7 @@ TEST_F(UnknownAffixStoreTest, SightingIsKeptWithItsPictureAndSeenAgainUpdatesIt)
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].mode, "normal");  // newest first
     EXPECT_EQ(entries[0].text, "提升攻击刀");
-    EXPECT_EQ(entries[0].best_entry, "提升攻击力");
+    EXPECT_EQ(entries[0].best_entry, nearest_entry());
     EXPECT_DOUBLE_EQ(entries[0].similarity, 0.72);
     EXPECT_EQ(entries[0].count, 2);
     EXPECT_EQ(entries[0].time.size(), 19u);  // "YYYY-mm-dd HH:MM:SS"

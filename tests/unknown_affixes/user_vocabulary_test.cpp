@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include "support/game_text.h"
 #include "support/temp_roots.h"
 
 namespace tessera {
 namespace {
 
 using Entries = std::vector<std::string>;
+
+// An entry the shipped normal vocabulary holds. The other texts here are
+// placeholders for a player's own entries, none of them the game's.
+std::string shipped_entry() {
+    return test::affix_entry(7000302);
+}
 
 TEST(UserVocabularyParse, BadLinesAreSkippedWithAWarningEach) {
     struct Case {
@@ -19,6 +26,7 @@ TEST(UserVocabularyParse, BadLinesAreSkippedWithAWarningEach) {
         Entries entries;
         size_t warnings;
     };
+    const std::string SHIPPED = shipped_entry();
     const Case cases[] = {
         {"plain, trimmed, CRLF and BOM", "\xEF\xBB\xBF 甲 \r\n\t乙\u3000\n", {}, {"甲", "乙"}, 0},
         {"no final line break", "甲\n乙", {}, {"甲", "乙"}, 0},
@@ -28,7 +36,7 @@ TEST(UserVocabularyParse, BadLinesAreSkippedWithAWarningEach) {
         {"only spaces", "甲\n   \n\u3000\t\n", {}, {"甲"}, 2},
         {"duplicate", "甲\n乙\n甲\n", {}, {"甲", "乙"}, 1},
         {"duplicate after trimming", "甲\n 甲 \n", {}, {"甲"}, 1},
-        {"already shipped", "甲\n力量+3\n", {"力量+3"}, {"甲"}, 1},
+        {"already shipped", "甲\n" + SHIPPED + "\n", {SHIPPED}, {"甲"}, 1},
         {"arrow is part of the entry", "甲→乙\n", {}, {"甲→乙"}, 0},
         {"empty file", "", {}, {}, 0},
     };
@@ -63,12 +71,13 @@ TEST_F(UserVocabularyFileTest, LivesInTheUserDataFolderPerMode) {
 }
 
 TEST_F(UserVocabularyFileTest, AddingKeepsEveryLineAndRefusesWhatCannotBeAnEntry) {
+    const std::string SHIPPED = shipped_entry();
     write_text(file("normal"), "旧词条\n\xFF坏行\n旧词条");  // a bad line, no final break
     const UserVocabularyAdd add = add_user_vocabulary_entries(
-        "normal", {" 新词条 ", "", "  ", "两\n行", "旧词条", "力量+3", "新词条", "\xFF"});
+        "normal", {" 新词条 ", "", "  ", "两\n行", "旧词条", SHIPPED, "新词条", "\xFF"});
     EXPECT_TRUE(add.error.empty()) << add.error;
     EXPECT_EQ(add.added, Entries{"新词条"});
-    EXPECT_EQ(add.present, (Entries{"旧词条", "力量+3", "新词条"}));  // user, shipped, just added
+    EXPECT_EQ(add.present, (Entries{"旧词条", SHIPPED, "新词条"}));  // user, shipped, just added
     EXPECT_EQ(add.problems.size(), 4u);
     EXPECT_EQ(read_text(file("normal")), "旧词条\n\xFF坏行\n旧词条\n新词条\n");
     EXPECT_EQ(read_user_vocabulary("normal").entries, (Entries{"旧词条", "新词条"}));

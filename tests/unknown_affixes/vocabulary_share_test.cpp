@@ -10,6 +10,7 @@
 #include "core/unknown_affixes/unknown_affix_store.h"
 #include "core/utils/json_file.h"
 #include "core/utils/paths.h"
+#include "support/game_text.h"
 #include "support/temp_roots.h"
 
 namespace fs = std::filesystem;
@@ -18,6 +19,9 @@ namespace tessera {
 namespace {
 
 using Entries = std::vector<std::string>;
+
+// The entries and unknown lines here stand for texts the game does not have
+// (a player's own entries, misreads); only the nearest entries are the game's.
 
 class VocabularyShareTest : public test::TempRootsTest {
   protected:
@@ -38,7 +42,7 @@ TEST_F(VocabularyShareTest, AnotherPlayerGetsTheEntriesAndTheListWithPictures) {
     ASSERT_TRUE(add_user_vocabulary_entries("deepnight", {"新词条乙", "降低新词条丙"}).error.empty());
     UnknownAffixStore store(folder());
     cv::Mat image(18, 90, CV_8UC3, cv::Scalar(40, 50, 60));
-    ASSERT_EQ(store.record({"认不出的", "deepnight", "提升物理攻击力", 0.4, image}), "");
+    ASSERT_EQ(store.record({"认不出的", "deepnight", test::affix_entry(7001400), 0.4, image}), "");
     ASSERT_EQ(export_vocabulary_share(share_file(), store), "");
 
     const JsonReadResult written = read_json_file(share_file());

@@ -17,6 +17,7 @@
 #include "core/settings/settings.h"
 #include "core/unknown_affixes/unknown_affix_store.h"
 #include "support/file_size_limit.h"
+#include "support/game_text.h"
 #include "support/temp_roots.h"
 
 namespace fs = std::filesystem;
@@ -46,7 +47,8 @@ RelicRecord relic(int index) {
     RelicRecord record;
     record.timestamp = "2025-01-31T08:05:09";
     record.index = index;
-    record.affixes.push_back({"生命力+3", "生命力+3", true, false, 1.0});
+    const std::string affix = test::affix_entry(7000002);
+    record.affixes.push_back({affix, affix, true, false, 1.0});
     return record;
 }
 
@@ -62,7 +64,8 @@ TEST_F(FullDiskTest, EveryWriterReportsItAndChangesNoFile) {
         {"presets",
          [&] { presets = std::make_unique<PresetManager>(); },
          [&] {
-             presets->update_general_preset("normal", std::vector<std::string>(40, "生命力+3"));
+             presets->update_general_preset(
+                 "normal", std::vector<std::string>(40, test::affix_entry(7000002)));
              return presets->last_save_error();
          }},
         {"presets import and its backup",
@@ -89,7 +92,9 @@ TEST_F(FullDiskTest, EveryWriterReportsItAndChangesNoFile) {
         {"unknown affix and its picture", [] {},
          [] {
              UnknownAffixStore store(user_unknown_affixes_folder());
-             return store.record({"未知的词条", "normal", "生命力+3", 0.5, noise(64)});
+             // A read the game does not have, near one of its entries.
+             return store.record(
+                 {"未知的词条", "normal", test::affix_entry(7000002), 0.5, noise(64)});
          }},
         {"calibration cut",
          [&] { write_text(calibrated_icon_path(CalibratedIcon::CUP), "old"); },

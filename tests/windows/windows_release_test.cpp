@@ -243,11 +243,7 @@ TEST_F(WindowsRelease, TheStopKeyEndsTheRunBeforeAnySale) {
 }
 
 // The stock of the Linux save-load run: the first and fourth of every five qualify.
-const Json NORMAL_STOCK = {
-    {"提升物理攻击力+2", "生命力+3", "提升弩炮的攻击力"}, {"信仰+1", "灵巧+1", "提升大槌的攻击力"},
-    {"提升物理攻击力+2", "耐力+2", "提升睡眠抵抗力"},     {"生命力+3", "提升物理攻击力+2"},
-    {"智力+2", "生命力+3", "致命一击时恢复血量"},
-};
+const Json NORMAL_STOCK = test::known_normal_stock();
 
 // The save below the Wine user's APPDATA, named by the simulator through
 // ${APPDATA}; Steam's folder has a Chinese name.

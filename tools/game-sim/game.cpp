@@ -220,7 +220,9 @@ bool Game::load_save() {
     for (size_t i = 0; i < save["relics"].size(); ++i) {
         Relic r;
         std::string error;
-        if (!relic_from_json(save["relics"][i], "relics[" + std::to_string(i) + "]", r, error))
+        // The save holds what the screen showed: texts, never effect IDs.
+        if (!relic_from_json(save["relics"][i], "relics[" + std::to_string(i) + "]", nullptr, r,
+                             error))
             return fail(error);
         r.id = next_id++;
         relics.push_back(std::move(r));

@@ -39,7 +39,6 @@ inline constexpr int GRID_PITCH = 100;
 inline constexpr int TILE_SIZE = 84;
 inline constexpr int CURSOR_SIZE = 92;
 inline constexpr int CURSOR_LINE = 3;
-inline constexpr int AFFIX_WRAP_WIDTH = 460;  // of the game's text box, in the line spans
 inline constexpr int MARK_SIZE = 92;          // frame of a relic marked for sale
 inline constexpr int MARK_RAISE = 3;          // above the cursor's place, in reference pixels
 

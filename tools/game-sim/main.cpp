@@ -39,15 +39,16 @@ int main(int argc, char** argv) {
 #else
     const QString default_data_dir = QCoreApplication::applicationDirPath() + "/data";
 #endif
-    const QCommandLineOption data_opt("data-dir", "图标目录（默认为源码或程序旁的 data/）", "path",
-                                      default_data_dir);
+    const QCommandLineOption data_opt(
+        "data-dir", "图标和效果表的目录（默认为源码或程序旁的 data/）", "path", default_data_dir);
     const QCommandLineOption check_opt("check", "只检查场景、图标和字体，然后退出");
     parser.addOptions({scenario_opt, journal_opt, size_opt, data_opt, check_opt});
     parser.process(app);
 
     ScenarioResult loaded;
     if (parser.isSet(scenario_opt)) {
-        loaded = load_scenario(parser.value(scenario_opt).toStdString());
+        loaded = load_scenario(parser.value(scenario_opt).toStdString(),
+                               parser.value(data_opt).toStdString());
         if (!loaded.error.empty()) {
             return fail("场景文件 " + parser.value(scenario_opt).toStdString() + ": " +
                         loaded.error);

@@ -2,8 +2,8 @@
 // the detector, so nothing there may form a hard-edged square except the
 // cursor and the sale marks: tiles and relic pictures fade softly into the
 // background, and icons are too small or too narrow to pass as a cursor.
-#include <QFontMetricsF>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -220,10 +220,6 @@ void FramePainter::ritual_details(const Game& game) {
 void FramePainter::affix_lines(const Relic& relic, int x_start,
                                const std::array<std::array<int, 2>, 6>& spans, double px) {
     const QFont f = font(px);
-    const QFontMetricsF metrics(f);
-    // The game's text box is narrower than the span the bot cuts, so the longest
-    // affixes of the vocabulary (about 25 characters) wrap into the second line.
-    const double width = s_.x(AFFIX_WRAP_WIDTH);
     p_.setFont(f);
     auto draw = [&](int line, const QString& line_text, QColor colour) {
         const auto& span = spans[line];
@@ -247,13 +243,12 @@ void FramePainter::affix_lines(const Relic& relic, int x_start,
                                    << QPointF(cx, cy + d) << QPointF(cx - d, cy));
         p_.setBrush(Qt::NoBrush);
         if (lines.size() == 1) {
-            QString all = QString::fromStdString(lines[0]);
-            int cut = all.size();
-            while (cut > 1 && metrics.horizontalAdvance(all.left(cut)) > width)
-                --cut;
+            // The game breaks a long effect where its text says, never by width.
+            const QString all = QString::fromStdString(lines[0]);
+            const qsizetype cut = all.indexOf(QLatin1Char('\n'));
             draw(first, all.left(cut), TEXT);
-            if (cut < all.size())
-                draw(first + 1, all.mid(cut), TEXT);
+            if (cut >= 0)
+                draw(first + 1, all.mid(cut + 1), TEXT);
         } else {
             draw(first, QString::fromStdString(lines[0]), TEXT);
             const QString second = QString::fromStdString(lines[1]);

@@ -5,9 +5,9 @@
 
 namespace tessera::sim {
 
-// One affix slot of a relic: one line (which wraps into the slot's second
-// line when too long), or two explicit lines (a deep-night negative affix or a
-// "※" note under the affix).
+// One affix slot of a relic: one text, drawn on the slot's second line too
+// where it holds a line break (the game's texts carry their own breaks), or
+// two lines (an affix and a deep-night negative affix or a "※" note under it).
 struct AffixSlot {
     std::vector<std::string> lines;
 };

@@ -20,6 +20,8 @@ const std::set<std::string> SCENARIO_KEYS = {
     "filter",       "relics",       "shop_stock",    "shop_scroll_presses", "save_file",
     "game_version", "icon_cup",     "icon_bookmark", "template_relic"};
 
+constexpr const char* EFFECTS_FILE = "relic_effects.tsv";
+
 std::string quoted(const std::string& s) {
     return "\"" + s + "\"";
 }
@@ -81,14 +83,15 @@ bool read_string(const Json& object, const char* key, std::string& out, std::str
     return true;
 }
 
-bool read_stock(const Json& value, const std::string& where,
+bool read_stock(const Json& value, const std::string& where, EffectTexts& effects,
                 std::vector<std::vector<AffixSlot>>& out, std::string& error) {
     if (!value.is_array()) {
         error = where + " 必须是词条组的列表";
         return false;
     }
     for (size_t i = 0; i < value.size(); ++i) {
-        auto slot_list = parse_affixes(value[i], where + "[" + std::to_string(i) + "]", error);
+        auto slot_list =
+            parse_affixes(value[i], where + "[" + std::to_string(i) + "]", &effects, error);
         if (!error.empty())
             return false;
         out.push_back(std::move(slot_list));
@@ -156,10 +159,25 @@ bool read_picture(const Json& object, const char* key, const std::string& base_d
     return true;
 }
 
+// One line of a slot: a text as written, or an effect ID shown in the game's words.
+bool read_line(const Json& line, const std::string& at, EffectTexts::Place place,
+               EffectTexts* effects, std::string& out, std::string& error) {
+    if (line.is_string()) {
+        out = line.get<std::string>();
+        return true;
+    }
+    if (!effects) {
+        error = at + " 是效果 ID，这里的词条只能是文本";
+        return false;
+    }
+    out = effects->shown(line.get<long long>(), place, at, error);
+    return error.empty();
+}
+
 }  // namespace
 
 std::vector<AffixSlot> parse_affixes(const Json& value, const std::string& where,
-                                     std::string& error) {
+                                     EffectTexts* effects, std::string& error) {
     std::vector<AffixSlot> slot_list;
     if (!value.is_array() || value.size() > 3) {
         error = where + " 必须是最多三个词条槽的列表";
@@ -169,18 +187,30 @@ std::vector<AffixSlot> parse_affixes(const Json& value, const std::string& where
         const Json& slot = value[i];
         const std::string at = where + "[" + std::to_string(i) + "]";
         AffixSlot parsed;
-        if (slot.is_string()) {
-            parsed.lines.push_back(slot.get<std::string>());
+        std::string line;
+        if (slot.is_string() || slot.is_number_integer()) {
+            if (!read_line(slot, at, EffectTexts::Place::FirstLine, effects, line, error))
+                return {};
+            parsed.lines.push_back(line);
         } else if (slot.is_array() && !slot.empty() && slot.size() <= 2) {
-            for (const Json& line : slot) {
-                if (!line.is_string()) {
-                    error = at + " 的每一行必须是文本";
+            for (size_t j = 0; j < slot.size(); ++j) {
+                const std::string line_at = at + "[" + std::to_string(j) + "]";
+                if (!slot[j].is_string() && !slot[j].is_number_integer()) {
+                    error = line_at + " 必须是文本或效果 ID";
                     return {};
                 }
-                parsed.lines.push_back(line.get<std::string>());
+                const auto place =
+                    j == 0 ? EffectTexts::Place::FirstLine : EffectTexts::Place::CurseLine;
+                if (!read_line(slot[j], line_at, place, effects, line, error))
+                    return {};
+                parsed.lines.push_back(line);
+            }
+            if (parsed.lines.size() == 2 && parsed.lines[0].find('\n') != std::string::npos) {
+                error = at + " 的第一行已占满两行，下面放不下第二行";
+                return {};
             }
         } else {
-            error = at + " 必须是一行文本，或一到两行文本的列表";
+            error = at + " 必须是一行文本或效果 ID，或一到两行的列表";
             return {};
         }
         slot_list.push_back(std::move(parsed));
@@ -209,8 +239,8 @@ Json relic_to_json(const Relic& relic) {
     return out;
 }
 
-bool relic_from_json(const Json& value, const std::string& where, Relic& relic,
-                     std::string& error) {
+bool relic_from_json(const Json& value, const std::string& where, EffectTexts* effects,
+                     Relic& relic, std::string& error) {
     if (!value.is_object()) {
         error = where + " 必须是对象";
         return false;
@@ -243,7 +273,7 @@ bool relic_from_json(const Json& value, const std::string& where, Relic& relic,
         return false;
     }
     if (value.contains("affixes")) {
-        relic.affixes = parse_affixes(value["affixes"], where + ".affixes", error);
+        relic.affixes = parse_affixes(value["affixes"], where + ".affixes", effects, error);
         if (!error.empty())
             return false;
     }
@@ -252,8 +282,10 @@ bool relic_from_json(const Json& value, const std::string& where, Relic& relic,
     return true;
 }
 
-ScenarioResult parse_scenario(const std::string& text, const std::string& base_dir) {
+ScenarioResult parse_scenario(const std::string& text, const std::string& base_dir,
+                              const std::string& data_dir) {
     ScenarioResult result;
+    EffectTexts effects(utf8_from_path(path_from_utf8(data_dir) / EFFECTS_FILE));
     Scenario& s = result.scenario;
     std::string& error = result.error;
     Json root;
@@ -313,7 +345,8 @@ ScenarioResult parse_scenario(const std::string& text, const std::string& base_d
         for (size_t i = 0; i < relics.size(); ++i) {
             Relic relic;
             relic.id = int(i) + 1;
-            if (!relic_from_json(relics[i], "relics[" + std::to_string(i) + "]", relic, error))
+            if (!relic_from_json(relics[i], "relics[" + std::to_string(i) + "]", &effects, relic,
+                                 error))
                 return result;
             s.relics.push_back(std::move(relic));
         }
@@ -327,10 +360,10 @@ ScenarioResult parse_scenario(const std::string& text, const std::string& base_d
         if (!(error = unknown_key(stock, {"normal", "deepnight"}, "shop_stock")).empty())
             return result;
         if (stock.contains("normal") &&
-            !read_stock(stock["normal"], "shop_stock.normal", s.stock_normal, error))
+            !read_stock(stock["normal"], "shop_stock.normal", effects, s.stock_normal, error))
             return result;
-        if (stock.contains("deepnight") &&
-            !read_stock(stock["deepnight"], "shop_stock.deepnight", s.stock_deepnight, error))
+        if (stock.contains("deepnight") && !read_stock(stock["deepnight"], "shop_stock.deepnight",
+                                                       effects, s.stock_deepnight, error))
             return result;
     }
     if (!read_picture(root, "icon_cup", base_dir, s.pictures.cup, error) ||
@@ -350,7 +383,7 @@ ScenarioResult parse_scenario(const std::string& text, const std::string& base_d
     return result;
 }
 
-ScenarioResult load_scenario(const std::string& path) {
+ScenarioResult load_scenario(const std::string& path, const std::string& data_dir) {
     std::ifstream in(path_from_utf8(path), std::ios::binary);
     if (!in) {
         ScenarioResult result;
@@ -360,7 +393,7 @@ ScenarioResult load_scenario(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     const fs::path dir = fs::absolute(path_from_utf8(path)).parent_path();
-    return parse_scenario(text.str(), utf8_from_path(dir));
+    return parse_scenario(text.str(), utf8_from_path(dir), data_dir);
 }
 
 }  // namespace tessera::sim

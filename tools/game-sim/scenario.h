@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "effect_texts.h"
 #include "relic.h"
 
 namespace tessera::sim {
@@ -49,16 +50,20 @@ struct ScenarioResult {
     std::string error;  // empty on success
 };
 
-// `base_dir` resolves a relative save_file and relative pictures.
-ScenarioResult parse_scenario(const std::string& text, const std::string& base_dir);
-ScenarioResult load_scenario(const std::string& path);
+// `base_dir` resolves a relative save_file and relative pictures; effect IDs
+// are looked up in relic_effects.tsv of `data_dir`.
+ScenarioResult parse_scenario(const std::string& text, const std::string& base_dir,
+                              const std::string& data_dir);
+ScenarioResult load_scenario(const std::string& path, const std::string& data_dir);
 
-// Shared with the save file and the journal.
+// Shared with the save file and the journal. A slot's line is a text or an
+// effect ID; without `effects` (the save file, which holds texts) only texts.
 std::vector<AffixSlot> parse_affixes(const Json& value, const std::string& where,
-                                     std::string& error);
+                                     EffectTexts* effects, std::string& error);
 Json affixes_to_json(const std::vector<AffixSlot>& slots);
 Json relic_to_json(const Relic& relic);
 // Reads a relic of the scenario's or the save file's form.
-bool relic_from_json(const Json& value, const std::string& where, Relic& relic, std::string& error);
+bool relic_from_json(const Json& value, const std::string& where, EffectTexts* effects,
+                     Relic& relic, std::string& error);
 
 }  // namespace tessera::sim

@@ -18,6 +18,7 @@
 #include <iostream>
 #include <string>
 
+#include "core/ocr_engine/effect_catalogue.h"
 #include "core/preset_manager/preset_manager.h"
 #include "core/relic_records/relic_record_file.h"
 #include "core/utils/paths.h"
@@ -70,19 +71,44 @@ class Shooter {
     QString dir_;
 };
 
+// Effects of the shipped data/relic_effects.tsv that the pictures show.
+constexpr std::int64_t PHYSICAL_ATTACK_2 = 7001402;
+constexpr std::int64_t MAGIC_ATTACK_2 = 7001502;
+constexpr std::int64_t VIGOR_3 = 7000002;
+constexpr std::int64_t STRENGTH_3 = 7000302;
+constexpr std::int64_t INTELLIGENCE_3 = 7000502;
+constexpr std::int64_t LOWER_VIGOR = 6800000;  // a curse
+
+// The vocabulary entry of an effect; empty (and said) when the data lacks it.
+std::string effect_entry(std::int64_t id) {
+    const RelicEffect* effect = EffectCatalogue::shipped().find(id);
+    if (!effect)
+        std::cerr << "no effect " << id << " in data/" << EFFECT_CATALOGUE_FILE << "\n";
+    return effect ? effect->entry : std::string();
+}
+
+std::vector<std::string> effect_entries(std::initializer_list<std::int64_t> ids) {
+    std::vector<std::string> texts;
+    for (std::int64_t id : ids)
+        texts.push_back(effect_entry(id));
+    return texts;
+}
+
 RelicRecord sample_relic(const std::string& time, int index) {
     return {time,
             index,
-            {{"提升物理攻击力+2", "提升物理攻击力+2", true, false, 1.0},
-             {"生命力+3", "生命力+3", true, false, 0.96},
-             {"降低最大血量", "降低最大血量", false, false, 0.91}}};
+            {{effect_entry(PHYSICAL_ATTACK_2), effect_entry(PHYSICAL_ATTACK_2), true, false, 1.0},
+             {effect_entry(VIGOR_3), effect_entry(VIGOR_3), true, false, 0.96},
+             {effect_entry(LOWER_VIGOR), effect_entry(LOWER_VIGOR), false, false, 0.91}}};
 }
 
 // A few presets and records, so that lists and dashboards are not empty.
 void fill_data(PresetManager& presets) {
-    presets.update_general_preset(RELIC_MODE_NORMAL, {"提升物理攻击力+2", "生命力+3"});
-    presets.create_dedicated_preset(RELIC_MODE_NORMAL, "法师", {"智力+3", "提升魔力攻击力+2"});
-    presets.create_dedicated_preset(RELIC_MODE_NORMAL, "战士", {"力气+3", "提升物理攻击力+2"});
+    presets.update_general_preset(RELIC_MODE_NORMAL, effect_entries({PHYSICAL_ATTACK_2, VIGOR_3}));
+    presets.create_dedicated_preset(RELIC_MODE_NORMAL, "法师",
+                                    effect_entries({INTELLIGENCE_3, MAGIC_ATTACK_2}));
+    presets.create_dedicated_preset(RELIC_MODE_NORMAL, "战士",
+                                    effect_entries({STRENGTH_3, PHYSICAL_ATTACK_2}));
     const std::vector<RelicRecord> records = {sample_relic("2025-03-01T20:15:09.120000", 3),
                                               sample_relic("2025-03-01T20:16:41", 8)};
     write_relic_records(get_user_data_path(REPO_SOLD_RELICS_FILE), records);

@@ -2,8 +2,13 @@
 
 namespace tessera {
 
-bool is_positive_affix(const std::string& cleaned_text, const std::string& mode) {
+bool is_positive_affix(const std::string& cleaned_text, const std::string& mode,
+                       const AffixSigns* signs) {
     if (mode == "normal")
+        return true;
+    if (signs && signs->negative.count(cleaned_text))
+        return false;
+    if (signs && signs->positive.count(cleaned_text))
         return true;
     for (std::string_view keyword : DEEPNIGHT_NEGATIVE_KEYWORDS) {
         if (std::string_view(cleaned_text).substr(0, keyword.size()) == keyword)

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/utils/json_file.h"
@@ -32,15 +33,26 @@ struct ClassificationResult {
     std::vector<std::string> unknown_affixes;
 };
 
-// Prefixes that make a Deep of Night affix negative, in test order.
+// The signs the shipped vocabulary gives its entries: a Deep of Night affix
+// is a curse exactly when the game lists it among the curses, whatever its
+// first words ("减少专注值消耗" is a blessing, "闪避后的当下，…" a curse).
+struct AffixSigns {
+    std::unordered_set<std::string> positive;
+    std::unordered_set<std::string> negative;
+};
+
+// Prefixes that make a Deep of Night affix negative, in test order; only for
+// texts that no shipped list signs (a player's own entries).
 inline constexpr std::array<std::string_view, 10> DEEPNIGHT_NEGATIVE_KEYWORDS = {
     "降低",   "减少",     "受到损伤",   "持续减少",     "累积",
     "闪避后", "连续闪避", "使用圣杯瓶", "血量没有全满", "濒死",
 };
 
-// Every "normal" affix is positive; in any other mode a negative keyword at
+// Every "normal" affix is positive; in any other mode the shipped list that
+// holds the text decides, and for a text of neither a negative keyword at
 // the start makes it negative.
-bool is_positive_affix(const std::string& cleaned_text, const std::string& mode);
+bool is_positive_affix(const std::string& cleaned_text, const std::string& mode,
+                       const AffixSigns* signs = nullptr);
 
 // Field order as written to the relic record files.
 Json affix_to_json(const AffixRecord& affix);

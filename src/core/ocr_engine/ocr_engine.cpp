@@ -101,6 +101,7 @@ bool OCREngine::_build_corrector(const std::string& mode, std::string& error) {
     corrector_ = std::make_shared<EntryCorrector>(std::move(entries),
                                                   CORRECTION_CONFIG.similarity_threshold);
     current_mode_ = mode;
+    signs_ = loader.signs();
     user_stamp_ = stamp;
     if (!user.entries.empty())
         ConsoleLine() << "[信息] 已加载用户词条 " << user.entries.size() << " 条";

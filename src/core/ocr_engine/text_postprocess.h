@@ -34,9 +34,11 @@ struct LineEntry {
 // a blank line), each entry with the line it was read from.
 std::vector<LineEntry> split_line_entries(const std::vector<std::string>& line_texts);
 
-// One info per entry, or per pair of entries when joining an uncorrected entry
-// with its successor scores higher than the entry alone, unless the join stays
-// uncorrected while the successor alone is corrected.
+// One info per entry, or per pair of entries when joining an entry with its
+// successor scores higher than the entry alone: for an uncorrected entry
+// unless the join stays uncorrected while the successor alone is corrected;
+// for a corrected one only when the join is corrected and scores no lower
+// than the successor alone.
 std::vector<CorrectionInfo> correct_entries_with_info(const std::vector<std::string>& entries,
                                                       const EntryCorrector& corrector);
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ocr_engine/affix_classification.h"
 #include "core/ocr_engine/fuzzy_match.h"
 
 namespace tessera {
@@ -21,6 +22,8 @@ inline constexpr CorrectionConfig CORRECTION_CONFIG{};
 // The vocabulary files of a relic mode, in reading order; empty for an
 // unknown mode.
 std::vector<std::string> vocabulary_files(const std::string& relic_type);
+// The file of the Deep of Night curses, whose entries are negative affixes.
+inline constexpr const char* NEGATIVE_VOCABULARY_FILE = "deepnight_neg.txt";
 
 // One vocabulary file's entries. Lines are trimmed, empty ones skipped, and a
 // line with "→" yields only the text after its first arrow. A UTF-8 BOM and
@@ -49,23 +52,48 @@ class VocabularyLoader {
     const std::string& data_dir() const { return data_dir_; }
     const std::string& relic_type() const { return relic_type_; }
     const std::vector<std::string>& entries() const { return entries_; }
+    // Every entry signed by the file it came from.
+    const AffixSigns& signs() const { return signs_; }
 
   private:
     std::string data_dir_;
     std::string relic_type_;
     std::vector<std::string> entries_;
+    AffixSigns signs_;
     std::string error_;
 };
+
+// Why a read that scored high enough was still not corrected.
+enum class CorrectionDoubt {
+    NONE,
+    TIER,       // its tier ("+3") is missing, unreadable or in no entry of its text
+    AMBIGUOUS,  // two entries of different effects are almost equally near
+};
+
+// Under this gap between the best entry and the best entry of another effect,
+// a read that is not exact names neither, unless the other entry needs more
+// of the read's characters misread. Entries of this game that differ by one
+// character are 0.023 apart for an exact read, which is never in doubt.
+inline constexpr double AMBIGUOUS_SIMILARITY_GAP = 0.03;
 
 struct CorrectionMatch {
     std::string text;  // the vocabulary entry when corrected, else the input
     double similarity = 0.0;
     bool corrected = false;
     std::string best_entry;  // the nearest entry even under the threshold; empty when none scored
+    CorrectionDoubt doubt = CorrectionDoubt::NONE;
+    size_t entry_index = 0;  // of `text` in entries() when corrected
 };
 
+// The "+" and digits of a text in order ("+3" for a tier, "" for none). A
+// read is only ever corrected to an entry with the same signature, so that a
+// tier is never read as another and a blotted tier digit names no tier.
+std::string tier_signature(std::u32string_view text);
+
 // Best vocabulary match of a text: similarity is token_set_ratio / 100, the
-// earlier entry wins a tie, and the entry replaces the text from `threshold` on.
+// earlier entry wins a tie, and the entry replaces the text from `threshold`
+// on, unless its tier differs from the read's or another effect's entry is
+// almost as near (CorrectionDoubt).
 class EntryCorrector {
   public:
     explicit EntryCorrector(std::vector<std::string> entries, double threshold = 0.9);
@@ -84,6 +112,7 @@ class EntryCorrector {
     size_t longest_ = 0;
     std::vector<std::u32string> decoded_;  // decoded once, scanned for every read
     std::vector<bool> has_space_;
+    std::vector<std::string> signatures_;
     double threshold_;
 };
 

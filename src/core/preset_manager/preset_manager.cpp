@@ -1,9 +1,13 @@
 #include "core/preset_manager/preset_manager.h"
 
+#include <utility>
+
 #include <QUuid>
 #include <algorithm>
 #include <filesystem>
 
+#include "core/ocr_engine/effect_catalogue.h"
+#include "core/preset_manager/preset_renames.h"
 #include "core/preset_manager/preset_vocabulary.h"
 #include "core/utils/console.h"
 #include "core/utils/json_file.h"
@@ -78,6 +82,23 @@ void PresetManager::_load_locked() {
     for (const std::string& problem : problems) {
         console_line("[警告] 预设文件: " + problem);
     }
+    const std::vector<AffixRename> renames =
+        apply_renamed_affixes(state_, EffectCatalogue::shipped().renamed());
+    load_renames_ = renames;
+    if (renames.empty()) {
+        return;
+    }
+    console_line(renamed_affixes_notice(renames));
+    // A file that needed repairs stays as it is until the next change, as it
+    // does without renames: writing it now would drop what could not be read.
+    if (problems.empty()) {
+        _save_locked();
+    }
+}
+
+std::vector<AffixRename> PresetManager::take_load_renames() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(load_renames_, {});
 }
 
 std::string PresetManager::save_presets() {

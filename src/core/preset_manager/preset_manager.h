@@ -9,6 +9,7 @@
 
 #include "core/preset_manager/preset.h"
 #include "core/preset_manager/preset_file.h"
+#include "core/preset_manager/preset_renames.h"
 #include "platform/result.h"
 
 namespace tessera {
@@ -33,8 +34,14 @@ class PresetManager {
 
     // Re-reads the file. A missing file gets the defaults written at once; a
     // damaged one gets the default fixed presets in memory and stays on disk
-    // untouched until the next change.
+    // untouched until the next change. Affixes the game has since reworded
+    // take their current text, said in one console line, and a file read
+    // without repairs is written back with them; affixes no vocabulary holds
+    // are kept as written.
     void load_presets();
+    // The rewordings the last load applied, for the window to tell the player
+    // once; cleared by the call.
+    std::vector<AffixRename> take_load_renames();
     // Returns the error text of the write, empty on success.
     std::string save_presets();
     // What the last write of the file (after any change) failed with; empty
@@ -76,6 +83,7 @@ class PresetManager {
     const PresetList* _dedicated_for(const std::string& mode) const;
 
     mutable std::mutex mutex_;
+    std::vector<AffixRename> load_renames_;  // of the last load, until taken
     std::string data_dir_;
     std::string presets_file_;
     PresetState state_;

@@ -1,5 +1,9 @@
 #include "core/preset_manager/preset_vocabulary.h"
 
+#include <algorithm>
+#include <iterator>
+#include <set>
+
 #include "core/ocr_engine/affix_classification.h"
 #include "core/ocr_engine/vocabulary.h"
 #include "core/preset_manager/preset.h"
@@ -37,6 +41,15 @@ VocabularyReadResult read_vocabulary_file(const std::string& path) {
                          " 行无效的UTF-8文本，已跳过: " + path;
     }
     return result;
+}
+
+std::vector<std::string> affixes_missing_from(const std::vector<std::string>& affixes,
+                                              const std::vector<std::string>& vocabulary) {
+    const std::set<std::string> known(vocabulary.begin(), vocabulary.end());
+    std::vector<std::string> missing;
+    std::copy_if(affixes.begin(), affixes.end(), std::back_inserter(missing),
+                 [&](const std::string& affix) { return known.count(affix) == 0; });
+    return missing;
 }
 
 UserVocabulary read_user_vocabulary_for_type(const std::string& preset_type,

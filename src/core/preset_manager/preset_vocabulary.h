@@ -25,6 +25,11 @@ struct VocabularyReadResult {
 // in `problem`.
 VocabularyReadResult read_vocabulary_file(const std::string& path);
 
+// The affixes that are no entry of `vocabulary`, in their order: texts the
+// game does not have, which a preset keeps as written and the screens mark.
+std::vector<std::string> affixes_missing_from(const std::vector<std::string>& affixes,
+                                              const std::vector<std::string>& vocabulary);
+
 // The player's entries a preset type offers: the "normal" ones for the normal
 // whitelist; of the "deepnight" ones, those the classification signs positive
 // for the whitelist and the negative ones for the blacklist. Entries of

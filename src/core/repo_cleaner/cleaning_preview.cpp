@@ -50,6 +50,8 @@ std::string preview_reason_text(const std::string& reason) {
         return "含黑名单词条";
     if (reason == "insufficient_matches")
         return "符合预设的词条不足";
+    if (reason == "unknown_affix")
+        return "有无法确认的词条";
     if (reason.size() > MATCH.size() &&
         reason.compare(reason.size() - MATCH.size(), MATCH.size(), MATCH) == 0)
         return "符合预设: " + reason.substr(0, reason.size() - MATCH.size());

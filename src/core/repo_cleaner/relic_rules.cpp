@@ -25,19 +25,20 @@ bool should_skip_relic(const std::string& state, const std::string& cleaning_mod
 
 // Sell: an unwanted relic goes when it is free or only favourited.
 // Favourite: a wanted free relic is favourited, an unwanted favourited one
-// loses its mark.
-RelicAction relic_action(const std::string& cleaning_mode, bool qualified,
+// loses its mark. A relic in doubt keeps what it has.
+RelicAction relic_action(const std::string& cleaning_mode, const MatchResult& match,
                          const std::string& state) {
+    const bool qualified = match.qualified;
     const bool light = state == RELIC_STATE_LIGHT;
     const bool favorited = state == RELIC_STATE_DARK_F;
     if (cleaning_mode == "sell") {
-        if (qualified || (!light && !favorited))
+        if (qualified || match.in_doubt || (!light && !favorited))
             return RelicAction::KEEP;
         return favorited ? RelicAction::UNFAVOURITE_AND_SELL : RelicAction::SELL;
     }
     if (qualified && light)
         return RelicAction::FAVOURITE;
-    if (!qualified && favorited)
+    if (!qualified && favorited && !match.in_doubt)
         return RelicAction::UNFAVOURITE;
     return RelicAction::KEEP;
 }
@@ -61,8 +62,10 @@ MatchResult match_affixes(const ClassificationResult& result, const std::optiona
     for (const AffixRecord& affix : result.affixes) {
         (affix.is_positive ? positive : negative).push_back(affix);
     }
+    // A line that named no affix may be the relic's second positive.
+    const bool in_doubt = !result.unknown_affixes.empty();
     if (positive.size() == 1) {
-        return {false, "single_positive", 0, 0, {}};
+        return {false, in_doubt ? "unknown_affix" : "single_positive", 0, 0, {}, in_doubt};
     }
     if (blacklist) {
         const std::set<std::string> banned(blacklist->affixes.begin(), blacklist->affixes.end());
@@ -96,8 +99,10 @@ MatchResult match_affixes(const ClassificationResult& result, const std::optiona
         }
     }
     const bool qualified = best_count >= required;
-    return {qualified, qualified ? best_label + "_match" : "insufficient_matches", best_count, 0,
-            std::move(best_details)};
+    std::string reason = qualified  ? best_label + "_match"
+                         : in_doubt ? "unknown_affix"
+                                    : "insufficient_matches";
+    return {qualified, std::move(reason), best_count, 0, std::move(best_details), in_doubt};
 }
 
 }  // namespace tessera

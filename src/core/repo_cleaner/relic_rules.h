@@ -26,6 +26,10 @@ struct MatchResult {
     int positive_matches = 0;
     int negative_matches = 0;
     std::vector<MatchDetail> details;
+    // An affix line could not be read as any affix (an unreadable tier, two
+    // effects equally near, a text the vocabulary lacks): the relic is never
+    // sold or unfavourited on what was read of the rest.
+    bool in_doubt = false;
 };
 
 // True: pass the relic over. Any cleaning mode but "sell" and "favorite" skips all.
@@ -35,7 +39,7 @@ bool should_skip_relic(const std::string& state, const std::string& cleaning_mod
 // What a cleaning run does with a judged relic it did not skip. The run and
 // its preview both follow this, so that the preview says what the run does.
 enum class RelicAction { KEEP, SELL, UNFAVOURITE_AND_SELL, FAVOURITE, UNFAVOURITE };
-RelicAction relic_action(const std::string& cleaning_mode, bool qualified,
+RelicAction relic_action(const std::string& cleaning_mode, const MatchResult& match,
                          const std::string& state);
 
 // One point and one detail per positive affix whose text is in `vocabulary`.
@@ -43,7 +47,8 @@ std::pair<int, std::vector<MatchDetail>> count_positive_matches(
     const std::vector<AffixRecord>& positive_affixes, const std::set<std::string>& vocabulary);
 
 // Judges a classified relic against the general preset, the active dedicated
-// presets (each tried united with the general one) and the blacklist.
+// presets (each tried united with the general one) and the blacklist. A relic
+// with an unknown affix that nothing else qualifies is "unknown_affix", in doubt.
 MatchResult match_affixes(const ClassificationResult& result, const std::optional<Preset>& general,
                           const PresetList& dedicated, const std::optional<Preset>& blacklist,
                           bool require_double);

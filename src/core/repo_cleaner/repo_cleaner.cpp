@@ -306,7 +306,7 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
         return _move("right") != KeySend::NOT_SENT;
 
     start = Clock::now();
-    const bool goes_on = _act(options, match.qualified, state,
+    const bool goes_on = _act(options, match, state,
                               RelicRecord{"", stats.total_detected, result.affixes});
     const double action_time = seconds_since(start);
     run_.log("[耗时] 总计:" + secs(seconds_since(pass_start)) + "s | 截图:" + secs(capture_time) +
@@ -381,12 +381,15 @@ bool RepoCleaner::_handle_unmoved(const RunOptions& options) {
 
 // Keys as the game takes them; a mark or a favourite counts once the screen
 // shows it. False leaves the loop.
-bool RepoCleaner::_act(const RunOptions& options, bool qualified, const std::string& state,
-                       const RelicRecord& record) {
-    const RelicAction action = relic_action(options.cleaning_mode, qualified, state);
+bool RepoCleaner::_act(const RunOptions& options, const MatchResult& match,
+                       const std::string& state, const RelicRecord& record) {
+    const bool qualified = match.qualified;
+    const RelicAction action = relic_action(options.cleaning_mode, match, state);
     switch (action) {
         case RelicAction::KEEP:
-            if (qualified && options.cleaning_mode == "sell")
+            if (match.in_doubt && !qualified)
+                run_.log("有无法确认的词条，保留该遗物", "WARNING");
+            else if (qualified && options.cleaning_mode == "sell")
                 run_.log("合格遗物，跳过");
             else if (qualified && state == RELIC_STATE_DARK_F)
                 run_.log("已收藏，跳过");
@@ -461,7 +464,7 @@ bool RepoCleaner::_note_preview(const RunOptions& options, const SettledFrame& l
     } else {
         entry.affixes = result->affixes;
         entry.reason = match->reason;
-        switch (relic_action(options.cleaning_mode, match->qualified, state)) {
+        switch (relic_action(options.cleaning_mode, *match, state)) {
             case RelicAction::SELL:
                 entry.group = PreviewGroup::SELL;
                 break;

@@ -102,7 +102,7 @@ class RepoCleaner {
     bool _check_look(const SettledFrame& look);
     // The last key left the screen as it was; true when the loop goes on.
     bool _handle_unmoved(const RunOptions& options);
-    bool _act(const RunOptions& options, bool qualified, const std::string& state,
+    bool _act(const RunOptions& options, const MatchResult& match, const std::string& state,
               const RelicRecord& record);
     // "2" pressed on the selected relic; true once the screen shows it
     // `favourited` (or not) afterwards.

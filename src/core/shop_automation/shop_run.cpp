@@ -310,6 +310,12 @@ void ShopAutomation::_process_purchased_relics(const std::string& mode, bool req
             qualified_relics.push_back({"", stats.total_purchased - 10 + place, result.affixes});
             if (_press("right") == KeySend::NOT_SENT)
                 break;
+        } else if (!result.unknown_affixes.empty()) {
+            // A line that named no affix may be the one the presets want.
+            ++stats.unqualified;
+            _log("有无法确认的词条，保留", "WARNING");
+            if (_press("right") == KeySend::NOT_SENT)
+                break;
         } else {
             ++stats.unqualified;
             _log("不合格遗物，出售");

@@ -20,6 +20,8 @@ QString reason_words(const QString& code) {
         return QStringLiteral("匹配的词条不够");
     if (code == QLatin1String("single_positive"))
         return QStringLiteral("只有一条正面词条");
+    if (code == QLatin1String("unknown_affix"))
+        return QStringLiteral("有无法确认的词条");
     if (code == QLatin1String("blacklist_match"))
         return QStringLiteral("含黑名单词条");
     if (code.endsWith(QLatin1String("_match")))

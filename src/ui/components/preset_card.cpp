@@ -3,14 +3,18 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QLabel>
+#include <algorithm>
 
-#include "ui/widgets/layout_helpers.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/layout_helpers.h"
+#include "ui/widgets/theme.h"
 
 namespace tessera {
 namespace {
 
 constexpr int ACTION_BUTTON_WIDTH = 60;
+
+const QString UNKNOWN_TEXT = QStringLiteral("游戏中没有此词条");
 
 const QString EXPAND_STYLE = QStringLiteral(
     "QPushButton { border: none; background: transparent; font-size: 10pt; padding: 0; }"
@@ -34,7 +38,8 @@ PushButton* action_button(const QString& text) {
 
 }  // namespace
 
-PresetCard::PresetCard(const Preset& preset, bool is_general, QWidget* parent)
+PresetCard::PresetCard(const Preset& preset, bool is_general,
+                       const std::vector<std::string>& unknown, QWidget* parent)
     : CardWidget(parent), id_(QString::fromStdString(preset.id)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
@@ -60,6 +65,13 @@ PresetCard::PresetCard(const Preset& preset, bool is_general, QWidget* parent)
     QLabel* count = make_label(QStringLiteral("%1 条词条").arg(preset.affixes.size()), 10);
     count->setStyleSheet(QStringLiteral("color: #888;"));
     titles->addWidget(count);
+    if (!unknown.empty()) {
+        QLabel* marked =
+            make_label(QStringLiteral("⚠ %1: %2 条").arg(UNKNOWN_TEXT).arg(unknown.size()), 9);
+        marked->setStyleSheet(QStringLiteral("color: %1;").arg(theme::ERROR.name()));
+        marked->setToolTip(QStringLiteral("%1，可在“编辑”中取消勾选后删除").arg(UNKNOWN_TEXT));
+        titles->addWidget(marked);
+    }
     top_row->addLayout(titles);
     top_row->addStretch(1);
 
@@ -79,20 +91,28 @@ PresetCard::PresetCard(const Preset& preset, bool is_general, QWidget* parent)
     }
     layout->addLayout(top_row);
 
-    affix_list_ = _build_affix_list(preset.affixes);
+    affix_list_ = _build_affix_list(preset.affixes, unknown);
     affix_list_->setVisible(false);
     layout->addWidget(affix_list_);
 }
 
-QWidget* PresetCard::_build_affix_list(const std::vector<std::string>& affixes) {
+QWidget* PresetCard::_build_affix_list(const std::vector<std::string>& affixes,
+                                       const std::vector<std::string>& unknown) {
     auto* list = new QWidget;
     auto* layout = new QVBoxLayout(list);
     layout->setContentsMargins(24, 4, 4, 4);
     layout->setSpacing(2);
     const int shown = std::min<int>(int(affixes.size()), SHOWN_AFFIXES);
     for (int i = 0; i < shown; ++i) {
-        layout->addWidget(affix_label(QStringLiteral("• ") + QString::fromStdString(affixes[i]),
-                                      QStringLiteral("#555"), false));
+        const QString text = QStringLiteral("• ") + QString::fromStdString(affixes[i]);
+        if (std::find(unknown.begin(), unknown.end(), affixes[i]) == unknown.end()) {
+            layout->addWidget(affix_label(text, QStringLiteral("#555"), false));
+            continue;
+        }
+        QLabel* label = affix_label(text + QStringLiteral("（%1）").arg(UNKNOWN_TEXT),
+                                    theme::ERROR.name(), false);
+        label->setToolTip(UNKNOWN_TEXT);
+        layout->addWidget(label);
     }
     if (int(affixes.size()) > SHOWN_AFFIXES) {
         layout->addWidget(

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <string>
+#include <vector>
 
 #include "core/preset_manager/preset.h"
 #include "ui/widgets/card_widget.h"
@@ -14,13 +16,17 @@ namespace tessera {
 // what the user asked for by the preset's id. A general card (general preset
 // or blacklist) has no "启用" box and no "删除" button. The affix list (the
 // first 20 affixes) unfolds with the arrow button and starts folded.
+// Affixes of `unknown` (those the game does not have) are marked in the list
+// and counted in a line under the affix count, shown folded too, so that the
+// player finds them without opening every preset.
 class PresetCard : public CardWidget {
     Q_OBJECT
   public:
     // How many affixes the unfolded list names before "... 还有 {rest} 条".
     static constexpr int SHOWN_AFFIXES = 20;
 
-    PresetCard(const Preset& preset, bool is_general, QWidget* parent = nullptr);
+    PresetCard(const Preset& preset, bool is_general, const std::vector<std::string>& unknown = {},
+               QWidget* parent = nullptr);
 
     QString preset_id() const { return id_; }
     bool is_expanded() const { return expanded_; }
@@ -37,7 +43,8 @@ class PresetCard : public CardWidget {
     void toggle_clicked(const QString& id);
 
   private:
-    QWidget* _build_affix_list(const std::vector<std::string>& affixes);
+    QWidget* _build_affix_list(const std::vector<std::string>& affixes,
+                               const std::vector<std::string>& unknown);
     void _toggle_expanded();
 
     QString id_;

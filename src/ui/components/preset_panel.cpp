@@ -5,6 +5,7 @@
 #include <QScrollArea>
 
 #include "core/preset_manager/preset_manager.h"
+#include "core/preset_manager/preset_vocabulary.h"
 #include "ui/components/preset_card.h"
 #include "ui/dialogs/preset_edit_dialog.h"
 #include "ui/widgets/buttons.h"
@@ -87,20 +88,24 @@ void PresetPanel::_clear_list() {
     }
 }
 
-PresetCard* PresetPanel::_add_card(const Preset& preset, bool is_general) {
-    auto* card = new PresetCard(preset, is_general);
+PresetCard* PresetPanel::_add_card(const Preset& preset, bool is_general,
+                                   const std::vector<std::string>& vocabulary) {
+    auto* card =
+        new PresetCard(preset, is_general, affixes_missing_from(preset.affixes, vocabulary));
     list_layout_->addWidget(card);
     return card;
 }
 
 void PresetPanel::refresh() {
     _clear_list();
+    // The vocabulary the card's edit dialog offers, whatever type the record claims.
+    const std::vector<std::string> whitelist = store_.load_vocabulary(_whitelist_type());
     if (const std::optional<Preset> general = store_.get_general_preset(mode_)) {
-        connect(_add_card(*general, true), &PresetCard::edit_clicked, this,
+        connect(_add_card(*general, true, whitelist), &PresetCard::edit_clicked, this,
                 &PresetPanel::edit_general_preset);
     }
     for (const Preset& preset : store_.get_dedicated_presets(mode_)) {
-        PresetCard* card = _add_card(preset, false);
+        PresetCard* card = _add_card(preset, false, whitelist);
         connect(card, &PresetCard::edit_clicked, this, &PresetPanel::edit_dedicated_preset);
         connect(card, &PresetCard::delete_clicked, this, &PresetPanel::delete_dedicated_preset);
         connect(card, &PresetCard::toggle_clicked, this, &PresetPanel::toggle_dedicated_preset);
@@ -111,7 +116,9 @@ void PresetPanel::refresh() {
     list_layout_->addWidget(create);
     if (mode_ == RELIC_MODE_DEEPNIGHT) {
         if (const std::optional<Preset> blacklist = store_.get_blacklist_preset()) {
-            connect(_add_card(*blacklist, true), &PresetCard::edit_clicked, this,
+            const std::vector<std::string> curses =
+                store_.load_vocabulary(PRESET_TYPE_DEEPNIGHT_BLACKLIST);
+            connect(_add_card(*blacklist, true, curses), &PresetCard::edit_clicked, this,
                     &PresetPanel::edit_blacklist);
         }
     }

@@ -36,6 +36,7 @@ struct PresetPanelOptions {
 // mode "deepnight", the blacklist. Every change goes through the store, and
 // every change but an enable or disable rebuilds the list and (the blacklist
 // excepted) emits presets_modified, for the page to pass on to the main window.
+// A card marks the affixes that the vocabulary its edit dialog offers lacks.
 //
 // Info bars are shown on the info bar host (the page; the panel itself until
 // one is set). Message boxes and the edit dialog are modal over the panel.
@@ -74,7 +75,9 @@ class PresetPanel : public QWidget {
 
   private:
     void _clear_list();
-    PresetCard* _add_card(const Preset& preset, bool is_general);
+    // A card marking the preset's affixes that `vocabulary` lacks.
+    PresetCard* _add_card(const Preset& preset, bool is_general,
+                          const std::vector<std::string>& vocabulary);
     std::string _whitelist_type() const;
     std::optional<Preset> _find_dedicated(const QString& id) const;
     template <typename OnSaved>

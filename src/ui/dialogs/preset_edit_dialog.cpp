@@ -2,12 +2,12 @@
 
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
-#include <QListWidget>
-#include <QSignalBlocker>
+#include <QScreen>
 #include <algorithm>
-#include <set>
 
+#include "ui/dialogs/affix_check_list.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/layout_helpers.h"
 #include "ui/widgets/line_edit.h"
@@ -20,18 +20,20 @@ namespace {
 constexpr int LABEL_WIDTH = 80;
 constexpr int BATCH_BUTTON_WIDTH = 80;
 
+// No colour on ::item: it would paint over the colours the list gives its
+// group headers and the entries the game does not have.
 const QString LIST_STYLE = QStringLiteral(R"(
 QListWidget {
     border: 1px solid #e0e0e0;
     border-radius: 6px;
     background: white;
+    color: #333;
     outline: none;
     padding: 4px;
 }
 QListWidget::item {
     height: 38px;
     padding-left: 8px;
-    color: #333;
     border-radius: 4px;
     margin-bottom: 2px;
 }
@@ -94,14 +96,20 @@ PresetEditDialog::PresetEditDialog(const std::vector<std::string>& vocabulary,
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(true);
     setMinimumSize(600, 500);
-    _build_ui(int(vocabulary.size()));
-    _fill_list(vocabulary);
-    if (preset) {
-        _fill_preset(*preset);
+    // Room for a dozen rows of several hundred, within the screen it opens on.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    resize(640, screen ? std::clamp(screen->availableGeometry().height() - 80, 500, 720) : 500);
+    _build_ui();
+    list_->fill(vocabulary, preset ? preset->affixes : std::vector<std::string>());
+    if (name_edit_ && preset) {
+        name_edit_->setText(QString::fromStdString(preset->name));
     }
+    total_ = list_->entry_count();
+    _show_total(total_);
+    _update_count();
 }
 
-void PresetEditDialog::_build_ui(int total) {
+void PresetEditDialog::_build_ui() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(16);
@@ -146,11 +154,10 @@ void PresetEditDialog::_build_ui(int total) {
     batch_row->addStretch(1);
     layout->addLayout(batch_row);
 
-    total_ = total;
     total_label_ = new QLabel;
     layout->addWidget(total_label_);
 
-    list_ = new QListWidget;
+    list_ = new AffixCheckList;
     list_->setStyleSheet(LIST_STYLE.arg(theme::CHECK_MARK_WHITE));
     layout->addWidget(list_, 1);
     // In the list's place while a search finds nothing.
@@ -162,7 +169,6 @@ void PresetEditDialog::_build_ui(int total) {
                        " border-radius: 6px; background: white;"));
     no_match_label_->hide();
     layout->addWidget(no_match_label_, 1);
-    _show_total(total);
     connect(list_, &QListWidget::itemChanged, this, &PresetEditDialog::_update_count);
 
     count_label_ = new QLabel;
@@ -171,7 +177,6 @@ void PresetEditDialog::_build_ui(int total) {
     count_label_->setFont(count_font);
     count_label_->setStyleSheet(QStringLiteral("color: #666;"));
     layout->addWidget(count_label_);
-    _update_count();
 
     auto* cancel = new PushButton(QStringLiteral("取消"));
     auto* save = new PrimaryPushButton(QStringLiteral("保存"));
@@ -187,67 +192,10 @@ void PresetEditDialog::_build_ui(int total) {
     layout->addLayout(bottom_row);
 }
 
-void PresetEditDialog::_fill_list(const std::vector<std::string>& vocabulary) {
-    const QSignalBlocker blocker(list_);
-    for (const std::string& entry : vocabulary) {
-        auto* item = new QListWidgetItem(QString::fromStdString(entry), list_);
-        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        item->setCheckState(Qt::Unchecked);
-    }
-}
-
-void PresetEditDialog::_fill_preset(const Preset& preset) {
-    if (name_edit_) {
-        name_edit_->setText(QString::fromStdString(preset.name));
-    }
-    const std::set<std::string> chosen(preset.affixes.begin(), preset.affixes.end());
-    {
-        const QSignalBlocker blocker(list_);
-        for (int row = 0; row < list_->count(); ++row) {
-            QListWidgetItem* item = list_->item(row);
-            if (chosen.count(item->text().toStdString()) > 0) {
-                item->setCheckState(Qt::Checked);
-            }
-        }
-    }
-    _update_count();
-    _sort_ticked_first();
-}
-
-void PresetEditDialog::_sort_ticked_first() {
-    struct Row {
-        bool ticked;
-        std::string key;  // UTF-8 orders bytes as code points
-        QListWidgetItem* item;
-    };
-    std::vector<Row> rows;
-    const QSignalBlocker blocker(list_);
-    while (list_->count() > 0) {
-        QListWidgetItem* item = list_->takeItem(0);
-        rows.push_back({item->checkState() == Qt::Checked, item->text().toStdString(), item});
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        if (a.ticked != b.ticked) {
-            return a.ticked;
-        }
-        return a.key < b.key;
-    });
-    for (const Row& row : rows) {
-        list_->addItem(row.item);
-    }
-}
-
 void PresetEditDialog::_apply_search(const QString& text) {
-    const QString needle = text.toLower();
-    int shown = 0;
-    for (int row = 0; row < list_->count(); ++row) {
-        QListWidgetItem* item = list_->item(row);
-        const bool hidden = !needle.isEmpty() && !item->text().toLower().contains(needle);
-        item->setHidden(hidden);
-        shown += hidden ? 0 : 1;
-    }
+    const int shown = list_->filter(text);
     _show_total(shown);
-    const bool none = shown == 0 && !needle.isEmpty();
+    const bool none = shown == 0 && !text.isEmpty();
     no_match_label_->setText(QStringLiteral("没有包含「%1」的词条").arg(text));
     no_match_label_->setVisible(none);
     list_->setVisible(!none);
@@ -261,39 +209,16 @@ void PresetEditDialog::_show_total(int shown) {
 }
 
 void PresetEditDialog::_set_visible_ticks(Qt::CheckState (*next)(Qt::CheckState)) {
-    {
-        const QSignalBlocker blocker(list_);
-        for (int row = 0; row < list_->count(); ++row) {
-            QListWidgetItem* item = list_->item(row);
-            if (!item->isHidden()) {
-                item->setCheckState(next(item->checkState()));
-            }
-        }
-    }
+    list_->set_visible_ticks(next);
     _update_count();
 }
 
-int PresetEditDialog::_ticked_count() const {
-    int count = 0;
-    for (int row = 0; row < list_->count(); ++row) {
-        count += list_->item(row)->checkState() == Qt::Checked ? 1 : 0;
-    }
-    return count;
-}
-
 void PresetEditDialog::_update_count() {
-    count_label_->setText(QStringLiteral("已选择: %1 条").arg(_ticked_count()));
+    count_label_->setText(QStringLiteral("已选择: %1 条").arg(list_->ticked_count()));
 }
 
 QStringList PresetEditDialog::get_selected_affixes() const {
-    QStringList affixes;
-    for (int row = 0; row < list_->count(); ++row) {
-        const QListWidgetItem* item = list_->item(row);
-        if (item->checkState() == Qt::Checked) {
-            affixes << item->text();
-        }
-    }
-    return affixes;
+    return list_->ticked();
 }
 
 QString PresetEditDialog::_entered_name() const {
@@ -310,7 +235,7 @@ void PresetEditDialog::_save() {
         _show_error(QStringLiteral("错误"), QStringLiteral("请输入预设名称"));
         return;
     }
-    if (_ticked_count() == 0) {
+    if (list_->ticked_count() == 0) {
         _show_error(QStringLiteral("错误"), QStringLiteral("请至少选择一条词条"));
         return;
     }
@@ -332,7 +257,7 @@ void PresetEditDialog::closeEvent(QCloseEvent* event) {
     QString question;
     if (!is_general_ && _entered_name().isEmpty()) {
         question = QStringLiteral("预设名称为空，是否放弃保存？");
-    } else if (_ticked_count() == 0) {
+    } else if (list_->ticked_count() == 0) {
         question = QStringLiteral("未选择任何词条，是否放弃保存？");
     }
     if (!question.isEmpty()) {

@@ -9,11 +9,10 @@
 #include "core/preset_manager/preset.h"
 
 class QLabel;
-class QListWidget;
-class QListWidgetItem;
 
 namespace tessera {
 
+class AffixCheckList;
 class LineEdit;
 
 // Picks a preset's affixes from the editing vocabulary and, for a dedicated
@@ -21,9 +20,10 @@ class LineEdit;
 // through preset_saved, emitted while the dialog is still open, so the opener
 // updates the store before the dialog closes.
 //
-// With `preset` the dialog edits it (its affixes ticked and listed first);
-// without, it creates one. `is_general` (general presets and the blacklist)
-// drops the name field. "保存" and a close by the window frame save after
+// With `preset` the dialog edits it: its affixes ticked, each at the top of
+// its group, and those the vocabulary lacks listed first, marked, to keep or
+// untick; without, it creates one. `is_general` (general presets and the
+// blacklist) drops the name field. "保存" and a close by the window frame save after
 // their checks; "取消" and Escape close without a word.
 class PresetEditDialog : public QDialog {
     Q_OBJECT
@@ -40,7 +40,7 @@ class PresetEditDialog : public QDialog {
 
     LineEdit* name_edit() const { return name_edit_; }  // null for a general preset
     LineEdit* search_edit() const { return search_edit_; }
-    QListWidget* affix_list() const { return list_; }
+    AffixCheckList* affix_list() const { return list_; }
     QLabel* count_label() const { return count_label_; }
     QLabel* total_label() const { return total_label_; }
     QLabel* no_match_label() const { return no_match_label_; }
@@ -59,16 +59,12 @@ class PresetEditDialog : public QDialog {
     virtual void _show_error(const QString& title, const QString& text);
 
   private:
-    void _build_ui(int total);
-    void _fill_list(const std::vector<std::string>& vocabulary);
-    void _fill_preset(const Preset& preset);
-    void _sort_ticked_first();
+    void _build_ui();
     void _apply_search(const QString& text);
     // "词条列表 (...)": how many entries the search shows out of all.
     void _show_total(int shown);
     void _set_visible_ticks(Qt::CheckState (*next)(Qt::CheckState));
     void _update_count();
-    int _ticked_count() const;
     QString _entered_name() const;
     void _save();
     void _emit_saved();
@@ -80,7 +76,7 @@ class PresetEditDialog : public QDialog {
     bool finishing_ = false;  // a close through done(), not by the window frame
     LineEdit* name_edit_ = nullptr;
     LineEdit* search_edit_ = nullptr;
-    QListWidget* list_ = nullptr;
+    AffixCheckList* list_ = nullptr;
     QLabel* count_label_ = nullptr;
     QLabel* total_label_ = nullptr;
     QLabel* no_match_label_ = nullptr;
