@@ -99,10 +99,11 @@ TEST_F(RelicDetectorTest, ChoosesTheLowestCursorThenTheRightmost) {
     const cv::Mat row = frame_with({{1300, 400, 92, 30}, {1000, 400, 92, 150}});
     EXPECT_NEAR(detector.detect_cursor(row)->x, 1300, 1);
 
-    // Nothing square in the search window: no cursor, reported as free.
+    // Nothing square in the search window: no cursor, and no state either.
+    // Taken for free, the relic would be sold on a look at nothing.
     const cv::Mat outside = frame_with({{100, 100, 92, 30}});
     EXPECT_FALSE(detector.detect_cursor(outside));
-    EXPECT_EQ(detector.detect_state(outside), RELIC_STATE_LIGHT);
+    EXPECT_EQ(detector.detect_state(outside), RELIC_STATE_UNKNOWN);
     EXPECT_FALSE(detector.detect_cursor(frame_with({{1100, 400, 92, 30, false, false, false}})))
         << "a tile without the cursor frame has too soft an edge to count";
 }

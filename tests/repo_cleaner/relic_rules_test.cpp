@@ -14,6 +14,7 @@ TEST(SkipRule, FollowsTheStateTable) {
         {"Light", false, false, false, false}, {"F", true, false, true, false},
         {"E", true, true, false, false},       {"FE", true, true, true, false},
         {"O", true, true, false, false},       {"Dark", true, true, false, false},
+        {"Unknown", true, true, true, true},  // no cursor: nothing to act on
     };
     for (const Case& c : cases) {
         EXPECT_EQ(should_skip_relic(c.state, "sell", false), c.sell_skip) << c.state;

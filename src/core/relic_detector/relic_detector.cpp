@@ -161,7 +161,7 @@ RelicDetail RelicDetector::inspect_tile(const cv::Mat& frame, const cv::Rect& cu
 std::string RelicDetector::detect_state(const cv::Mat& frame) const {
     const auto cursor = detect_cursor(frame);
     if (!cursor)
-        return RELIC_STATE_LIGHT;
+        return RELIC_STATE_UNKNOWN;
     const RelicDetail detail = inspect_tile(frame, *cursor);
     if (detail.equipped && detail.favorited)
         return RELIC_STATE_DARK_FE;

@@ -8,5 +8,8 @@ inline constexpr const char* RELIC_STATE_DARK_F = "F";     // favourited (bookma
 inline constexpr const char* RELIC_STATE_DARK_E = "E";     // equipped (cup)
 inline constexpr const char* RELIC_STATE_DARK_FE = "FE";   // equipped and favourited
 inline constexpr const char* RELIC_STATE_DARK_O = "O";     // official: dark tile, no icon
+// No cursor was found, so nothing of the relic is known: never sold,
+// favourited or unfavourited.
+inline constexpr const char* RELIC_STATE_UNKNOWN = "Unknown";
 
 }  // namespace tessera

@@ -16,6 +16,8 @@ bool should_skip_relic(const std::string& state, const std::string& cleaning_mod
         return true;  // equipped, official and unknown states are never sold
     }
     if (cleaning_mode == "favorite") {
+        if (state == RELIC_STATE_UNKNOWN)
+            return true;
         if (state == RELIC_STATE_DARK_F || state == RELIC_STATE_DARK_FE)
             return !allow_favorited;
         return false;

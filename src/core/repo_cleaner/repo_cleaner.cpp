@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "core/ocr_engine/ocr_engine.h"
+#include "core/automation/failed_check_picture.h"
 #include "core/preset_manager/preset_manager.h"
 #include "core/relic_detector/relic_detector.h"
 #include "core/relic_detector/relic_states.h"
@@ -17,7 +18,7 @@ namespace tessera {
 const std::map<std::string, std::string> RELIC_STATE_NAMES = {
     {RELIC_STATE_LIGHT, "自由售出"},  {RELIC_STATE_DARK_E, "已装备"},
     {RELIC_STATE_DARK_F, "已收藏"},   {RELIC_STATE_DARK_FE, "已装备且收藏"},
-    {RELIC_STATE_DARK_O, "官方遗物"},
+    {RELIC_STATE_DARK_O, "官方遗物"},  {RELIC_STATE_UNKNOWN, "未知"},
 };
 
 namespace {
@@ -86,6 +87,7 @@ void RepoCleaner::start_cleaning(const std::string& mode, const std::string& cle
     relooking_ = false;
     settled_.reset();
     early_end_ = false;
+    unknown_states_in_row_ = 0;
     unknown_affixes_.start([this](const std::string& message) { run_.log(message, "WARNING"); });
     try {
         RunOptions options{mode, cleaning_mode, allow_operate_favorited, require_double, {}, {},
@@ -253,6 +255,12 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
     run_.log("[" + std::to_string(stats.total_detected) + "] 遗物状态: " + state_name(state) +
              " (截图:" + secs(capture_time) + "s 检测:" + secs(detection_time) + "s)");
 
+    if (state == RELIC_STATE_UNKNOWN) {
+        if (!_note_unknown_state(look))
+            return false;
+    } else {
+        unknown_states_in_row_ = 0;
+    }
     if (_should_skip_relic(state, options.cleaning_mode, options.allow_favorited)) {
         run_.log("跳过该遗物");
         ++stats.skipped;
@@ -315,6 +323,23 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
                  "s 操作:" + secs(action_time) + "s",
              "DEBUG");
     return goes_on;
+}
+
+// Without a cursor nothing says which relic is selected or what it is: it is
+// passed over untouched, and a run that keeps finding none is not on the
+// relic list at all.
+bool RepoCleaner::_note_unknown_state(const SettledFrame& look) {
+    ++unknown_states_in_row_;
+    run_.log("未找到选择光标，无法识别遗物状态，不操作该遗物", "WARNING");
+    if (unknown_states_in_row_ < UNKNOWN_STATES_TO_FAIL)
+        return true;
+    report_failed_check(run_, look.frame, layout::GRID_AREA, "relic_state", "遗物状态",
+                        "未找到选择光标");
+    const std::string reason =
+        "连续" + std::to_string(UNKNOWN_STATES_TO_FAIL) + "个遗物无法识别状态（未找到选择光标）";
+    run_.log(reason + "，停止清理", "ERROR");
+    run_.fail(reason);
+    return false;
 }
 
 bool RepoCleaner::_check_look(const SettledFrame& look) {

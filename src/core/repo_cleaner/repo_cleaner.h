@@ -37,6 +37,10 @@ struct CleaningStats {
 // Display names of the relic state codes.
 extern const std::map<std::string, std::string> RELIC_STATE_NAMES;
 
+// Relics in a row whose state could not be told before a run gives up: one
+// is a screen caught mid-change, several are no relic list.
+inline constexpr int UNKNOWN_STATES_TO_FAIL = 3;
+
 // Walks the game's filtered relic list one relic at a time: reads the state,
 // skips the relic or reads its affixes, judges it against the presets, marks
 // it for sale, favourites or unfavourites it, and moves on. Selling ends with
@@ -100,6 +104,9 @@ class RepoCleaner {
     bool _pass(const RunOptions& options, int limit);
     // False when the look ends the run (stopped, the window gone or too small).
     bool _check_look(const SettledFrame& look);
+    // A relic whose state could not be told; false when too many in a row
+    // ended the run.
+    bool _note_unknown_state(const SettledFrame& look);
     // The last key left the screen as it was; true when the loop goes on.
     bool _handle_unmoved(const RunOptions& options);
     bool _act(const RunOptions& options, const MatchResult& match, const std::string& state,
@@ -151,6 +158,7 @@ class RepoCleaner {
     std::string last_move_key_;  // "f" or "right": what the next look checks
     bool relooking_ = false;     // the next pass reads the same relic again
     bool early_end_ = false;
+    int unknown_states_in_row_ = 0;
 };
 
 }  // namespace tessera
