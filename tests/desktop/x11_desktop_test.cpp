@@ -435,7 +435,7 @@ TEST(X11DesktopServerLost, FailsCleanlyWhenTheServerGoesAwayAndReconnectsLater) 
         EXPECT_FALSE(desktop.list_windows());
         EXPECT_EQ(desktop.find_window("NIGHTREIGN"), 0u);
         desktop.move_pointer(1, 1);
-        EXPECT_TRUE(desktop.press_key("f"));
+        EXPECT_FALSE(desktop.press_key("f")) << "a key to a server that is gone was not sent";
     }
     TestXServer second(640, 480);
     ASSERT_TRUE(second.running());
@@ -457,6 +457,7 @@ TEST(X11DesktopWithoutServer, EveryQueryFailsWithTheReason) {
         EXPECT_FALSE(desktop.get_client_rect(1));
         EXPECT_FALSE(desktop.capture({0, 0, 10, 10}));
         EXPECT_FALSE(desktop.capture_screen());
+        EXPECT_FALSE(desktop.press_key("f")) << "no server, no key";
         desktop.move_pointer(1, 1);  // reports nothing, must not crash
         desktop.left_click();
     }

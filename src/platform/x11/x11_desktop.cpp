@@ -133,9 +133,10 @@ bool X11Desktop::is_window_active(WindowHandle window) {
 
 bool X11Desktop::press_key(const std::string& name) {
     std::lock_guard lock(mutex_);
+    // A key that reached no server was not sent: a run must not count it.
     if (!_connect())
-        return keysym_for(name) != 0;
-    return input_->press_key(name);
+        return false;
+    return input_->press_key(name) && !connection_.lost();
 }
 
 void X11Desktop::move_pointer(int x, int y) {

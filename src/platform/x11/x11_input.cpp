@@ -56,12 +56,12 @@ bool X11Input::press_key(const std::string& name) {
         return false;
     }
     if (!_available())
-        return true;
+        return false;  // no XTest: nothing can be sent
     const KeyCode code = XKeysymToKeycode(display_, sym);
     if (code == 0) {
         std::printf("[警告] 键盘映射中没有按键: %s\n", name.c_str());
         std::fflush(stdout);
-        return true;
+        return false;
     }
     release_.finish();
     Display* releaser = _release_display();
