@@ -76,9 +76,13 @@ TEST(CleaningPreviewTest, AListThatIsNotOneIsRefusedWithItsReason) {
     const Json too_many_affixes = {
         {"relics",
          {{{"place", 1}, {"ticked", false}, {"affixes", Json::array({1, 2, 3, 4, 5, 6, 7})}}}}};
+    auto ticked = [](const Json& value) {
+        return Json{{"relics", {{{"place", 1}, {"ticked", value}, {"affixes", Json::array()}}}}};
+    };
     for (const Json& list :
          {Json::array(), Json{{"relics", 1}},
-          Json{{"relics", {{{"place", "1"}, {"affixes", Json::array()}}}}}, too_many_affixes}) {
+          Json{{"relics", {{{"place", "1"}, {"affixes", Json::array()}}}}}, too_many_affixes,
+          ticked(0), ticked(nullptr), ticked("false")}) {
         std::string error;
         EXPECT_FALSE(kept_relics_from_json(list, error)) << list.dump();
         EXPECT_FALSE(error.empty());

@@ -164,7 +164,10 @@ std::optional<std::vector<KeptRelic>> kept_relics_from_json(const Json& list, st
         if (!relic.is_object() || !relic.contains("place") || !relic["place"].is_number_integer() ||
             !relic.contains("affixes") || !relic["affixes"].is_array())
             return fail(where + "缺少 \"place\" 或 \"affixes\"");
-        if (relic.value("ticked", true) == true)
+        // Anything but true or false is not a list we wrote: refused, not guessed.
+        if (relic.contains("ticked") && !relic["ticked"].is_boolean())
+            return fail(where + "的 \"ticked\" 必须是 true 或 false");
+        if (relic.value("ticked", true))
             continue;
         const long long place = relic["place"].get<long long>();
         if (place < 1 || place > 100000 || relic["affixes"].size() > 6)
