@@ -307,7 +307,9 @@ TEST(CleanRunEndToEnd, AGameThatClosesMidRunEndsTheRunWithALine) {
     EXPECT_EQ(out.exit_code, 1) << out.text;
     EXPECT_TRUE(out.contains("[ERROR] 游戏窗口已关闭，停止")) << out.text;
     EXPECT_EQ(out.result["outcome"]["kind"], "failed");
-    EXPECT_TRUE(out.contains("[WARNING] 检测到手动停止")) << "the marks are left for the player";
+    // The marks are left for the player, and a failure is not called a stop.
+    EXPECT_TRUE(out.contains("[WARNING] 清理未完成，已选中的遗物尚未售出")) << out.text;
+    EXPECT_FALSE(out.contains("检测到手动停止"));
     EXPECT_TRUE(out.contains("游戏内已选中 2 个遗物待售出"));
 }
 

@@ -624,16 +624,22 @@ void RepoCleaner::_log_stats() {
 void RepoCleaner::_close() {
     // Marks the game still holds, whatever ended the run: the player sells
     // them or leaves the screen, which drops them.
-    if (pending_sell_count > 0) {
+    // A mark whose key was sent but that no look confirmed may be held too.
+    const bool unconfirmed = pending_mark_.has_value();
+    if (pending_sell_count > 0 || unconfirmed) {
         run_.log(RULE, "WARNING");
-        run_.log("检测到手动停止", "WARNING");
+        run_.log(run_.has_failed() ? "清理未完成，已选中的遗物尚未售出" : "检测到手动停止",
+                 "WARNING");
         run_.log("游戏内已选中 " + std::to_string(pending_sell_count) + " 个遗物待售出", "WARNING");
+        if (unconfirmed)
+            run_.log("另有 1 个遗物可能已被选中（已按F键，画面未确认），请在游戏中查看", "WARNING");
         run_.log("请手动完成售出操作：", "WARNING");
         run_.log("  1. 按数字键3打开售出界面");
         run_.log("  2. 按F键确认售出");
         run_.log(RULE, "WARNING");
     }
     pending_sell_count = 0;
+    pending_mark_.reset();
 }
 
 KeySend RepoCleaner::_press(const std::string& key) {
