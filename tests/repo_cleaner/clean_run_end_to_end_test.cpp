@@ -296,6 +296,22 @@ TEST(CleanRunEndToEnd, AStopInTheFirstMomentsEndsTheRunAsStopped) {
     EXPECT_EQ(GameSimSession::count(run.sim().journal(), "key"), 0);
 }
 
+// Sent while the program still loads its libraries: the stop is kept all the same.
+TEST(CleanRunEndToEnd, AStopWhileTheProgramLoadsEndsTheRunAsStopped) {
+    for (const int after_ms : {5, 20, 100}) {
+        SCOPED_TRACE(std::to_string(after_ms) + " ms");
+        CleanRun run(1280, 720, test::known_repository(), PRESETS);
+        ASSERT_EQ(run.error(), "");
+        run.start({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
+        QThread::msleep(after_ms);
+        run.signal(SIGINT);
+        const RunOutput out = run.finish(30000);
+        ASSERT_TRUE(out.result.is_object()) << "exit " << out.exit_code << ": " << out.text;
+        EXPECT_EQ(out.result["outcome"]["kind"], "stopped") << out.text;
+        EXPECT_EQ(GameSimSession::count(run.sim().journal(), "key"), 0);
+    }
+}
+
 TEST(CleanRunEndToEnd, AGameThatClosesMidRunEndsTheRunWithALine) {
     CleanRun run(1920, 1080, test::known_repository(), PRESETS);
     ASSERT_EQ(run.error(), "");

@@ -10,6 +10,10 @@ fs::path make_installed_layout(const fs::path& root, const fs::path& executable)
     const fs::path source = source_root();
     const fs::path copy = root / executable.filename();
     fs::copy_file(executable, copy, fs::copy_options::overwrite_existing);
+    // A launcher's program proper stands beside it and goes along.
+    const fs::path core = executable.parent_path() / (executable.filename().string() + "-core");
+    if (fs::exists(core))
+        fs::copy_file(core, root / core.filename(), fs::copy_options::overwrite_existing);
     fs::create_directories(root / "data");
     for (const auto& entry : fs::directory_iterator(source / "data")) {
         const auto ext = entry.path().extension();

@@ -36,6 +36,15 @@ struct StopGuard::Hold {
 void install_stop_signals() {
     std::signal(SIGINT, on_stop_signal);
     std::signal(SIGTERM, on_stop_signal);
+#ifndef _WIN32
+    // The launcher blocked them until now; one that came meanwhile is
+    // delivered here, to the handler.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+#endif
 }
 
 StopGuard::StopGuard(const Settings& settings, const LogCallback& log)
