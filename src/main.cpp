@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QStringList>
+#include <csignal>
 
 #include "core/utils/console.h"
 #include "core/utils/json_file.h"
@@ -68,6 +69,11 @@ int page_tour(tessera::Application& application, const QString& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+    // Past a file-size limit every write fails with its message, as on a
+    // full disk; the signal would end the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     tessera::Application application(argc, argv);
     // Qt's arguments: UTF-8 on every platform, and without Qt's own options.
     const QStringList arguments = QCoreApplication::arguments();

@@ -44,6 +44,20 @@ std::vector<UnknownAffix> unknown_list(const test::TesseraRunSession& run) {
     return UnknownAffixStore(folder.string()).entries();
 }
 
+// Under a file-size limit the unknown-affix store cannot write its picture:
+// the run says so and ends with its result, not killed by the limit's signal.
+TEST(UnknownAffixEndToEnd, AFileSizeLimitFailsTheWriteNotTheRun) {
+    test::TesseraRunSession run(
+        1280, 720, ritual({relic({UNKNOWN, shown_text(VIGOR_3), shown_text(PHYSICAL_ATTACK_2)})}),
+        PRESETS);
+    ASSERT_EQ(run.error(), "");
+    run.limit_file_size(64);
+    const test::RunOutput out = sell(run);
+    ASSERT_TRUE(out.result.is_object()) << "exit " << out.exit_code << ": " << out.text;
+    EXPECT_EQ(out.result["outcome"]["kind"], "finished") << out.text;
+    EXPECT_TRUE(unknown_list(run).empty());
+}
+
 // Relic 2 was sold as a single match before unknown lines held a relic back:
 // its unknown line may be the second affix the presets want.
 TEST(UnknownAffixEndToEnd, RelicsAreJudgedOnTheirReadableAffixes) {

@@ -1,6 +1,7 @@
 #include "support/tessera_run_session.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <fstream>
 
@@ -25,6 +26,14 @@ void TesseraRunSession::start(const QString& command, const QStringList& args) {
     process.setProcessEnvironment(x_.environment());
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setWorkingDirectory(root_.path());
+    if (file_size_limit_) {
+        const rlim_t bytes = *file_size_limit_;
+        process.setChildProcessModifier([bytes] {
+            const rlimit limit{bytes, bytes};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            ::signal(SIGXFSZ, SIG_DFL);
+        });
+    }
     process.start(QString::fromStdString(run_.string()), QStringList{command} << args);
     process.waitForStarted();
 }

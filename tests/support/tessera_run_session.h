@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ class TesseraRunSession {
     const std::string& display() const { return x_.display(); }
     const QTemporaryDir& root() const { return root_; }
 
+    // Runs the next start under a file-size limit (RLIMIT_FSIZE), with the
+    // signal the limit raises as a program that set nothing would have it.
+    void limit_file_size(std::uint64_t bytes) { file_size_limit_ = bytes; }
     // Starts `tessera-run command args...`.
     void start(const QString& command, const QStringList& args);
     // Waits for `line` in the output; false after the timeout or at the end.
@@ -72,6 +76,7 @@ class TesseraRunSession {
     std::filesystem::path run_;
     RunProcess process_;
     std::string error_;
+    std::optional<std::uint64_t> file_size_limit_;
 };
 
 // A presets file with the three fixed presets holding these affixes and no

@@ -37,6 +37,9 @@ void install_stop_signals() {
     std::signal(SIGINT, on_stop_signal);
     std::signal(SIGTERM, on_stop_signal);
 #ifndef _WIN32
+    // Past a file-size limit a write fails and says so; the signal would end
+    // the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The launcher blocked them until now; one that came meanwhile is
     // delivered here, to the handler.
     sigset_t stops;
