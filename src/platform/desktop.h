@@ -41,6 +41,10 @@ struct WindowInfo {
     std::string title;  // UTF-8; invalid sequences already replaced by U+FFFD
     ScreenRect rect;    // outer rectangle
     WindowHandle handle = 0;
+    // What the system says the window belongs to, lower case: the WM_CLASS
+    // instance and class joined by a space on X11, the executable's file name
+    // on Windows; empty when it cannot be told.
+    std::string program;
 };
 
 // Pixels as 4 bytes each in the order B, G, R, X (X unused), rows packed:

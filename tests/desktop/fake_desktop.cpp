@@ -10,9 +10,9 @@ namespace tessera::test {
 using platform::Result;
 
 platform::WindowHandle FakeDesktop::add_window(const std::string& title, int left, int top,
-                                               int width, int height) {
+                                               int width, int height, const std::string& program) {
     const platform::WindowHandle handle = windows.size() + 100;
-    windows.push_back({title, {left, top, width, height}, handle});
+    windows.push_back({title, {left, top, width, height}, handle, program});
     handles.emplace(title, handle);
     clients[handle] = {{0, 0, width, height}, {left, top}};
     return handle;

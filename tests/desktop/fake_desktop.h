@@ -47,7 +47,7 @@ class FakeDesktop : public platform::Desktop {
 
     // Adds a window with a client area of `width` x `height` at (left, top).
     platform::WindowHandle add_window(const std::string& title, int left, int top, int width,
-                                      int height);
+                                      int height, const std::string& program = "");
     // Only the inputs and waits, without captures.
     std::vector<std::string> inputs() const;
     int count(const std::string& entry) const;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "capture_fixture.h"
+#include "core/automation/game_window_locator.h"
 #include "core/automation/repository_filter.h"
 
 namespace tessera {
@@ -69,6 +70,46 @@ TEST_F(GameCaptureTest, ScalesTheReferenceLayoutPerAxisToTheClientArea) {
         EXPECT_NE(console.find("[调试] 客户区屏幕坐标: left=40, top=30, width=" +
                                std::to_string(c.width) + ", height=" + std::to_string(c.height)),
                   std::string::npos);
+    }
+}
+
+// The game's own program wins over any title; a browser or other known
+// program is never taken for the game, whatever its title says.
+TEST_F(GameCaptureTest, ChoosesByTheGamesProgramBeforeAnyTitle) {
+    const struct {
+        std::vector<std::pair<std::string, std::string>> windows;  // title, program; topmost first
+        std::string expected;                                      // empty: no game window
+        std::string rule;
+    } cases[] = {
+        {{{"NIGHTREIGN 攻略 - Mozilla Firefox", "navigator firefox"}}, "", ""},
+        {{{"NIGHTREIGN 攻略 - Google Chrome", "google-chrome google-chrome"},
+          {"ELDEN RING NIGHTREIGN", "steam_app_2622380 steam_app_2622380"}},
+         "ELDEN RING NIGHTREIGN",
+         "游戏程序"},
+        {{{"ELDEN RING NIGHTREIGN", "navigator firefox"}, {"Game", "nightreign.exe"}},
+         "Game",
+         "游戏程序"},
+        {{{"NIGHTREIGN wiki", "msedge.exe"}, {"ELDEN RING NIGHTREIGN", "wine.exe"}},
+         "ELDEN RING NIGHTREIGN",
+         "游戏标题"},
+        {{{"NIGHTREIGN discord", "discord discord"}, {"nightreign", "some-player"}},
+         "nightreign",
+         "标题含 NIGHTREIGN"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        desktop_->windows.clear();
+        desktop_->handles.clear();
+        for (const auto& [title, program] : c.windows)
+            desktop_->add_window(title, 10, 10, 1280, 720, program);
+        const auto found = find_game_window(*desktop_);
+        if (c.expected.empty()) {
+            EXPECT_FALSE(found);
+            continue;
+        }
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->info.title, c.expected);
+        EXPECT_EQ(found->rule.rfind(c.rule, 0), 0u) << found->rule;
     }
 }
 

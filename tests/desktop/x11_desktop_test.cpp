@@ -60,6 +60,7 @@ class X11DesktopTest : public ::testing::Test {
 TEST_F(X11DesktopTest, ListsMappedWindowsWithTheirTitlesAndRectangles) {
     TestWindow game(100, 50, 320, 200);
     game.set_net_wm_name("ELDEN RING NIGHTREIGN 遗物");
+    game.set_wm_class("steam_app_2622380", "steam_app_2622380");
     game.map();
     TestWindow latin(0, 0, 50, 40);
     latin.set_wm_name_latin1("Caf\xE9");  // only WM_NAME, in ISO 8859-1
@@ -78,6 +79,8 @@ TEST_F(X11DesktopTest, ListsMappedWindowsWithTheirTitlesAndRectangles) {
     EXPECT_EQ(g->rect.top, 50);
     EXPECT_EQ(g->rect.width, 320);
     EXPECT_EQ(g->rect.height, 200);
+    EXPECT_EQ(g->program, "steam_app_2622380 steam_app_2622380");
+    EXPECT_EQ(listed(desktop, latin.id())->program, "") << "no WM_CLASS";
     EXPECT_EQ(listed(desktop, latin.id())->title, "Caf\xC3\xA9");
     EXPECT_EQ(listed(desktop, broken.id())->title, "bad\xEF\xBF\xBD\xEF\xBF\xBDtitle");
     // Without a window manager, unmapped windows are not top-level windows yet.

@@ -111,6 +111,13 @@ void TestWindow::set_net_wm_name(const std::string& bytes) {
     XSync(display_, False);
 }
 
+void TestWindow::set_wm_class(const std::string& instance, const std::string& class_name) {
+    std::string instance_copy = instance, class_copy = class_name;
+    XClassHint hint{instance_copy.data(), class_copy.data()};
+    XSetClassHint(display_, window_, &hint);
+    XSync(display_, False);
+}
+
 void TestWindow::set_wm_name_latin1(const std::string& bytes) {
     XChangeProperty(display_, window_, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(bytes.data()),

@@ -47,6 +47,8 @@ class TestWindow {
 
     void set_net_wm_name(const std::string& bytes);
     void set_wm_name_latin1(const std::string& bytes);
+    // WM_CLASS: the instance and class names a program gives its windows.
+    void set_wm_class(const std::string& instance, const std::string& class_name);
     // WM_STATE, as a window manager sets it on the clients it manages.
     void set_wm_state(long state);
     void map();

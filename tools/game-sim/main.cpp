@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
     if (check_only)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationName("tessera-game-sim");
+    // The window's WM_CLASS on X11 is the game's under Proton, so the bot
+    // finds the simulator by the same rule it finds the game by.
+    QApplication::setApplicationName("steam_app_2622380");
     QCommandLineParser parser;
     parser.setApplicationDescription("ELDEN RING NIGHTREIGN 的模拟画面，用于端到端测试和演示");
     parser.addHelpOption();

@@ -33,6 +33,26 @@ std::string last_error_text(const char* what) {
 
 namespace {
 
+// The file name of the executable that owns the window, lower case; empty
+// when the process cannot be asked (another user's, or an elevated one).
+std::string window_program(HWND window) {
+    DWORD process_id = 0;
+    GetWindowThreadProcessId(window, &process_id);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
+    if (!process)
+        return {};
+    wchar_t path[MAX_PATH * 4];
+    DWORD length = sizeof path / sizeof path[0];
+    const BOOL ok = QueryFullProcessImageNameW(process, 0, path, &length);
+    CloseHandle(process);
+    if (!ok)
+        return {};
+    std::wstring name(path, length);
+    name = name.substr(name.find_last_of(L"\\/") + 1);
+    CharLowerBuffW(name.data(), static_cast<DWORD>(name.size()));
+    return utf16_to_utf8(name.data(), static_cast<int>(name.size()));
+}
+
 BOOL CALLBACK collect_window(HWND window, LPARAM param) {
     auto* windows = reinterpret_cast<std::vector<WindowInfo>*>(param);
     WindowInfo info;
@@ -47,6 +67,7 @@ BOOL CALLBACK collect_window(HWND window, LPARAM param) {
     if (GetWindowRect(window, &rect)) {
         info.rect = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
     }
+    info.program = window_program(window);
     windows->push_back(std::move(info));
     return TRUE;
 }

@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <string>
 
@@ -210,6 +211,25 @@ Window top_level_ancestor(Display* display, Window root, Window window) {
     return 0;
 }
 
+// WM_CLASS: the instance and class names, lower case, joined by a space.
+static std::string window_program(Display* display, Window window) {
+    XClassHint hint{};
+    if (!XGetClassHint(display, window, &hint))
+        return "";
+    std::string program;
+    for (const char* part : {hint.res_name, hint.res_class}) {
+        if (!part)
+            continue;
+        if (!program.empty())
+            program += ' ';
+        for (const char* c = part; *c; ++c)
+            program += char(std::tolower(static_cast<unsigned char>(*c)));
+    }
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return sanitize_utf8(program);
+}
+
 Result<std::vector<WindowInfo>> list_top_level_windows(Display* display, Window root) {
     ErrorTrap trap(display);
     const std::vector<Window> windows = top_level_windows(display, root);
@@ -222,6 +242,7 @@ Result<std::vector<WindowInfo>> list_top_level_windows(Display* display, Window 
         if (!outer_rect(display, root, window, info.rect))
             continue;
         info.title = window_title(display, window);
+        info.program = window_program(display, window);
         infos.push_back(std::move(info));
     }
     trap.check();  // errors of vanished windows are expected here
