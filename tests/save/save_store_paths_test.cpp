@@ -128,6 +128,37 @@ TEST_F(SaveStorePathsTest, LinksPlantedInTheStoreFoldersAreNotFollowed) {
     }
 }
 
+// The folder of all backups as a link leads every account's folder
+// elsewhere: nothing is listed, read, written or cleaned through it.
+TEST_F(SaveStorePathsTest, ABackupsFolderThatIsALinkIsRefused) {
+    const fs::path backups = SaveManager::backup_dir();
+    const fs::path moved = outside() / "save_backups";
+    fs::rename(backups, moved);
+    fs::create_directory_symlink(moved, backups);
+    write_file(moved / ALICE / "real.sl2.Qw3rty", "a leftover, outside now");
+    write_file(save_file(BOB), "bob's save");
+    const fs::path through_link = backup_file(ALICE, "real");
+
+    SaveManager s = store();
+    const auto before = everything();
+    EXPECT_TRUE(s.get_backups(ALICE).empty());
+    const SaveResult results[] = {
+        s.restore_save(ALICE, through_link.string()),
+        s.rename_backup(through_link.string(), "renamed"),
+        s.delete_backup(through_link.string()),
+        s.backup_save(ALICE, "new"),
+        s.replace_backup(ALICE, "real"),
+        s.backup_save(BOB, "first of bob"),
+    };
+    for (const SaveResult& result : results) {
+        EXPECT_FALSE(result.success);
+        EXPECT_NE(result.message.find("符号链接"), std::string::npos) << result.message;
+    }
+    EXPECT_EQ(everything(), before) << "nothing written, moved or removed";
+    EXPECT_EQ(read_text(save_file(ALICE)), "alice's save");
+    EXPECT_TRUE(fs::exists(moved / ALICE / "real.sl2.Qw3rty")) << "not cleaned through the link";
+}
+
 TEST_F(SaveStorePathsTest, PathsHandedInMustBeBackupsOfTheirAccount) {
     write_file(backup_file(BOB, "bobs"), "bob's backup");
     write_file(backup_folder(ALICE) / "notes.txt", "the player's notes");
