@@ -195,18 +195,24 @@ TEST_F(SaveStorePathsTest, PathsHandedInMustBeBackupsOfTheirAccount) {
 
 TEST_F(SaveStorePathsTest, NamesNoWindowsFileCanCarryAreRefused) {
     SaveManager s = store();
+    // "" is refused as a new name only: a backup without one takes the time stamp.
     const std::string refused[] = {std::string("a\0b", 3), "tab\there", "line\n", "del\x7f",
-                                   "CON", "con", "Nul.txt", "aux .old", "COM1", "lpt9.old", "Prn"};
+                                   "CON", "con", "Nul.txt", "aux .old", "COM1", "lpt9.old", "Prn",
+                                   "COM0", "lpt0.x", "CONIN$", "conout$.txt", "COM\u00b9",
+                                   "lpt\u00b3 .x", "", ".", "..", "...", " ", "   ", " . "};
     for (const std::string& name : refused) {
-        SCOPED_TRACE(name);
-        const SaveResult backup = s.backup_save(ALICE, name);
-        EXPECT_FALSE(backup.success);
-        EXPECT_TRUE(backup.message.starts_with("备份失败: 备份名称")) << backup.message;
+        SCOPED_TRACE("[" + name + "]");
+        if (!name.empty()) {
+            const SaveResult backup = s.backup_save(ALICE, name);
+            EXPECT_FALSE(backup.success);
+            EXPECT_TRUE(backup.message.starts_with("备份失败: 备份名称")) << backup.message;
+        }
         const SaveResult rename = s.rename_backup(backup_file(ALICE, "real").string(), name);
         EXPECT_TRUE(rename.message.starts_with("重命名失败: 备份名称")) << rename.message;
     }
     EXPECT_EQ(s.get_backups(ALICE).size(), 1u);
-    for (const std::string name : {"CONSOLE", "COM10", "com0", "my con", "LPT", "备份 CON"}) {
+    for (const std::string name : {"CONSOLE", "COM10", "my con", "LPT", "备份 CON", "CONIN",
+                                   "CONOUT$1", "COM\u00b4", ".a", "a."}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(s.backup_save(ALICE, name).success);
     }
