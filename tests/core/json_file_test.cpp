@@ -1,7 +1,6 @@
 #include "core/utils/json_file.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <filesystem>

@@ -216,8 +216,8 @@ TEST_F(PresetManagerTest, DamagedFileIsMovedAsideWholeBeforeTheFirstWrite) {
         store.create_dedicated_preset("normal", "新的", {affix_entry(VIGOR)});
         store.toggle_preset_active("normal", store.get_dedicated_presets("normal").at(0).id);
         const std::string console = testing::internal::GetCapturedStdout();
-        EXPECT_NE(console.find("[警告] 预设文件无法读取，已原样另存为 " +
-                               presets_path().string() + ".damaged-"),
+        EXPECT_NE(console.find("[警告] 预设文件无法读取，已原样另存为 " + presets_path().string() +
+                               ".damaged-"),
                   std::string::npos)
             << console;
         kept.insert(c.content);

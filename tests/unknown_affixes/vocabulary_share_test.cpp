@@ -118,20 +118,20 @@ TEST_F(VocabularyShareTest, BadFilesAndBadPartsAreToldAndTheRestTaken) {
 TEST_F(VocabularyShareTest, RecordsTheStoreWouldNotKeepAreRefusedWithTheirPictures) {
     std::vector<uchar> png;
     ASSERT_TRUE(cv::imencode(".png", cv::Mat(18, 90, CV_8UC3, cv::Scalar(40, 50, 60)), png));
-    const std::string picture = QByteArray(reinterpret_cast<const char*>(png.data()),
-                                           qsizetype(png.size()))
-                                    .toBase64()
-                                    .toStdString();
+    const std::string picture =
+        QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size()))
+            .toBase64()
+            .toStdString();
     const auto record = [&](const std::string& text, const std::string& best_entry = "") {
-        return Json{{"text", text},         {"mode", "normal"}, {"best_entry", best_entry},
-                    {"similarity", 0.4},    {"seen_ms", 7},     {"image_png", picture}};
+        return Json{{"text", text},      {"mode", "normal"}, {"best_entry", best_entry},
+                    {"similarity", 0.4}, {"seen_ms", 7},     {"image_png", picture}};
     };
-    Json share = {{"format", VOCABULARY_SHARE_FORMAT},
-                  {"version", VOCABULARY_SHARE_VERSION},
-                  {"unknown_affixes",
-                   Json::array({record("也认不出的", std::string(UnknownAffixStore::MAX_RECORD_BYTES, 'x')),
-                                record("【F2】购买"), record("stray marks"),
-                                record("认不出的")})}};
+    Json share = {
+        {"format", VOCABULARY_SHARE_FORMAT},
+        {"version", VOCABULARY_SHARE_VERSION},
+        {"unknown_affixes",
+         Json::array({record("也认不出的", std::string(UnknownAffixStore::MAX_RECORD_BYTES, 'x')),
+                      record("【F2】购买"), record("stray marks"), record("认不出的")})}};
     ASSERT_EQ(write_json_file(share_file(), share), "");
     UnknownAffixStore store(folder());
 

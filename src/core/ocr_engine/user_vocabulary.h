@@ -28,9 +28,10 @@ struct UserVocabulary {
     std::vector<std::string> warnings;  // console lines, one per line left out or a failed read
 };
 
-// Lines are trimmed, byte order marks at their start dropped; CRLF is accepted. A line that is not UTF-8,
-// blank, or repeats an entry of `known` or an earlier line is left out with
-// a warning naming its line; the rest is kept.
+// Lines are trimmed, byte order marks at their start dropped; CRLF is
+// accepted. A line that is not UTF-8, blank, or repeats an entry of `known`
+// or an earlier line is left out with a warning naming its line; the rest is
+// kept.
 UserVocabulary parse_user_vocabulary(std::string_view bytes, const std::vector<std::string>& known,
                                      const std::string& source);
 

@@ -419,8 +419,7 @@ void SettingsPage::_import_presets() {
         if (error) {
             _show_error(QStringLiteral("导入失败"),
                         QStringLiteral("导入预设配置失败: 无法保留原有的 presets.json.backup: %1")
-                            .arg(QString::fromStdString(
-                                platform::sanitize_utf8(error.message()))));
+                            .arg(QString::fromStdString(platform::sanitize_utf8(error.message()))));
             return;
         }
     }
