@@ -1,8 +1,10 @@
 #include "core/utils/json_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "support/temp_roots.h"
 
@@ -39,6 +41,60 @@ TEST_F(JsonFileTest, ReadErrorsComeBackAsText) {
         }
         const auto result = tessera::read_json_file(path.string());
         EXPECT_FALSE(result.ok()) << c.name;
+    }
+}
+
+// For as long as it lives, this process may map only `headroom` more bytes
+// than it has: a larger allocation fails (std::bad_alloc).
+class AddressSpaceLimit {
+  public:
+    explicit AddressSpaceLimit(rlim_t headroom) {
+        getrlimit(RLIMIT_AS, &saved_);
+        std::ifstream status("/proc/self/status");
+        rlim_t mapped = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                mapped = rlim_t(std::stoull(line.substr(7))) * 1024;
+        rlimit limit = saved_;
+        limit.rlim_cur = mapped + headroom;
+        active_ = mapped > 0 && setrlimit(RLIMIT_AS, &limit) == 0;
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved_); }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+    bool active() const { return active_; }
+
+  private:
+    rlimit saved_{};
+    bool active_ = false;
+};
+
+// A read takes memory for what the file holds, not for its bound; the bound
+// still holds to the byte.
+TEST_F(JsonFileTest, ReadsTakeWhatTheFileHoldsWithinItsBound) {
+    const fs::path small = app_root() / "small.json";
+    write_text(small, "{\"深夜\": [1, 2]}");
+    {
+        AddressSpaceLimit limit(tessera::MAX_JSON_FILE_BYTES / 4);
+        ASSERT_TRUE(limit.active());
+        const tessera::JsonReadResult json = tessera::read_json_file(small.string());
+        const tessera::FileReadResult file =
+            tessera::read_file_bounded(small.string(), tessera::MAX_JSON_FILE_BYTES);
+        EXPECT_TRUE(json.ok()) << json.error;
+        EXPECT_EQ(json.value["深夜"][1], 2);
+        EXPECT_EQ(file.bytes, "{\"深夜\": [1, 2]}");
+    }
+    const fs::path sized = app_root() / "sized.txt";
+    struct Case {
+        std::size_t size;
+        bool read;
+    };
+    for (const Case c : {Case{0, true}, Case{999, true}, Case{1000, true}, Case{1001, false}}) {
+        SCOPED_TRACE(c.size);
+        write_text(sized, std::string(c.size, 'a'));
+        const tessera::FileReadResult file = tessera::read_file_bounded(sized.string(), 1000);
+        EXPECT_EQ(file.ok(), c.read) << file.error;
+        EXPECT_EQ(file.bytes.size(), c.read ? c.size : 0u);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <set>
 
 #include "support/game_text.h"
 #include "support/temp_roots.h"
@@ -191,6 +192,47 @@ TEST_F(PresetManagerTest, DamagedFileIsKeptUntilTheNextChange) {
 
     store.update_blacklist_preset({affix_entry(CURSE)});
     EXPECT_EQ(PresetManager().get_dedicated_presets("normal")[0].name, "在内存中");
+}
+
+// The first write after a damaged read keeps the damaged file whole beside
+// the new one; damages in the same second each get their own name.
+TEST_F(PresetManagerTest, DamagedFileIsMovedAsideWholeBeforeTheFirstWrite) {
+    const std::string full = DEFAULT_FILE;
+    struct Case {
+        const char* label;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"torn mid-write", full.substr(0, full.size() / 2)},
+        {"not an object", "[1, 2]"},
+        {"not utf-8", "{\"normal_general\": {\"name\": \"\xff\"}}"},
+    };
+    std::multiset<std::string> kept;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        write_text(presets_path(), c.content);
+        testing::internal::CaptureStdout();
+        PresetManager store;
+        store.create_dedicated_preset("normal", "新的", {affix_entry(VIGOR)});
+        store.toggle_preset_active("normal", store.get_dedicated_presets("normal").at(0).id);
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_NE(console.find("[警告] 预设文件无法读取，已原样另存为 " + presets_path().string() +
+                               ".damaged-"),
+                  std::string::npos)
+            << console;
+        kept.insert(c.content);
+        std::multiset<std::string> aside;
+        const std::regex name("presets\\.json\\.damaged-\\d{8}-\\d{6}(-\\d+)?");
+        for (const auto& entry : fs::directory_iterator(presets_path().parent_path())) {
+            const std::string file = entry.path().filename().string();
+            if (file.rfind("presets.json.damaged-", 0) == 0) {
+                EXPECT_TRUE(std::regex_match(file, name)) << file;
+                aside.insert(read_text(entry.path()));
+            }
+        }
+        EXPECT_EQ(aside, kept) << "one file aside per damage, none written over";
+        EXPECT_EQ(PresetManager().get_dedicated_presets("normal").at(0).name, "新的");
+    }
 }
 
 TEST_F(PresetManagerTest, BadFilesLoadWhatIsReadableAndAreNotRewritten) {

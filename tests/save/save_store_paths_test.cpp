@@ -128,6 +128,37 @@ TEST_F(SaveStorePathsTest, LinksPlantedInTheStoreFoldersAreNotFollowed) {
     }
 }
 
+// The folder of all backups as a link leads every account's folder
+// elsewhere: nothing is listed, read, written or cleaned through it.
+TEST_F(SaveStorePathsTest, ABackupsFolderThatIsALinkIsRefused) {
+    const fs::path backups = SaveManager::backup_dir();
+    const fs::path moved = outside() / "save_backups";
+    fs::rename(backups, moved);
+    fs::create_directory_symlink(moved, backups);
+    write_file(moved / ALICE / "real.sl2.Qw3rty", "a leftover, outside now");
+    write_file(save_file(BOB), "bob's save");
+    const fs::path through_link = backup_file(ALICE, "real");
+
+    SaveManager s = store();
+    const auto before = everything();
+    EXPECT_TRUE(s.get_backups(ALICE).empty());
+    const SaveResult results[] = {
+        s.restore_save(ALICE, through_link.string()),
+        s.rename_backup(through_link.string(), "renamed"),
+        s.delete_backup(through_link.string()),
+        s.backup_save(ALICE, "new"),
+        s.replace_backup(ALICE, "real"),
+        s.backup_save(BOB, "first of bob"),
+    };
+    for (const SaveResult& result : results) {
+        EXPECT_FALSE(result.success);
+        EXPECT_NE(result.message.find("符号链接"), std::string::npos) << result.message;
+    }
+    EXPECT_EQ(everything(), before) << "nothing written, moved or removed";
+    EXPECT_EQ(read_text(save_file(ALICE)), "alice's save");
+    EXPECT_TRUE(fs::exists(moved / ALICE / "real.sl2.Qw3rty")) << "not cleaned through the link";
+}
+
 TEST_F(SaveStorePathsTest, PathsHandedInMustBeBackupsOfTheirAccount) {
     write_file(backup_file(BOB, "bobs"), "bob's backup");
     write_file(backup_folder(ALICE) / "notes.txt", "the player's notes");
@@ -164,18 +195,24 @@ TEST_F(SaveStorePathsTest, PathsHandedInMustBeBackupsOfTheirAccount) {
 
 TEST_F(SaveStorePathsTest, NamesNoWindowsFileCanCarryAreRefused) {
     SaveManager s = store();
+    // "" is refused as a new name only: a backup without one takes the time stamp.
     const std::string refused[] = {std::string("a\0b", 3), "tab\there", "line\n", "del\x7f",
-                                   "CON", "con", "Nul.txt", "aux .old", "COM1", "lpt9.old", "Prn"};
+                                   "CON", "con", "Nul.txt", "aux .old", "COM1", "lpt9.old", "Prn",
+                                   "COM0", "lpt0.x", "CONIN$", "conout$.txt", "COM\u00b9",
+                                   "lpt\u00b3 .x", "", ".", "..", "...", " ", "   ", " . "};
     for (const std::string& name : refused) {
-        SCOPED_TRACE(name);
-        const SaveResult backup = s.backup_save(ALICE, name);
-        EXPECT_FALSE(backup.success);
-        EXPECT_TRUE(backup.message.starts_with("备份失败: 备份名称")) << backup.message;
+        SCOPED_TRACE("[" + name + "]");
+        if (!name.empty()) {
+            const SaveResult backup = s.backup_save(ALICE, name);
+            EXPECT_FALSE(backup.success);
+            EXPECT_TRUE(backup.message.starts_with("备份失败: 备份名称")) << backup.message;
+        }
         const SaveResult rename = s.rename_backup(backup_file(ALICE, "real").string(), name);
         EXPECT_TRUE(rename.message.starts_with("重命名失败: 备份名称")) << rename.message;
     }
     EXPECT_EQ(s.get_backups(ALICE).size(), 1u);
-    for (const std::string name : {"CONSOLE", "COM10", "com0", "my con", "LPT", "备份 CON"}) {
+    for (const std::string name : {"CONSOLE", "COM10", "my con", "LPT", "备份 CON", "CONIN",
+                                   "CONOUT$1", "COM\u00b4", ".a", "a."}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(s.backup_save(ALICE, name).success);
     }

@@ -3,11 +3,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 
 #include "core/preset_manager/preset_manager.h"
 #include "core/settings/settings.h"
 #include "core/utils/json_file.h"
+#include "support/file_size_limit.h"
 #include "support/game_text.h"
 #include "support/temp_roots.h"
 #include "ui/pages/page_settings.h"
@@ -347,6 +349,57 @@ TEST_F(SettingsPageTest, ImportSaysWhatItReplacesAndAsksFirst) {
     button(page, "导入预设")->click();
     EXPECT_EQ(imported.count(), 1);
     EXPECT_EQ(read_text(data_file("presets.json.backup")), before);
+}
+
+// An import whose write fails leaves the backup of the import before, or
+// its absence, as it was; the next import that succeeds replaces it.
+TEST_F(SettingsPageTest, FailedImportLeavesThePreviousBackupAsItWas) {
+    const std::string original = "{\"version\": \"1.0\"}";
+    const fs::path source = app_root() / "import.json";
+    Json big = Json::parse(R"({"version": "1.0", "normal_general": null, "deepnight_general": null,
+        "normal_dedicated": {}, "deepnight_whitelist_dedicated": {}, "deepnight_blacklist": null})");
+    big["normal_dedicated"]["a"] = {{"name", std::string(4000, 'x')}, {"affixes", Json::array()}};
+    write_text(source, big.dump());
+    const auto preset_files = [&] {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(app_root() / "data"))
+            if (entry.path().filename().string().rfind("presets", 0) == 0)
+                files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const std::string previous_backups[] = {"{\"上次导入之前\": true}", ""};  // "": none
+    for (const std::string& previous : previous_backups) {
+        SCOPED_TRACE(previous.empty() ? "no backup yet" : "an earlier backup");
+        fs::remove_all(app_root() / "data");
+        write_text(data_file("presets.json"), original);
+        if (!previous.empty())
+            write_text(data_file("presets.json.backup"), previous);
+        ScriptedSettingsPage page;
+        QSignalSpy imported(&page, &SettingsPage::presets_imported);
+        page.open_answer = QString::fromStdString(source.string());
+        {
+            // Room for the backup of the small file, none for the big import.
+            tessera::test::FileSizeLimit limit(1024);
+            button(page, "导入预设")->click();
+        }
+        EXPECT_EQ(last_bar(page)->title(), "导入失败");
+        EXPECT_EQ(imported.count(), 0);
+        EXPECT_EQ(read_text(data_file("presets.json")), original);
+        const std::vector<std::string> files = preset_files();
+        if (previous.empty()) {
+            EXPECT_EQ(files, std::vector<std::string>{"presets.json"});
+        } else {
+            EXPECT_EQ(files, (std::vector<std::string>{"presets.json", "presets.json.backup"}));
+            EXPECT_EQ(read_text(data_file("presets.json.backup")), previous);
+        }
+
+        button(page, "导入预设")->click();
+        EXPECT_EQ(last_bar(page)->title(), "导入成功");
+        EXPECT_EQ(read_text(data_file("presets.json.backup")), original);
+        EXPECT_EQ(preset_files(), (std::vector<std::string>{"presets.json", "presets.json.backup"}))
+            << "nothing left beside the file and its backup";
+    }
 }
 
 }  // namespace

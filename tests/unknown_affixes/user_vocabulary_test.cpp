@@ -38,6 +38,9 @@ TEST(UserVocabularyParse, BadLinesAreSkippedWithAWarningEach) {
         {"duplicate after trimming", "甲\n 甲 \n", {}, {"甲"}, 1},
         {"already shipped", "甲\n" + SHIPPED + "\n", {SHIPPED}, {"甲"}, 1},
         {"arrow is part of the entry", "甲→乙\n", {}, {"甲→乙"}, 0},
+        {"BOM starting a later line", "甲\n\uFEFF乙\n \uFEFF\uFEFF丙\n", {}, {"甲", "乙", "丙"}, 0},
+        {"BOM and nothing else", "甲\n\uFEFF\n", {}, {"甲"}, 1},
+        {"duplicate behind a BOM", "甲\n\uFEFF甲\n", {}, {"甲"}, 1},
         {"empty file", "", {}, {}, 0},
     };
     for (const Case& c : cases) {
@@ -81,6 +84,46 @@ TEST_F(UserVocabularyFileTest, AddingKeepsEveryLineAndRefusesWhatCannotBeAnEntry
     EXPECT_EQ(add.problems.size(), 4u);
     EXPECT_EQ(read_text(file("normal")), "旧词条\n\xFF坏行\n旧词条\n新词条\n");
     EXPECT_EQ(read_user_vocabulary("normal").entries, (Entries{"旧词条", "新词条"}));
+}
+
+// An entry behind a byte order mark (pasted, or from a file's first line)
+// is stored and read back the same, without it, wherever it lands in the file.
+TEST_F(UserVocabularyFileTest, ByteOrderMarksAtAnEntrysStartAreNoPartOfIt) {
+    struct Case {
+        const char* label;
+        std::string file;  // empty: none
+        Entries texts, added, present, read;
+        std::size_t problems;
+    };
+    const Case cases[] = {
+        {"first entry of a new file",
+         "",
+         {"\uFEFF新词条", " \uFEFF\uFEFF 新词条二", "\uFEFF"},
+         {"新词条", "新词条二"},
+         {},
+         {"新词条", "新词条二"},
+         1},
+        {"appended to a file",
+         "旧词条\n",
+         {"\uFEFF新词条", "\uFEFF旧词条"},
+         {"新词条"},
+         {"旧词条"},
+         {"旧词条", "新词条"},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(file("normal"));
+        if (!c.file.empty())
+            write_text(file("normal"), c.file);
+        const UserVocabularyAdd add = add_user_vocabulary_entries("normal", c.texts);
+        EXPECT_TRUE(add.error.empty()) << add.error;
+        EXPECT_EQ(add.added, c.added);
+        EXPECT_EQ(add.present, c.present);
+        EXPECT_EQ(add.problems.size(), c.problems);
+        EXPECT_EQ(read_user_vocabulary("normal").entries, c.read);
+        EXPECT_EQ(add_user_vocabulary_entries("normal", {"新词条"}).present, Entries{"新词条"});
+    }
 }
 
 TEST_F(UserVocabularyFileTest, StampChangesWithEveryWrite) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <opencv2/imgcodecs.hpp>
 
 #include "core/ocr_engine/user_vocabulary.h"
 #include "core/unknown_affixes/unknown_affix_store.h"
@@ -107,6 +110,61 @@ TEST_F(VocabularyShareTest, BadFilesAndBadPartsAreToldAndTheRestTaken) {
     ASSERT_EQ(store.entries().size(), 1u);
     EXPECT_EQ(store.entries()[0].text, "有坏图");
     EXPECT_EQ(store.image_png(store.entries()[0].id), "");
+}
+
+// A record the store would not read back at its next start, or one that is
+// no affix line at all, is refused with its picture; the rest is taken and
+// survives a restart.
+TEST_F(VocabularyShareTest, RecordsTheStoreWouldNotKeepAreRefusedWithTheirPictures) {
+    std::vector<uchar> png;
+    ASSERT_TRUE(cv::imencode(".png", cv::Mat(18, 90, CV_8UC3, cv::Scalar(40, 50, 60)), png));
+    const std::string picture =
+        QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size()))
+            .toBase64()
+            .toStdString();
+    const auto record = [&](const std::string& text, const std::string& best_entry = "") {
+        return Json{{"text", text},      {"mode", "normal"}, {"best_entry", best_entry},
+                    {"similarity", 0.4}, {"seen_ms", 7},     {"image_png", picture}};
+    };
+    Json share = {
+        {"format", VOCABULARY_SHARE_FORMAT},
+        {"version", VOCABULARY_SHARE_VERSION},
+        {"unknown_affixes",
+         Json::array({record("也认不出的", std::string(UnknownAffixStore::MAX_RECORD_BYTES, 'x')),
+                      record("【F2】购买"), record("stray marks"), record("认不出的")})}};
+    ASSERT_EQ(write_json_file(share_file(), share), "");
+    UnknownAffixStore store(folder());
+
+    const VocabularyShareImport result = import_vocabulary_share(share_file(), store);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.unknown_added, 1);
+    ASSERT_EQ(result.problems.size(), 3u);
+    EXPECT_EQ(result.problems[0].rfind("未知词条第1项", 0), 0u) << result.problems[0];
+    EXPECT_NE(result.problems[0].find("过大"), std::string::npos) << result.problems[0];
+    for (int i : {1, 2}) {
+        EXPECT_EQ(result.problems[i].rfind("未知词条第" + std::to_string(i + 1) + "项", 0), 0u)
+            << result.problems[i];
+        EXPECT_NE(result.problems[i].find("不是词条"), std::string::npos) << result.problems[i];
+    }
+    ASSERT_EQ(store.entries().size(), 1u);
+    EXPECT_EQ(store.entries()[0].text, "认不出的");
+    const std::string id = store.entries()[0].id;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder()))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (Entries{id + ".json", id + ".png"}));
+
+    UnknownAffixStore restarted(folder());
+    EXPECT_EQ(restarted.entries(), store.entries());
+    EXPECT_FALSE(restarted.image_png(id).empty());
+
+    // The store itself writes no record it would not read back.
+    const std::optional<UnknownAffix> big = unknown_affix_from_json(share["unknown_affixes"][0]);
+    ASSERT_TRUE(big);
+    EXPECT_NE(restarted.merge(*big, std::string(png.begin(), png.end())).find("过大"),
+              std::string::npos);
+    EXPECT_EQ(restarted.entries().size(), 1u);
 }
 
 TEST_F(VocabularyShareTest, AFileThatWouldOverfillAVocabularyIsRefusedWhole) {

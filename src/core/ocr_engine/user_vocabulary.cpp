@@ -48,6 +48,17 @@ void for_each_line(std::string_view bytes, F line) {
     }
 }
 
+// The entry a line or a text stands for: trimmed, and without byte order
+// marks at its start. The reader drops the file's own mark, so one kept in an
+// entry would make the first line of a new file read back as another entry,
+// and one mid-file an entry no read ever matches.
+std::u32string entry_text(const std::u32string& text) {
+    std::u32string entry = strip_u32(text);
+    while (!entry.empty() && entry.front() == U'\uFEFF')
+        entry = strip_u32(entry.substr(1));
+    return entry;
+}
+
 std::vector<std::string> shipped_entries(const std::string& mode) {
     const VocabularyLoader loader(get_resource_path(CORRECTION_CONFIG.data_dir), mode);
     return loader.entries();
@@ -89,7 +100,7 @@ UserVocabulary parse_user_vocabulary(std::string_view bytes, const std::vector<s
     for_each_line(bytes, [&](std::string_view raw, int number) {
         const std::string where = "[警告] 用户词条库 " + source + " 第" + std::to_string(number) + "行";
         bool invalid = false;
-        const std::u32string line = strip_u32(utf8_to_u32(raw, &invalid));
+        const std::u32string line = entry_text(utf8_to_u32(raw, &invalid));
         if (invalid) {
             vocabulary.warnings.push_back(where + "不是有效的UTF-8文本，已跳过");
             return;
@@ -154,7 +165,7 @@ UserVocabularyAdd plan_locked(const std::string& path, const std::string& mode,
     bytes = std::move(file.bytes);
     for (const std::string& text : texts) {
         bool invalid = false;
-        const std::u32string decoded = strip_u32(utf8_to_u32(text, &invalid));
+        const std::u32string decoded = entry_text(utf8_to_u32(text, &invalid));
         const std::string entry = u32_to_utf8(decoded);
         if (invalid) {
             result.problems.push_back("不是有效的UTF-8文本: " + platform::sanitize_utf8(text));

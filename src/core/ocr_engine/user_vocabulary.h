@@ -28,9 +28,10 @@ struct UserVocabulary {
     std::vector<std::string> warnings;  // console lines, one per line left out or a failed read
 };
 
-// Lines are trimmed; a BOM and CRLF are accepted. A line that is not UTF-8,
-// blank, or repeats an entry of `known` or an earlier line is left out with
-// a warning naming its line; the rest is kept.
+// Lines are trimmed, byte order marks at their start dropped; CRLF is
+// accepted. A line that is not UTF-8, blank, or repeats an entry of `known`
+// or an earlier line is left out with a warning naming its line; the rest is
+// kept.
 UserVocabulary parse_user_vocabulary(std::string_view bytes, const std::vector<std::string>& known,
                                      const std::string& source);
 
@@ -57,7 +58,7 @@ struct UserVocabularyAdd {
     bool too_large = false;  // the file would pass MAX_USER_VOCABULARY_BYTES: nothing added
 };
 
-// Appends the texts (trimmed) to the mode's file in one atomic write, keeping
+// Appends the texts (trimmed as the lines are read) to the mode's file in one atomic write, keeping
 // every line already there. A text that is empty, not UTF-8, spans lines, or
 // is already in the shipped or the user vocabulary of the mode is not added.
 // A file that would grow past what the readers take is not written at all.

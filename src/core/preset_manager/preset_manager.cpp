@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QDateTime>
 #include <QUuid>
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "core/utils/json_file.h"
 #include "core/utils/path_text.h"
 #include "core/utils/paths.h"
+#include "platform/utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +39,20 @@ std::string whitelist_type(const std::string& mode) {
                                      : PRESET_TYPE_DEEPNIGHT_WHITELIST;
 }
 
+// A name beside `path` that nothing holds yet, named as the relic records
+// name theirs.
+std::string damaged_name(const std::string& path) {
+    const std::string base =
+        path + ".damaged-" +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+    std::string name = base;
+    std::error_code error;
+    for (int n = 2; fs::exists(fs::symlink_status(path_from_utf8(name), error)); ++n) {
+        name = base + "-" + std::to_string(n);
+    }
+    return name;
+}
+
 }  // namespace
 
 PresetManager::PresetManager(const std::string& data_dir) : data_dir_(data_dir) {
@@ -59,6 +75,7 @@ void PresetManager::_reset_fixed_presets() {
 }
 
 void PresetManager::_load_locked() {
+    damaged_on_disk_ = false;
     std::error_code exists_error;
     if (!fs::exists(path_from_utf8(presets_file_), exists_error) && !exists_error) {
         _reset_fixed_presets();
@@ -72,6 +89,7 @@ void PresetManager::_load_locked() {
     }
     if (!error.empty()) {
         console_line("[错误] 加载预设失败: " + error);
+        damaged_on_disk_ = true;
         // The dedicated presets in memory are kept: they are all the user has
         // left until the damaged file is replaced.
         _reset_fixed_presets();
@@ -111,8 +129,28 @@ std::string PresetManager::last_save_error() const {
     return last_save_error_;
 }
 
+std::string PresetManager::_move_damaged_aside() {
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(path_from_utf8(presets_file_), error))) {
+        return "";  // gone meanwhile, or no file of ours (a folder): the write then fails
+    }
+    const std::string aside = damaged_name(presets_file_);
+    fs::rename(path_from_utf8(presets_file_), path_from_utf8(aside), error);
+    if (error) {
+        return "无法另存无法读取的预设文件，未写入: " + platform::sanitize_utf8(error.message());
+    }
+    console_line("[警告] 预设文件无法读取，已原样另存为 " + platform::sanitize_utf8(aside));
+    return "";
+}
+
 std::string PresetManager::_save_locked() {
-    std::string error = try_ensure_dir(utf8_from_path(path_from_utf8(presets_file_).parent_path()));
+    // What the damaged file held may still be wanted: it is kept whole, never
+    // written over.
+    std::string error = damaged_on_disk_ ? _move_damaged_aside() : "";
+    if (error.empty()) {
+        damaged_on_disk_ = false;
+        error = try_ensure_dir(utf8_from_path(path_from_utf8(presets_file_).parent_path()));
+    }
     if (error.empty()) {
         error = write_json_file(presets_file_, presets_to_json(state_));
     }

@@ -34,7 +34,8 @@ class PresetManager {
 
     // Re-reads the file. A missing file gets the defaults written at once; a
     // damaged one gets the default fixed presets in memory and stays on disk
-    // untouched until the next change. Affixes the game has since reworded
+    // untouched until the next change, which first moves it aside whole as
+    // "presets.json.damaged-<time>" (as the relic records do). Affixes the game has since reworded
     // take their current text, said in one console line, and a file read
     // without repairs is written back with them; affixes no vocabulary holds
     // are kept as written.
@@ -77,6 +78,7 @@ class PresetManager {
   private:
     void _load_locked();
     std::string _save_locked();
+    std::string _move_damaged_aside();
     void _reset_fixed_presets();
     std::optional<Preset>* _general_for(const std::string& mode);
     PresetList* _dedicated_for(const std::string& mode);
@@ -88,6 +90,7 @@ class PresetManager {
     std::string presets_file_;
     PresetState state_;
     std::string last_save_error_;
+    bool damaged_on_disk_ = false;  // the file's last read failed; nothing written since
     std::map<std::string, std::vector<std::string>> vocabulary_cache_;
 };
 

@@ -29,12 +29,24 @@ bool is_device_name(std::string_view name) {
     std::string upper(name);
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; });
-    static constexpr std::array<std::string_view, 4> PLAIN = {"CON", "PRN", "AUX", "NUL"};
+    static constexpr std::array<std::string_view, 6> PLAIN = {"CON", "PRN",    "AUX",
+                                                              "NUL", "CONIN$", "CONOUT$"};
     if (std::find(PLAIN.begin(), PLAIN.end(), upper) != PLAIN.end()) {
         return true;
     }
-    return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
-           upper[3] >= '1' && upper[3] <= '9';
+    if (!upper.starts_with("COM") && !upper.starts_with("LPT")) {
+        return false;
+    }
+    // A digit, or the superscripts Windows also takes for one: ¹ ² ³.
+    const std::string_view port = std::string_view(upper).substr(3);
+    return (port.size() == 1 && port[0] >= '0' && port[0] <= '9') || port == "\u00b9" ||
+           port == "\u00b2" || port == "\u00b3";
+}
+
+// Dots and spaces alone name no file Windows keeps as written, and "." and
+// ".." name folders.
+bool is_dots_and_spaces(std::string_view name) {
+    return name.find_first_not_of(". ") == std::string_view::npos;
 }
 
 }  // namespace
@@ -45,6 +57,10 @@ std::string backup_name_problem(const std::string& name) {
         if (byte < 0x20 || byte == 0x7F) {
             return "备份名称不能包含控制字符";
         }
+    }
+    if (is_dots_and_spaces(name)) {
+        return name.find('.') == std::string::npos ? "备份名称不能为空"
+                                                   : "备份名称不能只由点和空格组成: " + name;
     }
     if (is_device_name(name)) {
         return "备份名称不能是Windows保留的设备名: " + name;

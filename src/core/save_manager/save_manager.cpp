@@ -101,7 +101,12 @@ void SaveManager::_remove_copy_leftovers() const {
     for (const fs::path& folder : account_folders(save_dir_base_)) {
         remove_atomic_write_leftovers(utf8_from_path(folder), {save, save + ".bak"});
     }
-    for (const fs::path& folder : account_folders(backup_dir_)) {
+    const std::string backups_refused = check_store_folder(backup_dir_);
+    if (!backups_refused.empty()) {
+        console_line("[警告] 不清理备份文件夹: " + backups_refused);
+    }
+    for (const fs::path& folder :
+         backups_refused.empty() ? account_folders(backup_dir_) : std::vector<fs::path>()) {
         remove_atomic_write_leftovers(utf8_from_path(folder), [](const std::string& name) {
             constexpr std::size_t SUFFIX = 7;  // ".XXXXXX"
             return name.size() > SUFFIX &&
@@ -112,7 +117,12 @@ void SaveManager::_remove_copy_leftovers() const {
 }
 
 std::string SaveManager::backup_dir() {
-    return get_user_data_path_or_report(BACKUP_DIR_RELATIVE);
+    // Resolved up to the data folder only: a link as this folder itself must
+    // still be seen as one, to be refused.
+    const fs::path relative = path_from_utf8(BACKUP_DIR_RELATIVE);
+    const fs::path data =
+        path_from_utf8(get_user_data_path_or_report(utf8_from_path(relative.parent_path())));
+    return utf8_from_path(data / relative.filename());
 }
 
 SaveLocations SaveManager::find_locations(const std::string& steam_path_setting) {
@@ -248,7 +258,7 @@ std::vector<BackupEntry> SaveManager::get_backups(const std::string& steam_id) c
         return backups;
     }
     const fs::path folder = _account_backup_dir(steam_id);
-    if (const std::string reason = check_store_folder(folder); !reason.empty()) {
+    if (const std::string reason = _check_backup_folder(steam_id); !reason.empty()) {
         console_line("[警告] 不列出备份: " + reason);
         return backups;
     }
@@ -320,7 +330,7 @@ SaveResult SaveManager::_backup(const std::string& steam_id, const std::string& 
         return fail("备份失败: " + problem);
     }
     const fs::path folder = _account_backup_dir(steam_id);
-    if (const std::string reason = check_store_folder(folder); !reason.empty()) {
+    if (const std::string reason = _check_backup_folder(steam_id); !reason.empty()) {
         return fail("备份失败: " + reason);
     }
     std::error_code error;
@@ -387,7 +397,19 @@ std::string SaveManager::_check_backup(const fs::path& backup, std::string steam
     if (!utf8_from_path(backup.filename()).ends_with(BACKUP_EXTENSION)) {
         return "不是备份文件: " + utf8_from_path(backup.filename());
     }
+    if (std::string reason = check_store_folder(backup_dir_); !reason.empty()) {
+        return reason;
+    }
     return check_file_directly_in(backup, _account_backup_dir(steam_id));
+}
+
+std::string SaveManager::_check_backup_folder(const std::string& steam_id) const {
+    // A link as the folder of all backups leads every account's folder
+    // elsewhere, as a link as one account's folder does.
+    if (std::string reason = check_store_folder(backup_dir_); !reason.empty()) {
+        return reason;
+    }
+    return check_store_folder(_account_backup_dir(steam_id));
 }
 
 SaveResult SaveManager::rename_backup(const std::string& backup_path, const std::string& new_name) {

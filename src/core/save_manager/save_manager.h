@@ -55,8 +55,8 @@ struct SaveLocations {
 // (one folder per account below BACKUP_DIR) and back. Nothing throws; every
 // operation that changes files returns a SaveResult. Paths are UTF-8 text.
 // Only regular files directly inside an account's save and backup folders
-// are listed, read or written; symbolic links there, and paths handed in that
-// lead anywhere else, are refused with a message.
+// are listed, read or written; symbolic links there or as BACKUP_DIR itself,
+// and paths handed in that lead anywhere else, are refused with a message.
 class SaveManager {
   public:
     static constexpr char SAVE_FILENAME[] = "NR0000.sl2";
@@ -109,6 +109,9 @@ class SaveManager {
     // Empty when `backup` is a backup file of the account (empty: of the
     // account whose folder it names); else why not.
     std::string _check_backup(const std::filesystem::path& backup, std::string steam_id = "") const;
+    // Empty when the account's backup folder, and the folder of all backups,
+    // pass check_store_folder; else why not.
+    std::string _check_backup_folder(const std::string& steam_id) const;
     void _remove_copy_leftovers() const;
 
     std::string steam_path_;

@@ -248,6 +248,14 @@ std::string UnknownAffixStore::record(const LowConfidenceLine& line) {
     }
 }
 
+std::string UnknownAffixStore::record_size_problem(const UnknownAffix& affix) {
+    // A record _load would not read back would be gone at the next start,
+    // its picture deleted with it.
+    if (dump_json(unknown_affix_to_json(affix)).size() > MAX_RECORD_BYTES)
+        return "记录过大（超过 " + std::to_string(MAX_RECORD_BYTES / 1024) + " KiB）";
+    return "";
+}
+
 std::string UnknownAffixStore::merge(const UnknownAffix& affix, const std::string& png) {
     std::lock_guard guard(mutex_);
     if (const std::string error = try_ensure_dir(folder_); !error.empty())
@@ -258,6 +266,8 @@ std::string UnknownAffixStore::merge(const UnknownAffix& affix, const std::strin
     UnknownAffix kept = affix;
     if (existing != entries_.end())
         kept.count = std::max(kept.count, existing->second.count);
+    if (std::string problem = record_size_problem(kept); !problem.empty())
+        return problem;
     if (!png.empty()) {
         if (std::string error = write_file_atomically(_path(kept.id, ".png"), png); !error.empty())
             return error;

@@ -62,9 +62,11 @@ class UnknownAffixStore {
     std::string record(const LowConfidenceLine& line);
 
     // Adds a record made elsewhere (an import) with its PNG bytes; a record
-    // already here under the same id keeps the newer sighting. Returns the
-    // error text.
+    // already here under the same id keeps the newer sighting. One with a
+    // record_size_problem is refused, nothing written. Returns the error text.
     std::string merge(const UnknownAffix& affix, const std::string& png);
+    // Why the record is too large to be read back (MAX_RECORD_BYTES), empty when it is not.
+    static std::string record_size_problem(const UnknownAffix& affix);
 
     std::string remove(const std::string& id);
 

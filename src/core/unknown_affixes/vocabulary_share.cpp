@@ -1,11 +1,16 @@
 #include "core/unknown_affixes/vocabulary_share.h"
 
 #include <QByteArray>
+#include <map>
+#include <memory>
 #include <opencv2/imgcodecs.hpp>
 
+#include "core/ocr_engine/low_confidence.h"
 #include "core/ocr_engine/user_vocabulary.h"
+#include "core/ocr_engine/vocabulary.h"
 #include "core/unknown_affixes/unknown_affix_store.h"
 #include "core/utils/json_file.h"
+#include "core/utils/paths.h"
 
 namespace tessera {
 
@@ -89,17 +94,54 @@ void import_vocabularies(const ModeTexts& modes, VocabularyShareImport& result) 
     }
 }
 
+// Judges imported lines as the reader judged its own before recording them:
+// by the mode's vocabulary, the shipped entries with the player's.
+class AffixTextCheck {
+  public:
+    bool operator()(const UnknownAffix& affix) {
+        auto it = vocabularies_.find(affix.mode);
+        if (it == vocabularies_.end())
+            it = vocabularies_.emplace(affix.mode, _vocabulary(affix.mode)).first;
+        return is_affix_text(affix.text, it->second.get());
+    }
+
+  private:
+    static std::unique_ptr<EntryCorrector> _vocabulary(const std::string& mode) {
+        VocabularyLoader loader(get_resource_path(CORRECTION_CONFIG.data_dir), mode);
+        if (!loader.ok())
+            return nullptr;  // judged without the vocabulary's lengths, as the reader would
+        std::vector<std::string> entries = loader.entries();
+        const std::vector<std::string> user = read_user_vocabulary(mode, entries).entries;
+        entries.insert(entries.end(), user.begin(), user.end());
+        return std::make_unique<EntryCorrector>(std::move(entries),
+                                                CORRECTION_CONFIG.similarity_threshold);
+    }
+
+    std::map<std::string, std::unique_ptr<EntryCorrector>> vocabularies_;
+};
+
 void import_unknown(const Json& records, UnknownAffixStore& store, VocabularyShareImport& result) {
     if (!records.is_array()) {
         result.problems.push_back("\"unknown_affixes\" 不是数组，已跳过");
         return;
     }
+    AffixTextCheck is_affix;
     int number = 0;
     for (const Json& record : records) {
         const std::string where = "未知词条第" + std::to_string(++number) + "项";
         const std::optional<UnknownAffix> affix = unknown_affix_from_json(record);
         if (!affix) {
             result.problems.push_back(where + "格式不对，已跳过");
+            continue;
+        }
+        if (const std::string problem = UnknownAffixStore::record_size_problem(*affix);
+            !problem.empty()) {
+            result.problems.push_back(where + problem + "，已跳过");
+            continue;
+        }
+        // The list is of affix lines only; a run never records other text.
+        if (!is_affix(*affix)) {
+            result.problems.push_back(where + "不是词条文字，已跳过");
             continue;
         }
         std::string png;

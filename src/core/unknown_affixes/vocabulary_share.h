@@ -27,7 +27,9 @@ struct VocabularyShareImport {
 };
 
 // Adds what the file holds: new entries to the user vocabularies, records to
-// the unknown list (newer sightings win). Everything already here stays.
+// the unknown list (newer sightings win). Everything already here stays. A
+// record larger than the store reads back, or whose text is no affix line
+// (is_affix_text by the mode's vocabulary), is left out with a problem.
 VocabularyShareImport import_vocabulary_share(const std::string& path, UnknownAffixStore& store);
 
 }  // namespace tessera

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <filesystem>
 #include <unordered_map>
 #include <vector>
@@ -146,12 +147,31 @@ FileReadResult read_file_bounded(const std::string& path, std::uintmax_t max_byt
         result.error = platform::sanitize_utf8("文件过大或不是普通文件: " + path);
         return result;
     }
-    const QByteArray bytes = file.read(qint64(max_bytes) + 1);
-    if (bytes.size() > qint64(max_bytes)) {
-        result.error = platform::sanitize_utf8("文件过大: " + path);
-        return result;
+    // Memory for what the file holds, not for the bound: read(max) would
+    // reserve the whole bound for every small settings file. The first
+    // piece is one byte more than the file's size, so one that grew since
+    // is read on, up to one byte past the bound.
+    std::string bytes;
+    qint64 piece = file.size() + 1;
+    for (;;) {
+        const std::size_t held = bytes.size();
+        bytes.resize(held + std::size_t(piece));
+        const qint64 got = file.read(bytes.data() + held, piece);
+        if (got < 0) {
+            result.error = platform::sanitize_utf8(file.errorString().toStdString());
+            return result;
+        }
+        bytes.resize(held + std::size_t(got));
+        if (bytes.size() > max_bytes) {
+            result.error = platform::sanitize_utf8("文件过大: " + path);
+            return result;
+        }
+        if (got == 0) {
+            break;
+        }
+        piece = std::min<qint64>(qint64(64 * 1024), qint64(max_bytes - bytes.size()) + 1);
     }
-    result.bytes.assign(bytes.constData(), std::size_t(bytes.size()));
+    result.bytes = std::move(bytes);
     return result;
 }
 

@@ -16,6 +16,7 @@
 #include "core/utils/console.h"
 #include "core/utils/path_text.h"
 #include "core/utils/paths.h"
+#include "platform/utf8.h"
 #include "ui/pages/page_scaffold.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/card_widget.h"
@@ -400,10 +401,49 @@ void SettingsPage::_import_presets() {
     if (!_confirm(QStringLiteral("确认导入预设"), question)) {
         return;
     }
+    // The import replaces the backup before it writes the presets; should the
+    // write then fail, the backup of the import before must still be there.
+    namespace fs = std::filesystem;
+    const fs::path backup = path_from_utf8(presets_path + ".backup");
+    std::error_code error;
+    const fs::file_status backup_status = fs::symlink_status(backup, error);
+    fs::path kept;  // where that backup waits meanwhile; empty when there is none
+    if (fs::is_regular_file(backup_status)) {
+        kept = backup;
+        kept += ".previous";
+        for (int n = 2; fs::exists(fs::symlink_status(kept, error)); ++n) {
+            kept = backup;
+            kept += ".previous-" + std::to_string(n);
+        }
+        fs::rename(backup, kept, error);
+        if (error) {
+            _show_error(QStringLiteral("导入失败"),
+                        QStringLiteral("导入预设配置失败: 无法保留原有的 presets.json.backup: %1")
+                            .arg(QString::fromStdString(platform::sanitize_utf8(error.message()))));
+            return;
+        }
+    }
     const PresetImport result = import_presets(source.toStdString(), presets_path);
     if (result.outcome != PresetImport::Outcome::IMPORTED) {
+        if (!kept.empty()) {
+            if (fs::rename(kept, backup, error); error) {
+                console_line("[错误] 无法恢复原有的 presets.json.backup，它保留为 " +
+                             utf8_from_path(kept) + ": " +
+                             platform::sanitize_utf8(error.message()));
+            }
+        } else if (!fs::exists(backup_status)) {
+            // The copy this import made, if it got so far.
+            if (fs::remove(backup, error); error) {
+                console_line("[警告] 无法删除这次导入留下的 presets.json.backup: " +
+                             platform::sanitize_utf8(error.message()));
+            }
+        }
         _show_import_failure(result);
         return;
+    }
+    if (!kept.empty() && !fs::remove(kept, error) && error) {
+        console_line("[警告] 无法删除旧的预设备份 " + utf8_from_path(kept) + ": " +
+                     platform::sanitize_utf8(error.message()));
     }
     emit presets_imported();
     _show_success(QStringLiteral("导入成功"), QStringLiteral("预设配置已导入并生效"));
