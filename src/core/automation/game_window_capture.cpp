@@ -23,7 +23,7 @@ void GameWindowCapture::refresh_window_info() {
     const std::optional<GameWindow> found = find_game_window(run_.desktop());
     game_window_ = found ? std::optional(found->info) : std::nullopt;
     if (found)
-        run_.log("游戏窗口依据: " + found->rule);
+        console_line("[信息] 游戏窗口依据: " + found->rule);
     window_lost_ = false;
     window_too_small_ = false;
     run_.set_game_window(game_window_ ? game_window_->handle : 0,
