@@ -11,6 +11,7 @@
 #include "core/preset_manager/preset_renames.h"
 #include "core/preset_manager/preset_vocabulary.h"
 #include "core/utils/console.h"
+#include "core/utils/atomic_file.h"
 #include "core/utils/json_file.h"
 #include "core/utils/path_text.h"
 #include "core/utils/paths.h"
@@ -37,20 +38,6 @@ Preset* find_in(PresetList* presets, const std::string& id) {
 std::string whitelist_type(const std::string& mode) {
     return mode == RELIC_MODE_NORMAL ? PRESET_TYPE_NORMAL_WHITELIST
                                      : PRESET_TYPE_DEEPNIGHT_WHITELIST;
-}
-
-// A name beside `path` that nothing holds yet, named as the relic records
-// name theirs.
-std::string damaged_name(const std::string& path) {
-    const std::string base =
-        path + ".damaged-" +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
-    std::string name = base;
-    std::error_code error;
-    for (int n = 2; fs::exists(fs::symlink_status(path_from_utf8(name), error)); ++n) {
-        name = base + "-" + std::to_string(n);
-    }
-    return name;
 }
 
 }  // namespace
@@ -134,7 +121,7 @@ std::string PresetManager::_move_damaged_aside() {
     if (!fs::is_regular_file(fs::symlink_status(path_from_utf8(presets_file_), error))) {
         return "";  // gone meanwhile, or no file of ours (a folder): the write then fails
     }
-    const std::string aside = damaged_name(presets_file_);
+    const std::string aside = damaged_file_name(presets_file_);
     fs::rename(path_from_utf8(presets_file_), path_from_utf8(aside), error);
     if (error) {
         return "无法另存无法读取的预设文件，未写入: " + platform::sanitize_utf8(error.message());

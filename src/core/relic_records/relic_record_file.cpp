@@ -136,21 +136,6 @@ std::string write_records(const std::string& path, const std::vector<Json>& kept
     return write_json_file(path, array);
 }
 
-// A name beside `path` that nothing holds yet.
-std::string damaged_name(const std::string& path) {
-    const std::string base =
-        path + ".damaged-" +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
-    std::string name = base;
-    std::error_code error;
-    for (int n = 2;
-         std::filesystem::exists(std::filesystem::symlink_status(path_from_utf8(name), error));
-         ++n) {
-        name = base + "-" + std::to_string(n);
-    }
-    return name;
-}
-
 }  // namespace
 
 std::string write_relic_records(const std::string& path, const std::vector<RelicRecord>& records) {
@@ -196,7 +181,7 @@ std::string RelicRecordFile::_move_refused_aside(const std::string& path) {
             std::filesystem::symlink_status(path_from_utf8(path), error))) {
         return "";  // gone meanwhile, or no file of ours (a folder): the write then fails
     }
-    const std::string aside = damaged_name(path);
+    const std::string aside = damaged_file_name(path);
     std::filesystem::rename(path_from_utf8(path), path_from_utf8(aside), error);
     if (error) {
         return "无法另存无法读取的记录文件，未写入新记录: " +

@@ -142,4 +142,18 @@ void remove_atomic_write_leftovers(const std::string& directory,
     }
 }
 
+std::string damaged_file_name(const std::string& path) {
+    const std::string base =
+        path + ".damaged-" +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+    std::string name = base;
+    std::error_code error;
+    for (int n = 2;
+         std::filesystem::exists(std::filesystem::symlink_status(path_from_utf8(name), error));
+         ++n) {
+        name = base + "-" + std::to_string(n);
+    }
+    return name;
+}
+
 }  // namespace tessera

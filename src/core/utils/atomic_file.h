@@ -54,4 +54,9 @@ void remove_atomic_write_leftovers(const std::string& directory,
 void remove_atomic_write_leftovers(const std::string& directory,
                                    const std::function<bool(const std::string&)>& is_leftover);
 
+// A name beside `path` that nothing holds yet, for keeping a damaged file
+// aside untouched before anything overwrites it:
+// "<path>.damaged-yyyyMMdd-HHmmss", with "-2", "-3", ... when taken.
+std::string damaged_file_name(const std::string& path);
+
 }  // namespace tessera
