@@ -8,8 +8,8 @@
 
 #include <QTemporaryDir>
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "core/automation/repository_filter.h"

@@ -2,18 +2,17 @@
 
 #include <QTimer>
 
-#include "core/utils/console.h"
-
 #include "core/preset_manager/preset_manager.h"
 #include "core/settings/settings.h"
+#include "core/utils/console.h"
 #include "ui/components/log_manager.h"
 #include "ui/config.h"
-#include "ui/widgets/info_bar.h"
 #include "ui/pages/page_about.h"
 #include "ui/pages/page_repo.h"
 #include "ui/pages/page_save.h"
-#include "ui/pages/page_shop.h"
 #include "ui/pages/page_settings.h"
+#include "ui/pages/page_shop.h"
+#include "ui/widgets/info_bar.h"
 
 namespace tessera {
 
@@ -45,8 +44,8 @@ void MainWindow::_tell_preset_renames() {
         return;
     QString text = QStringLiteral("游戏更改了这些词条的写法，预设已随之更新：");
     for (const AffixRename& rename : renames)
-        text += QStringLiteral("\n%1 → %2").arg(QString::fromStdString(rename.from),
-                                                QString::fromStdString(rename.to));
+        text += QStringLiteral("\n%1 → %2")
+                    .arg(QString::fromStdString(rename.from), QString::fromStdString(rename.to));
     QTimer::singleShot(0, this, [this, text] {
         InfoBarOptions options;
         options.duration_ms = -1;  // stays until the player has read it

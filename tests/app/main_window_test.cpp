@@ -8,18 +8,18 @@
 
 #include "core/preset_manager/preset_manager.h"
 #include "core/utils/json_file.h"
-#include "ui/components/log_manager.h"
-#include "ui/components/logger_widget.h"
-#include "ui/widgets/info_bar.h"
-#include "ui/widgets/switch_button.h"
 #include "support/file_size_limit.h"
 #include "support/game_text.h"
 #include "support/temp_roots.h"
+#include "ui/components/log_manager.h"
+#include "ui/components/logger_widget.h"
 #include "ui/pages/page_about.h"
 #include "ui/pages/page_repo.h"
 #include "ui/pages/page_save.h"
-#include "ui/pages/page_shop.h"
 #include "ui/pages/page_settings.h"
+#include "ui/pages/page_shop.h"
+#include "ui/widgets/info_bar.h"
+#include "ui/widgets/switch_button.h"
 
 namespace {
 
@@ -51,9 +51,8 @@ TEST_F(MainWindowTest, PresetsRewordedAtLoadAreToldOnce) {
         break;
     }
     ASSERT_FALSE(old_wording.empty());
-    write_text(data_file("presets.json"),
-               R"({"normal_general": {"name": "通用", "affixes": [)" +
-                   tessera::Json(old_wording).dump() + "]}}");
+    write_text(data_file("presets.json"), R"({"normal_general": {"name": "通用", "affixes": [)" +
+                                              tessera::Json(old_wording).dump() + "]}}");
     auto bars = [](const tessera::MainWindow& window) {
         return window.findChildren<tessera::InfoBar*>();
     };

@@ -15,8 +15,8 @@
 #include "core/relic_detector/relic_detector.h"
 #include "core/relic_detector/relic_states.h"
 #include "core/shop_automation/shop_automation.h"
-#include "support/game_text.h"
 #include "support/game_sim_session.h"
+#include "support/game_text.h"
 #include "support/temp_roots.h"
 #include "support/xvfb_session.h"
 

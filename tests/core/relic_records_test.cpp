@@ -1,5 +1,3 @@
-#include "core/relic_records/relic_record_file.h"
-
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -7,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/relic_records/relic_record_file.h"
 #include "support/game_text.h"
 #include "support/temp_roots.h"
 
@@ -71,22 +70,30 @@ TEST_F(RelicRecordsTest, RoundTripKeepsOrderAndWritesTheHouseFormat) {
               "    \"index\": 3,\n"
               "    \"affixes\": [\n"
               "      {\n"
-              "        \"text\": \"" + effect_text() + "\",\n"
-              "        \"cleaned_text\": \"" + effect_text() + "\",\n"
-              "        \"is_positive\": true,\n"
-              "        \"is_unknown\": false,\n"
-              "        \"similarity\": 0.95\n"
-              "      },\n"
-              "      {\n"
-              "        \"text\": \"" + curse_text() + "\",\n"
-              "        \"cleaned_text\": \"" + curse_text() + "\",\n"
-              "        \"is_positive\": false,\n"
-              "        \"is_unknown\": false,\n"
-              "        \"similarity\": 0.8125\n"
-              "      }\n"
-              "    ]\n"
-              "  }\n"
-              "]\n");
+              "        \"text\": \"" +
+                  effect_text() +
+                  "\",\n"
+                  "        \"cleaned_text\": \"" +
+                  effect_text() +
+                  "\",\n"
+                  "        \"is_positive\": true,\n"
+                  "        \"is_unknown\": false,\n"
+                  "        \"similarity\": 0.95\n"
+                  "      },\n"
+                  "      {\n"
+                  "        \"text\": \"" +
+                  curse_text() +
+                  "\",\n"
+                  "        \"cleaned_text\": \"" +
+                  curse_text() +
+                  "\",\n"
+                  "        \"is_positive\": false,\n"
+                  "        \"is_unknown\": false,\n"
+                  "        \"similarity\": 0.8125\n"
+                  "      }\n"
+                  "    ]\n"
+                  "  }\n"
+                  "]\n");
 
     ASSERT_TRUE(sold_.save({}));
     EXPECT_EQ(read_text(sold_path()), "[]\n");
@@ -152,11 +159,11 @@ TEST_F(RelicRecordsTest, ReadableEdgesAreAccepted) {
     // A record without a timestamp, an affix with only the two needed fields,
     // an older shop record without "is_positive" (a wanted affix), and nesting
     // just at the depth a record file has.
-    write_text(sold_path(),
-               "[{\"index\": 4, \"affixes\": [{\"cleaned_text\": \"" + curse_text() +
-                   "\", \"is_positive\": false}]},"
-                   " {\"index\": 5, \"affixes\": [{\"text\": \"" + effect_text() +
-                   "\", \"cleaned_text\": \"" + effect_text() + "\"}]}]");
+    write_text(sold_path(), "[{\"index\": 4, \"affixes\": [{\"cleaned_text\": \"" + curse_text() +
+                                "\", \"is_positive\": false}]},"
+                                " {\"index\": 5, \"affixes\": [{\"text\": \"" +
+                                effect_text() + "\", \"cleaned_text\": \"" + effect_text() +
+                                "\"}]}]");
     std::vector<RelicRecord> loaded;
     EXPECT_EQ(load_sold(&loaded), "");
     ASSERT_EQ(loaded.size(), 2u);

@@ -13,8 +13,8 @@
 #include "core/automation/game_window_capture.h"
 #include "core/relic_detector/relic_detector.h"
 #include "platform/desktop.h"
-#include "support/game_text.h"
 #include "support/game_sim_session.h"
+#include "support/game_text.h"
 #include "support/test_run.h"
 #include "support/weston_session.h"
 

@@ -95,8 +95,7 @@ TEST(Accuracy, VocabularyLinesAreCorrectedToTheirEntry) {
     const double raw_rate = 100.0 * raw_exact / effects;
     const double rate = 100.0 * corrected_right / effects;
     std::cout << "[accuracy] " << effects << " effects on " << lines << " lines: raw exact "
-              << raw_rate
-              << "%, corrected to the right entry " << rate << "%\n"
+              << raw_rate << "%, corrected to the right entry " << rate << "%\n"
               << misses.str();
     EXPECT_GE(rate, 99.0) << misses.str();
 

@@ -278,8 +278,8 @@ bool same_pixels(const cv::Mat& a, const cv::Mat& b) {
 TEST_F(EngineTest, LinesUnder85PercentOrUnmatchedGoToTheSinkWithTheirPicture) {
     const std::string misread = strength.substr(0, 3) + "X" + strength.substr(6);
     const cv::Mat exact = fake_->line({strength});
-    const cv::Mat low = fake_->line({misread});            // 0.75: corrected, but barely
-    const cv::Mat close = fake_->line({hp.substr(0, 15)});  // 0.91: corrected, not reported
+    const cv::Mat low = fake_->line({misread});                     // 0.75: corrected, but barely
+    const cv::Mat close = fake_->line({hp.substr(0, 15)});          // 0.91: corrected, not reported
     const cv::Mat unknown = fake_->line({"完全不认识的血量文字"});  // no text of the game
     const cv::Mat blank(24, 200, CV_8UC3, cv::Scalar(0, 0, 0));
     CollectingSink sink;
@@ -348,9 +348,9 @@ TEST_F(EngineTest, EntryAddedToTheUserVocabularyIsCorrectedToOnTheNextRead) {
     EXPECT_EQ(out.count("用户词条库已更改"), 1);
 
     // The other mode's file, bad lines and all, comes in with its mode.
-    EXPECT_TRUE(engine_->recognize_with_classification_from_lines({fake_->line({"自定义甲"})},
-                                                                  "deepnight")
-                    .success);
+    EXPECT_TRUE(
+        engine_->recognize_with_classification_from_lines({fake_->line({"自定义甲"})}, "deepnight")
+            .success);
     EXPECT_EQ(engine_->corrector()->entries().size(), 4u);
     EXPECT_EQ(out.count("[警告] 用户词条库"), 2);  // the invalid line and the repeat
 }

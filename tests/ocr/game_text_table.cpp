@@ -17,13 +17,6 @@ namespace tessera::test {
 
 namespace {
 
-std::string shown(const RelicEffect& effect) {
-    std::string text = effect.game_text;
-    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at))
-        text.replace(at, 2, "\n");
-    return text;
-}
-
 bool two_lines(const RelicEffect& effect) {
     return effect.game_text.find("\\n") != std::string::npos;
 }
@@ -64,7 +57,7 @@ std::vector<TableRelic> game_text_table(const EffectCatalogue& catalogue) {
     };
     for (const RelicEffect* effect : normal) {
         next_slot("normal").expected.emplace_back(effect->entry, true);
-        relic_slots.back().push_back(shown(*effect));
+        relic_slots.back().push_back(shown_text(*effect));
     }
     // Each blessing carries the next curse in turn, so every curse is drawn.
     size_t next_curse = 0;
@@ -72,11 +65,12 @@ std::vector<TableRelic> game_text_table(const EffectCatalogue& catalogue) {
         TableRelic& relic = next_slot("deepnight");
         relic.expected.emplace_back(effect->entry, true);
         if (two_lines(*effect) || curses.empty()) {
-            relic_slots.back().push_back(shown(*effect));  // both of its slot's lines
+            relic_slots.back().push_back(shown_text(*effect));  // both of its slot's lines
             continue;
         }
         const RelicEffect* curse = curses[next_curse++ % curses.size()];
-        relic_slots.back().push_back(nlohmann::json::array({shown(*effect), shown(*curse)}));
+        relic_slots.back().push_back(
+            nlohmann::json::array({shown_text(*effect), shown_text(*curse)}));
         relic.expected.emplace_back(curse->entry, false);
     }
     for (size_t i = 0; i < relics.size(); ++i)
@@ -95,16 +89,16 @@ TableRead read_game_text_table(OCREngine& engine, const std::vector<TableRelic>&
     std::ostringstream misses;
     for (const TableRelic& relic : relics) {
         table.effects += relic.expected.size();
-        const std::string scenario = R"({"start_screen": "ritual", "input_latency_ms": 0, "relics": [{"mode": ")" +
-                                     relic.mode + R"(", "state": "Light", "affixes": )" +
-                                     relic.slots_json + "}]}";
+        const std::string scenario =
+            R"({"start_screen": "ritual", "input_latency_ms": 0, "relics": [{"mode": ")" +
+            relic.mode + R"(", "state": "Light", "affixes": )" + relic.slots_json + "}]}";
         const sim::ScenarioResult parsed = sim::parse_scenario(scenario, "/tmp", data_dir);
         if (!parsed.error.empty()) {
             table.error = parsed.error;
             return table;
         }
-        const sim::Game game(parsed.scenario, [](int, std::function<void()> task) { task(); },
-                             nullptr);
+        const sim::Game game(
+            parsed.scenario, [](int, std::function<void()> task) { task(); }, nullptr);
         const cv::Mat pixels = draw(game, client, assets);
         const Frame frame{pixels, ReferenceScale::for_client(client.width(), client.height()), {}};
 
@@ -135,7 +129,8 @@ TableRead read_game_text_table(OCREngine& engine, const std::vector<TableRelic>&
         // What the corrector made of the lines it kept no affix of.
         std::istringstream lines(console.str());
         for (std::string line; std::getline(lines, line);) {
-            if (line.find("[存疑]") != std::string::npos || line.find("[保留]") != std::string::npos)
+            if (line.find("[存疑]") != std::string::npos ||
+                line.find("[保留]") != std::string::npos)
                 misses << "  " << line << "\n";
         }
     }

@@ -80,7 +80,8 @@ TEST(GameVocabulary, MalformedCatalogueRowsAreLeftOutAndCounted) {
     EXPECT_EQ(catalogue.find(7000000, EFFECT_LIST_CURSE), nullptr);
 
     problems.clear();
-    EXPECT_TRUE(EffectCatalogue::read("/nonexistent/relic_effects.tsv", &problems).effects().empty());
+    EXPECT_TRUE(
+        EffectCatalogue::read("/nonexistent/relic_effects.tsv", &problems).effects().empty());
     EXPECT_EQ(problems.size(), 1u);
 }
 

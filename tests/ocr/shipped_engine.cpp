@@ -11,8 +11,7 @@ std::unique_ptr<PaddleLineRecognizer> shipped_recognizer(const std::string& sour
                                       source_dir + "/resources/models/ppocr_keys_v1.txt", error);
 }
 
-std::unique_ptr<OCREngine> quiet_shipped_engine(const std::string& source_dir,
-                                                std::string& error) {
+std::unique_ptr<OCREngine> quiet_shipped_engine(const std::string& source_dir, std::string& error) {
     auto recognizer = shipped_recognizer(source_dir, error);
     if (!recognizer)
         return nullptr;

@@ -17,7 +17,6 @@ std::unique_ptr<PaddleLineRecognizer> shipped_recognizer(const std::string& sour
 
 // An engine over that model with the vocabulary of the resource root, built
 // without its start-up lines on the console and without pauses between tries.
-std::unique_ptr<OCREngine> quiet_shipped_engine(const std::string& source_dir,
-                                                std::string& error);
+std::unique_ptr<OCREngine> quiet_shipped_engine(const std::string& source_dir, std::string& error);
 
 }  // namespace tessera::test

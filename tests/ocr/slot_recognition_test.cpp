@@ -119,7 +119,7 @@ TEST_F(SlotRecognitionTest, EachSlotIsReadOnItsOwn) {
         std::vector<cv::Mat> images;
         for (const std::string& text : c.lines) {
             images.push_back(!text.empty() ? test::render_line(text, {})
-                                   : cv::Mat(24, 400, CV_8UC3, cv::Scalar(19, 21, 24)));
+                                           : cv::Mat(24, 400, CV_8UC3, cv::Scalar(19, 21, 24)));
         }
         CollectingSink sink;
         std::ostringstream console;

@@ -30,7 +30,7 @@ TEST(Utf8Text, DecodesAndReplacesInvalidBytes) {
 }
 
 TEST(Utf8Text, StripsUnicodeSpaceAndKnowsDigits) {
-    EXPECT_EQ(strip_utf8("\u3000\t 甲乙+3\r\n\u00a0"), "甲乙+3");
+    EXPECT_EQ(strip_utf8("\u3000\t 甲乙 丙\r\n\u00a0"), "甲乙 丙");
     EXPECT_EQ(strip_utf8(" \u3000 "), "");
     EXPECT_TRUE(is_unicode_decimal_digit(U'7'));
     EXPECT_TRUE(is_unicode_decimal_digit(U'９'));
@@ -71,8 +71,8 @@ TEST(FuzzyMatch, TokenSetRatioByHand) {
         const char* b;
         double expected;
     } cases[] = {
-        {"甲乙+3", "甲乙+3", 100.0},
-        {"甲乙+3", "甲乙+2", 75.0},      // LCS 3 of 4 + 4
+        {"甲乙丙丁", "甲乙丙丁", 100.0},
+        {"甲乙丙丁", "甲乙丙戊", 75.0},  // LCS 3 of 4 + 4
         {"甲乙丙丁戊", "丙丁戊", 75.0},  // 2*3 / 8
         {"abc", "xyz", 0.0},
         {"", "abc", 0.0},
@@ -160,9 +160,9 @@ TEST(EntryCorrector, ATierIsNeverCorrectedIntoAnother) {
         CorrectionDoubt doubt;
     } cases[] = {
         {plus3, false, plus3, CorrectionDoubt::TIER},
-        {untiered + "+", false, untiered + "+", CorrectionDoubt::TIER},     // digit blotted
-        {untiered + "3", false, untiered + "3", CorrectionDoubt::TIER},     // plus lost
-        {untiered + "+?", false, untiered + "+?", CorrectionDoubt::TIER},   // digit misread
+        {untiered + "+", false, untiered + "+", CorrectionDoubt::TIER},    // digit blotted
+        {untiered + "3", false, untiered + "3", CorrectionDoubt::TIER},    // plus lost
+        {untiered + "+?", false, untiered + "+?", CorrectionDoubt::TIER},  // digit misread
         {plus2, true, plus2, CorrectionDoubt::NONE},
         // A misread character elsewhere still finds the entry of its own tier.
         {"X" + plus2.substr(3), true, plus2, CorrectionDoubt::NONE},
@@ -261,9 +261,9 @@ TEST(Postprocess, NormalisesCharacters) {
 TEST(Postprocess, DropsNoteLinesAndSplits) {
     const std::string strength = test::affix_entry(7000302);
     const std::string hp = test::affix_entry(7000090);
-    EXPECT_EQ(postprocess_text(strength + "\n※仅限单人\n" + hp +
-                               "\n可装备的武器类别\n仅限能使用的角色"),
-              strength + "\n" + hp);
+    EXPECT_EQ(
+        postprocess_text(strength + "\n※仅限单人\n" + hp + "\n可装备的武器类别\n仅限能使用的角色"),
+        strength + "\n" + hp);
     EXPECT_EQ(split_entries("+3\n1\n提升"), (std::vector<std::string>{"+3", "提升"}));
     EXPECT_EQ(split_entries(" " + strength + " \n\n\t\n" + hp + "|"),
               (std::vector<std::string>{strength, hp}));
@@ -413,19 +413,18 @@ TEST_F(CorrectEntries, NoiseLineSwallowedByFollowingAffix) {
 
 TEST(VocabularyText, LineFormat) {
     const std::string text =
-        "\xEF\xBB\xBF甲乙+3\r\n"
+        "\xEF\xBB\xBF甲乙\r\n"
         "\r\n"
         "  旧文本 → 丙丁 → 其他\r\n"
         "→   \n"
-        "\u3000戊己+1\u3000\n"
-        "甲乙+3\n"
+        "\u3000戊己\u3000\n"
+        "甲乙\n"
         "bad\xFF"
         "byte\n"
         "末行";
     int invalid = 0;
-    EXPECT_EQ(
-        parse_vocabulary_text(text, &invalid),
-        (std::vector<std::string>{"甲乙+3", "丙丁 → 其他", "戊己+1", "甲乙+3", "末行"}));
+    EXPECT_EQ(parse_vocabulary_text(text, &invalid),
+              (std::vector<std::string>{"甲乙", "丙丁 → 其他", "戊己", "甲乙", "末行"}));
     EXPECT_EQ(invalid, 1) << "the line with an invalid byte is left out, the rest kept";
 }
 

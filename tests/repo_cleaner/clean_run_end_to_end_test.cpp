@@ -363,8 +363,8 @@ std::vector<std::string> preview_texts(const Json& preview, int place) {
 TEST(CleanRunEndToEnd, TwoLineEffectsAreOneAffixInThePreviewAndTheRun) {
     const Json scenario = free_relics(
         "normal", {
-                      shown_texts({RAIDER_SKILL_HIT_BOOSTS, VIGOR_3}),                      // 1
-                      shown_texts({RAIDER_SKILL_HIT_BOOSTS, DEXTERITY_1}),                  // 2
+                      shown_texts({RAIDER_SKILL_HIT_BOOSTS, VIGOR_3}),                       // 1
+                      shown_texts({RAIDER_SKILL_HIT_BOOSTS, DEXTERITY_1}),                   // 2
                       shown_texts({REVENANT_ART_HEALS_ALLIES, PHYSICAL_ATTACK_2, VIGOR_3}),  // 3
                       shown_texts({REVENANT_ART_HEALS_ALLIES, STRENGTH_1}),                  // 4
                   });
@@ -401,26 +401,26 @@ TEST(CleanRunEndToEnd, TwoLineEffectsAreOneAffixInThePreviewAndTheRun) {
 // even a relic with two wanted affixes; a curse that is not blacklisted costs
 // nothing; and a blessing that starts with a curse's first word counts as one.
 TEST(CleanRunEndToEnd, DeepNightSellWeighsCursesUnderTheirBlessings) {
-    const Json scenario = free_relics(
-        "deepnight",
-        {
-            // 1 kept: two wanted blessings, neither curse banned
-            Json::array({test::with_curse(ARCANE_2, LOWER_FLASK_RECOVERY),
-                         test::with_curse(LESS_FP_COST_2, CONTINUOUS_HP_LOSS)}),
-            // 2 sold: two wanted blessings over a banned curse
-            Json::array({test::with_curse(ARCANE_2, HURT_MORE_AFTER_DODGING),
-                         test::shown_text(DEXTERITY_2)}),
-            // 3 sold: the other banned curse
-            Json::array({test::with_curse(DEXTERITY_2, LOWER_VIGOR), test::shown_text(ARCANE_2),
-                         test::shown_text(LESS_FP_COST_2)}),
-            // 4 sold: one wanted blessing
-            Json::array({test::with_curse(HOLY_ATTACK, LOWER_DAMAGE_NEGATION),
-                         test::shown_text(ARCANE_2)}),
-            // 5 kept: a Deep of Night tier beside two wanted blessings
-            Json::array({test::shown_text(PHYSICAL_ATTACK_3),
-                         test::with_curse(DEXTERITY_2, LOWER_FLASK_RECOVERY),
-                         test::shown_text(LESS_FP_COST_2)}),
-        });
+    const Json scenario =
+        free_relics("deepnight",
+                    {
+                        // 1 kept: two wanted blessings, neither curse banned
+                        Json::array({test::with_curse(ARCANE_2, LOWER_FLASK_RECOVERY),
+                                     test::with_curse(LESS_FP_COST_2, CONTINUOUS_HP_LOSS)}),
+                        // 2 sold: two wanted blessings over a banned curse
+                        Json::array({test::with_curse(ARCANE_2, HURT_MORE_AFTER_DODGING),
+                                     test::shown_text(DEXTERITY_2)}),
+                        // 3 sold: the other banned curse
+                        Json::array({test::with_curse(DEXTERITY_2, LOWER_VIGOR),
+                                     test::shown_text(ARCANE_2), test::shown_text(LESS_FP_COST_2)}),
+                        // 4 sold: one wanted blessing
+                        Json::array({test::with_curse(HOLY_ATTACK, LOWER_DAMAGE_NEGATION),
+                                     test::shown_text(ARCANE_2)}),
+                        // 5 kept: a Deep of Night tier beside two wanted blessings
+                        Json::array({test::shown_text(PHYSICAL_ATTACK_3),
+                                     test::with_curse(DEXTERITY_2, LOWER_FLASK_RECOVERY),
+                                     test::shown_text(LESS_FP_COST_2)}),
+                    });
     const Json presets =
         test::presets_file({}, test::affix_entries({ARCANE_2, DEXTERITY_2, LESS_FP_COST_2}),
                            test::affix_entries({LOWER_VIGOR, HURT_MORE_AFTER_DODGING}));

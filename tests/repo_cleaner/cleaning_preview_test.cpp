@@ -31,8 +31,9 @@ PreviewEntry entry(int place, PreviewGroup group, std::vector<AffixRecord> affix
 }
 
 TEST(CleaningPreviewTest, CsvOpensInASpreadsheetWithEveryFieldWhole) {
-    PreviewEntry sold = entry(
-        3, PreviewGroup::SELL, {affix(affix_entry(STRENGTH_1)), affix(affix_entry(LOWER_VIGOR), false)});
+    PreviewEntry sold =
+        entry(3, PreviewGroup::SELL,
+              {affix(affix_entry(STRENGTH_1)), affix(affix_entry(LOWER_VIGOR), false)});
     sold.reason = "insufficient_matches";
     // Not a text of the game, whose commas and quotes are full-width: the
     // characters a CSV field must be quoted for.
@@ -79,10 +80,9 @@ TEST(CleaningPreviewTest, AListThatIsNotOneIsRefusedWithItsReason) {
     auto ticked = [](const Json& value) {
         return Json{{"relics", {{{"place", 1}, {"ticked", value}, {"affixes", Json::array()}}}}};
     };
-    for (const Json& list :
-         {Json::array(), Json{{"relics", 1}},
-          Json{{"relics", {{{"place", "1"}, {"affixes", Json::array()}}}}}, too_many_affixes,
-          ticked(0), ticked(nullptr), ticked("false")}) {
+    for (const Json& list : {Json::array(), Json{{"relics", 1}},
+                             Json{{"relics", {{{"place", "1"}, {"affixes", Json::array()}}}}},
+                             too_many_affixes, ticked(0), ticked(nullptr), ticked("false")}) {
         std::string error;
         EXPECT_FALSE(kept_relics_from_json(list, error)) << list.dump();
         EXPECT_FALSE(error.empty());

@@ -65,8 +65,8 @@ TEST(UnknownAffixEndToEnd, RelicsAreJudgedOnTheirReadableAffixes) {
         1920, 1080,
         ritual({
             relic({UNKNOWN, shown_text(VIGOR_3), shown_text(PHYSICAL_ATTACK_2)}),  // 1 qualified
-            relic({UNKNOWN, shown_text(VIGOR_3)}),                                  // 2 in doubt
-            relic(test::shown_texts({DEXTERITY_1, FAITH_1})),                       // 3
+            relic({UNKNOWN, shown_text(VIGOR_3)}),                                 // 2 in doubt
+            relic(test::shown_texts({DEXTERITY_1, FAITH_1})),                      // 3
         }),
         PRESETS);
     ASSERT_EQ(run.error(), "");
@@ -136,7 +136,8 @@ TEST(UnknownAffixEndToEnd, ARelicIsNeverSoldOnATierThatWasNotRead) {
     EXPECT_TRUE(texts.count(third)) << out.text;
     const std::string second = test::affix_entry(PHYSICAL_ATTACK_2);
     EXPECT_TRUE(texts.count(second.substr(0, second.size() - 1) + "■"))
-        << "the blotted line as it was read\n" << out.text;
+        << "the blotted line as it was read\n"
+        << out.text;
 }
 
 }  // namespace

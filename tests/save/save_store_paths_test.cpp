@@ -196,10 +196,30 @@ TEST_F(SaveStorePathsTest, PathsHandedInMustBeBackupsOfTheirAccount) {
 TEST_F(SaveStorePathsTest, NamesNoWindowsFileCanCarryAreRefused) {
     SaveManager s = store();
     // "" is refused as a new name only: a backup without one takes the time stamp.
-    const std::string refused[] = {std::string("a\0b", 3), "tab\there", "line\n", "del\x7f",
-                                   "CON", "con", "Nul.txt", "aux .old", "COM1", "lpt9.old", "Prn",
-                                   "COM0", "lpt0.x", "CONIN$", "conout$.txt", "COM\u00b9",
-                                   "lpt\u00b3 .x", "", ".", "..", "...", " ", "   ", " . "};
+    const std::string refused[] = {std::string("a\0b", 3),
+                                   "tab\there",
+                                   "line\n",
+                                   "del\x7f",
+                                   "CON",
+                                   "con",
+                                   "Nul.txt",
+                                   "aux .old",
+                                   "COM1",
+                                   "lpt9.old",
+                                   "Prn",
+                                   "COM0",
+                                   "lpt0.x",
+                                   "CONIN$",
+                                   "conout$.txt",
+                                   "COM\u00b9",
+                                   "lpt\u00b3 .x",
+                                   "",
+                                   ".",
+                                   "..",
+                                   "...",
+                                   " ",
+                                   "   ",
+                                   " . "};
     for (const std::string& name : refused) {
         SCOPED_TRACE("[" + name + "]");
         if (!name.empty()) {

@@ -1,5 +1,7 @@
 // The shop page: start checks, the stop-condition fields, the qualified-relic
 // cards and their file, and one run against a desktop without a game.
+#include "ui/pages/page_shop.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -22,7 +24,6 @@
 #include "support/save_fixture.h"
 #include "ui/components/logger_widget.h"
 #include "ui/components/run_status_strip.h"
-#include "ui/pages/page_shop.h"
 #include "ui/pages/shop_thread.h"
 #include "ui/widgets/info_bar.h"
 
@@ -122,10 +123,10 @@ TEST_F(ShopPageTest, StopFieldsFollowTheSaveLoadSetting) {
 }
 
 TEST_F(ShopPageTest, StoredRecordsShowNewestFirstAndClearingAsks) {
-    ASSERT_TRUE(write_relic_records(data_file("shop_qualified_relics.json").string(),
-                                    {record("2025-01-01T08:00:00", 1, VIGOR_3),
-                                     record("", 2, ARCANE_2)})
-                    .empty());
+    ASSERT_TRUE(
+        write_relic_records(data_file("shop_qualified_relics.json").string(),
+                            {record("2025-01-01T08:00:00", 1, VIGOR_3), record("", 2, ARCANE_2)})
+            .empty());
     auto shop = page();
     const QString vigor = QString::fromStdString(test::affix_entry(VIGOR_3));
     const QString arcane = QString::fromStdString(test::affix_entry(ARCANE_2));

@@ -8,8 +8,8 @@
 namespace tessera::test {
 
 const EffectCatalogue& game_effects() {
-    static const EffectCatalogue catalogue = EffectCatalogue::read(
-        utf8_from_path(source_root() / "data" / EFFECT_CATALOGUE_FILE));
+    static const EffectCatalogue catalogue =
+        EffectCatalogue::read(utf8_from_path(source_root() / "data" / EFFECT_CATALOGUE_FILE));
     EXPECT_FALSE(catalogue.effects().empty()) << "data/relic_effects.tsv is missing or empty";
     return catalogue;
 }
@@ -22,10 +22,7 @@ const RelicEffect& game_effect(std::int64_t id, std::string_view list) {
 }
 
 std::string shown_text(std::int64_t id) {
-    std::string text = game_effect(id).game_text;
-    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at))
-        text.replace(at, 2, "\n");
-    return text;
+    return tessera::shown_text(game_effect(id));
 }
 
 std::string affix_entry(std::int64_t id) {

@@ -115,34 +115,33 @@ Json known_repository() {
     const auto relic = [](const char* state, const std::vector<std::int64_t>& ids) {
         return scenario_relic(state, shown_texts(ids));
     };
-    return {
-        {"start_screen", "ritual"},
-        {"sell_tab_presses", 1},
-        {"sort_dialog_first", true},
-        {"filter", {{"normal", false}, {"deepnight", false}}},
-        {"relics",
-         {
-             relic("Light", {PHYSICAL_ATTACK_2, VIGOR_3}),            // 1 qualified
-             relic("Light", {DEXTERITY_1, FAITH_1}),                  // 2
-             relic("F", {INTELLIGENCE_2, FAITH_2}),                   // 3
-             relic("E", {STRENGTH_1, ENDURANCE_1}),                   // 4
-             relic("Light", {PHYSICAL_ATTACK_2, ENDURANCE_2}),        // 5 single match
-             relic("FE", {ARCANE_2, MIND_1}),                         // 6
-             relic("O", {PHYSICAL_ATTACK_2, VIGOR_3}),                // 7
-             relic("Light", {VIGOR_3, PHYSICAL_ATTACK_2, ARCANE_3}),  // 8 qualified
-             relic("F", {VIGOR_3, PHYSICAL_ATTACK_2}),                // 9 qualified
-             relic("Light", {STRENGTH_3, INTELLIGENCE_3}),            // 10
-             // 11: its curse is blacklisted.
-             scenario_relic("Light",
-                            {with_curse(PHYSICAL_ATTACK_1, LOWER_VIGOR), shown_text(ENDURANCE_2)},
-                            "deepnight"),
-             // 12: two wanted affixes under a curse that is not blacklisted.
-             scenario_relic("Light",
-                            {with_curse(HOLY_ATTACK, LOWER_FLASK_RECOVERY), shown_text(ARCANE_2),
-                             shown_text(DEXTERITY_2)},
-                            "deepnight"),
-             scenario_relic("F", shown_texts({ARCANE_2, DEXTERITY_2}), "deepnight"),  // 13
-         }}};
+    return {{"start_screen", "ritual"},
+            {"sell_tab_presses", 1},
+            {"sort_dialog_first", true},
+            {"filter", {{"normal", false}, {"deepnight", false}}},
+            {"relics",
+             {
+                 relic("Light", {PHYSICAL_ATTACK_2, VIGOR_3}),            // 1 qualified
+                 relic("Light", {DEXTERITY_1, FAITH_1}),                  // 2
+                 relic("F", {INTELLIGENCE_2, FAITH_2}),                   // 3
+                 relic("E", {STRENGTH_1, ENDURANCE_1}),                   // 4
+                 relic("Light", {PHYSICAL_ATTACK_2, ENDURANCE_2}),        // 5 single match
+                 relic("FE", {ARCANE_2, MIND_1}),                         // 6
+                 relic("O", {PHYSICAL_ATTACK_2, VIGOR_3}),                // 7
+                 relic("Light", {VIGOR_3, PHYSICAL_ATTACK_2, ARCANE_3}),  // 8 qualified
+                 relic("F", {VIGOR_3, PHYSICAL_ATTACK_2}),                // 9 qualified
+                 relic("Light", {STRENGTH_3, INTELLIGENCE_3}),            // 10
+                 // 11: its curse is blacklisted.
+                 scenario_relic(
+                     "Light", {with_curse(PHYSICAL_ATTACK_1, LOWER_VIGOR), shown_text(ENDURANCE_2)},
+                     "deepnight"),
+                 // 12: two wanted affixes under a curse that is not blacklisted.
+                 scenario_relic("Light",
+                                {with_curse(HOLY_ATTACK, LOWER_FLASK_RECOVERY),
+                                 shown_text(ARCANE_2), shown_text(DEXTERITY_2)},
+                                "deepnight"),
+                 scenario_relic("F", shown_texts({ARCANE_2, DEXTERITY_2}), "deepnight"),  // 13
+             }}};
 }
 
 Json known_normal_stock() {

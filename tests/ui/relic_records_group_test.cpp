@@ -25,9 +25,8 @@ const QString CURSE = QString::fromStdString(tessera::test::affix_entry(6800000)
 RelicRecord relic(int index, const std::string& timestamp = "") {
     const std::string effect = EFFECT.toStdString();
     const std::string curse = CURSE.toStdString();
-    return {timestamp,
-            index,
-            {{effect, effect, true, false, 0.9}, {curse, curse, false, false, 0.85}}};
+    return {
+        timestamp, index, {{effect, effect, true, false, 0.9}, {curse, curse, false, false, 0.85}}};
 }
 
 // A group whose "清空记录" question answers as the test says.

@@ -5,10 +5,10 @@
 #include <QTextDocument>
 #include <memory>
 
+#include "support/game_text.h"
 #include "ui/components/log_manager.h"
 #include "ui/components/logger_widget.h"
 #include "ui/components/player_log.h"
-#include "support/game_text.h"
 
 using tessera::LoggerWidget;
 using tessera::LogManager;

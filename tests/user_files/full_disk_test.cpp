@@ -61,8 +61,7 @@ TEST_F(FullDiskTest, EveryWriterReportsItAndChangesNoFile) {
     std::unique_ptr<PresetManager> presets;
     const Case cases[] = {
         {"settings", [] {}, [] { return SettingsStore::user().save(Settings{}); }},
-        {"presets",
-         [&] { presets = std::make_unique<PresetManager>(); },
+        {"presets", [&] { presets = std::make_unique<PresetManager>(); },
          [&] {
              presets->update_general_preset(
                  "normal", std::vector<std::string>(40, test::affix_entry(7000002)));
@@ -84,11 +83,8 @@ TEST_F(FullDiskTest, EveryWriterReportsItAndChangesNoFile) {
                  {relic(1), relic(2), relic(3)});
              return saved ? std::string() : std::string("refused");
          }},
-        {"user vocabulary",
-         [&] { write_text(user_vocabulary_path("normal"), "旧词条\n"); },
-         [] {
-             return add_user_vocabulary_entries("normal", {std::string(300, 'a')}).error;
-         }},
+        {"user vocabulary", [&] { write_text(user_vocabulary_path("normal"), "旧词条\n"); },
+         [] { return add_user_vocabulary_entries("normal", {std::string(300, 'a')}).error; }},
         {"unknown affix and its picture", [] {},
          [] {
              UnknownAffixStore store(user_unknown_affixes_folder());
@@ -96,8 +92,7 @@ TEST_F(FullDiskTest, EveryWriterReportsItAndChangesNoFile) {
              return store.record(
                  {"未知的词条", "normal", test::affix_entry(7000002), 0.5, noise(64)});
          }},
-        {"calibration cut",
-         [&] { write_text(calibrated_icon_path(CalibratedIcon::CUP), "old"); },
+        {"calibration cut", [&] { write_text(calibrated_icon_path(CalibratedIcon::CUP), "old"); },
          [] { return save_calibrated_icon(CalibratedIcon::CUP, noise(64)); }},
         {"failure picture", [] {},
          [] {

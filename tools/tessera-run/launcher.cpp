@@ -3,12 +3,13 @@
 // tenth of a second or more before any of its code runs; a Ctrl-C in that
 // time stays pending across exec and reaches its handler, instead of ending
 // the program without its result line.
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <cerrno>
 #include <string>
-#include <unistd.h>
 
 int main(int, char** argv) {
     sigset_t stops;

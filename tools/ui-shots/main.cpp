@@ -7,7 +7,6 @@
 //   tessera-ui-shots OUT_DIR [WIDTHxHEIGHT]   every page and dialog
 //   tessera-ui-shots grab FILE.png            the whole screen, once
 #include <QApplication>
-#include <opencv2/imgproc.hpp>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -16,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <iostream>
+#include <opencv2/imgproc.hpp>
 #include <string>
 
 #include "core/ocr_engine/effect_catalogue.h"

@@ -15,12 +15,16 @@ constexpr char GAME_TITLE[] = "ELDEN RING NIGHTREIGN";
 // Programs whose windows may well name the game (a guide in a browser, a
 // chat, a stream) but never are it: as WM_CLASS words and executable names.
 constexpr std::array<std::string_view, 30> OTHER_PROGRAMS = {
-    "firefox",       "firefox.exe",      "navigator",      "chromium",      "chromium-browser",
-    "chrome.exe",    "google-chrome",    "msedge.exe",     "microsoft-edge", "brave-browser",
-    "brave.exe",     "opera",            "opera.exe",      "vivaldi",        "vivaldi.exe",
-    "epiphany",      "falkon",           "konqueror",      "discord",        "discord.exe",
-    "steam",         "steam.exe",        "steamwebhelper", "steamwebhelper.exe", "obs",
-    "obs64.exe",     "code",             "code.exe",       "telegram-desktop", "thunderbird",
+    "firefox",       "firefox.exe",      "navigator",
+    "chromium",      "chromium-browser", "chrome.exe",
+    "google-chrome", "msedge.exe",       "microsoft-edge",
+    "brave-browser", "brave.exe",        "opera",
+    "opera.exe",     "vivaldi",          "vivaldi.exe",
+    "epiphany",      "falkon",           "konqueror",
+    "discord",       "discord.exe",      "steam",
+    "steam.exe",     "steamwebhelper",   "steamwebhelper.exe",
+    "obs",           "obs64.exe",        "code",
+    "code.exe",      "telegram-desktop", "thunderbird",
 };
 
 bool program_is(const std::string& program, std::string_view name) {
@@ -45,13 +49,14 @@ bool is_other_program(const std::string& program) {
 // 3: the game's own program; 2: the game's own title; 1: a title that only
 // mentions the game, on a window of no known other program; 0: anything else.
 int rank_of(const platform::WindowInfo& window) {
-    if (program_is(window.program, GAME_WINDOW_CLASS) || program_is(window.program, GAME_EXECUTABLE))
+    if (program_is(window.program, GAME_WINDOW_CLASS) ||
+        program_is(window.program, GAME_EXECUTABLE))
         return 3;
     const QString upper = QString::fromStdString(window.title).trimmed().toUpper();
     if (upper == QLatin1String(GAME_TITLE))
         return 2;
     return upper.contains(QStringLiteral("NIGHTREIGN")) && !is_other_program(window.program) ? 1
-                                                                                            : 0;
+                                                                                             : 0;
 }
 
 std::string rule_of(int rank, const platform::WindowInfo& window) {

@@ -45,6 +45,13 @@ std::string entry_of(std::string_view game_text) {
 
 }  // namespace
 
+std::string shown_text(const RelicEffect& effect) {
+    std::string text = effect.game_text;
+    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at))
+        text.replace(at, 2, "\n");
+    return text;
+}
+
 EffectCatalogue EffectCatalogue::parse(std::string_view text, std::vector<std::string>* problems) {
     EffectCatalogue catalogue;
     auto problem = [&](size_t line, const char* what) {

@@ -29,15 +29,21 @@ struct RelicEffect {
     std::string entry;      // the vocabulary form: normalised, without the break
 };
 
+// The effect's text as the screen shows it, with a real line break where
+// the game breaks it.
+std::string shown_text(const RelicEffect& effect);
+
 class EffectCatalogue {
   public:
     // Reads a catalogue file. Malformed rows are left out and counted in
     // `problems`; a missing or unreadable file gives an empty catalogue.
-    static EffectCatalogue read(const std::string& path, std::vector<std::string>* problems = nullptr);
+    static EffectCatalogue read(const std::string& path,
+                                std::vector<std::string>* problems = nullptr);
     // The shipped catalogue below the resource root, read once per root.
     static const EffectCatalogue& shipped();
 
-    static EffectCatalogue parse(std::string_view text, std::vector<std::string>* problems = nullptr);
+    static EffectCatalogue parse(std::string_view text,
+                                 std::vector<std::string>* problems = nullptr);
 
     const std::vector<RelicEffect>& effects() const { return effects_; }
     // The effect of an ID in a list ("normal", "deepnight", "curse"), or in

@@ -97,8 +97,8 @@ ClassificationResult OCREngine::recognize_with_classification_from_lines(
                         result.unknown_affixes.push_back(info.read_text);
                     continue;
                 }
-                AffixRecord affix{info.text, info.text, is_positive_affix(info.text, mode, &signs_), false,
-                                  info.similarity};
+                AffixRecord affix{info.text, info.text, is_positive_affix(info.text, mode, &signs_),
+                                  false, info.similarity};
                 (affix.is_positive ? result.positive_count : result.negative_count)++;
                 result.affixes.push_back(std::move(affix));
             }

@@ -88,7 +88,7 @@ class OCREngine {
     std::unique_ptr<LinePipeline> pipeline_;
     std::shared_ptr<const EntryCorrector> corrector_;
     std::optional<std::string> current_mode_;
-    AffixSigns signs_;  // of the active vocabulary's shipped entries
+    AffixSigns signs_;                // of the active vocabulary's shipped entries
     UserVocabularyStamp user_stamp_;  // of the user vocabulary in the active corrector
     int retry_pause_ms_ = 300;
 };

@@ -191,7 +191,8 @@ std::vector<CorrectionInfo> correct_entries_with_info(const std::vector<std::str
     for (size_t i = 0; i < entries.size(); ++i) {
         const std::string& entry = entries[i];
         const CorrectionMatch alone = corrector.correct_entry(entry);
-        if (i + 1 < entries.size()) {
+        // An exact read is the effect itself: no join can name one better.
+        if (i + 1 < entries.size() && alone.similarity < 1.0) {
             std::u32string next = utf8_to_u32(entries[i + 1]);
             size_t skip = 0;
             while (skip < next.size() && is_continuation_noise(next[skip]))
@@ -200,7 +201,6 @@ std::vector<CorrectionInfo> correct_entries_with_info(const std::vector<std::str
             if (!next.empty()) {
                 const std::string cleaned_next = u32_to_utf8(next);
                 const CorrectionMatch merged = corrector.correct_entry(entry + cleaned_next);
-                const CorrectionMatch next_alone = corrector.correct_entry(entries[i + 1]);
                 // A merge that corrects to nothing must not swallow a successor
                 // that is an affix of its own (a deep-night negative affix
                 // under an affix the vocabulary lacks). A first line that
@@ -208,13 +208,15 @@ std::vector<CorrectionInfo> correct_entries_with_info(const std::vector<std::str
                 // its second line when together they name an effect better
                 // than it and no worse than the second line alone (which may
                 // be an effect of its own, as "提升物理攻击力" is).
-                const bool joins =
-                    alone.corrected
-                        ? merged.corrected && merged.similarity > alone.similarity &&
-                              merged.similarity >= next_alone.similarity
-                        : merged.similarity > alone.similarity &&
-                              (merged.corrected || !next_alone.corrected);
-                if (joins) {
+                const auto joins = [&] {
+                    if (merged.similarity <= alone.similarity)
+                        return false;
+                    const CorrectionMatch next_alone = corrector.correct_entry(entries[i + 1]);
+                    return alone.corrected
+                               ? merged.corrected && merged.similarity >= next_alone.similarity
+                               : merged.corrected || !next_alone.corrected;
+                };
+                if (joins()) {
                     ConsoleLine() << "    [动态合并] " << entry << "\n"
                                   << "             + " << entries[i + 1] << "\n"
                                   << "             -> " << merged.text
@@ -234,8 +236,9 @@ std::vector<CorrectionInfo> correct_entries_with_info(const std::vector<std::str
             ConsoleLine() << "    [存疑] " << entry << " (等级与 " << alone.best_entry
                           << " 不符或无法识别, 相似度: " << percent(alone.similarity) << ")";
         } else if (alone.doubt == CorrectionDoubt::AMBIGUOUS) {
-            ConsoleLine() << "    [存疑] " << entry << " (与多个词条同样接近, 最高相似度: "
-                          << percent(alone.similarity) << ")";
+            ConsoleLine() << "    [存疑] " << entry
+                          << " (与多个词条同样接近, 最高相似度: " << percent(alone.similarity)
+                          << ")";
         } else {
             ConsoleLine() << "    [保留] " << entry << " (最高相似度: " << percent(alone.similarity)
                           << ")";

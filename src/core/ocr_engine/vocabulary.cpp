@@ -180,16 +180,6 @@ CorrectionMatch EntryCorrector::correct_entry(const std::string& text) const {
             kin_index = i;
         }
     }
-    // Another effect almost as near that explains the read no worse: an entry
-    // that needs more of the read's characters misread is not a rival of one
-    // that needs fewer (a character read wrong is far likelier than one read
-    // as two).
-    bool rivalled = false;
-    for (size_t i = 0; kin_index != none && i < decoded_.size() && !rivalled; ++i) {
-        rivalled = kin - scored[i].score < AMBIGUOUS_SIMILARITY_GAP &&
-                   scored[i].unexplained <= scored[kin_index].unexplained &&
-                   signatures_[i] == signature && entries_[i] != entries_[kin_index];
-    }
     if (best_index == none)
         return {text, best, false, ""};
     CorrectionMatch match{text, best, false, entries_[best_index]};
@@ -201,7 +191,17 @@ CorrectionMatch EntryCorrector::correct_entry(const std::string& text) const {
     }
     match.similarity = kin;
     match.best_entry = entries_[kin_index];
-    if (kin < 1.0 && rivalled) {
+    // Another effect almost as near that explains the read no worse: an entry
+    // that needs more of the read's characters misread is not a rival of one
+    // that needs fewer (a character read wrong is far likelier than one read
+    // as two). An exact read has no rival.
+    bool rivalled = false;
+    for (size_t i = 0; kin < 1.0 && i < decoded_.size() && !rivalled; ++i) {
+        rivalled = kin - scored[i].score < AMBIGUOUS_SIMILARITY_GAP &&
+                   scored[i].unexplained <= scored[kin_index].unexplained &&
+                   signatures_[i] == signature && entries_[i] != entries_[kin_index];
+    }
+    if (rivalled) {
         match.doubt = CorrectionDoubt::AMBIGUOUS;
         return match;
     }

@@ -1,17 +1,15 @@
 #include "core/preset_manager/preset_manager.h"
 
-#include <utility>
-
-#include <QDateTime>
 #include <QUuid>
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "core/ocr_engine/effect_catalogue.h"
 #include "core/preset_manager/preset_renames.h"
 #include "core/preset_manager/preset_vocabulary.h"
-#include "core/utils/console.h"
 #include "core/utils/atomic_file.h"
+#include "core/utils/console.h"
 #include "core/utils/json_file.h"
 #include "core/utils/path_text.h"
 #include "core/utils/paths.h"

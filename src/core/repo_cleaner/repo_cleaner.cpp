@@ -6,8 +6,8 @@
 #include <exception>
 #include <tuple>
 
-#include "core/ocr_engine/ocr_engine.h"
 #include "core/automation/failed_check_picture.h"
+#include "core/ocr_engine/ocr_engine.h"
 #include "core/preset_manager/preset_manager.h"
 #include "core/relic_detector/relic_detector.h"
 #include "core/relic_detector/relic_states.h"
@@ -18,7 +18,7 @@ namespace tessera {
 const std::map<std::string, std::string> RELIC_STATE_NAMES = {
     {RELIC_STATE_LIGHT, "自由售出"},  {RELIC_STATE_DARK_E, "已装备"},
     {RELIC_STATE_DARK_F, "已收藏"},   {RELIC_STATE_DARK_FE, "已装备且收藏"},
-    {RELIC_STATE_DARK_O, "官方遗物"},  {RELIC_STATE_UNKNOWN, "未知"},
+    {RELIC_STATE_DARK_O, "官方遗物"}, {RELIC_STATE_UNKNOWN, "未知"},
 };
 
 namespace {
@@ -314,8 +314,8 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
         return _move("right") != KeySend::NOT_SENT;
 
     start = Clock::now();
-    const bool goes_on = _act(options, match, state,
-                              RelicRecord{"", stats.total_detected, result.affixes});
+    const bool goes_on =
+        _act(options, match, state, RelicRecord{"", stats.total_detected, result.affixes});
     const double action_time = seconds_since(start);
     run_.log("[耗时] 总计:" + secs(seconds_since(pass_start)) + "s | 截图:" + secs(capture_time) +
                  "s 检测:" + secs(detection_time) + "s ROI:" + secs(roi_time) +
