@@ -18,6 +18,7 @@
 #include "core/relic_detector/relic_detector.h"
 #include "core/repo_cleaner/relic_rules.h"
 #include "core/repo_cleaner/repo_cleaner.h"
+#include "core/run/game_session.h"
 #include "core/utils/paths.h"
 #include "support/game_text.h"
 #include "support/test_run.h"
@@ -68,9 +69,10 @@ Sim& one_relic_screen() {
 // Stage by stage on one frame of the selected relic; keys last, on their own.
 struct Pass {
     test::TestRun run{*one_relic_screen().desktop};
-    GameWindowCapture capture{run.context()};
+    GameSession session{run.context()};
+    bool opened = session.open();
     RelicDetector detector;
-    std::optional<Frame> frame = capture._capture_game_window();
+    std::optional<Frame> frame = session.look();
     std::vector<cv::Mat> lines = relic_affix_lines(frame);
 };
 
@@ -81,7 +83,7 @@ Pass& pass() {
 
 void BM_PassCapture(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(pass().capture._capture_game_window());
+        benchmark::DoNotOptimize(pass().session.look());
 }
 BENCHMARK(BM_PassCapture)->Unit(benchmark::kMillisecond);
 
@@ -118,7 +120,7 @@ BENCHMARK(BM_PassMatching)->Unit(benchmark::kMicrosecond);
 // The focus check and one key: what a run pays to press "right".
 void BM_PassKey(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(pass().run.context().press_key("left"));
+        benchmark::DoNotOptimize(pass().session.press_key("left"));
 }
 BENCHMARK(BM_PassKey)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 
 #include "support/weston_session.h"
 // clang-format off
+#include "core/run/game_session.h"
 #include "core/automation/frame.h"
 #include "core/automation/repository_filter.h"
 #include "support/test_run.h"
@@ -126,9 +127,10 @@ void BM_CaptureGameWindow(benchmark::State& state) {
     const bool shm = state.range(0) != 0;
     platform::x11::X11Desktop desktop(shm);
     test::TestRun run(desktop);
-    GameWindowCapture capture(run.context());
+    GameSession session(run.context());
+    session.open();
     for (auto _ : state) {
-        auto frame = capture._capture_game_window();
+        auto frame = session.look();
         benchmark::DoNotOptimize(frame);
     }
     state.SetLabel(shm ? "XShm" : "XGetImage");
@@ -147,9 +149,10 @@ void BM_CaptureLineRois(benchmark::State& state) {
     screen();
     platform::x11::X11Desktop desktop(true);
     test::TestRun run(desktop);
-    GameWindowCapture capture(run.context());
+    GameSession session(run.context());
+    session.open();
     for (auto _ : state)
-        benchmark::DoNotOptimize(relic_affix_lines(capture._capture_game_window()));
+        benchmark::DoNotOptimize(relic_affix_lines(session.look()));
 }
 BENCHMARK(BM_CaptureLineRois)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,7 @@
 
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/preset_manager/preset_manager.h"
+#include "core/run/game_session.h"
 #include "core/shop_automation/reroll_backup.h"
 #include "core/shop_automation/shop_automation.h"
 #include "core/utils/json_file.h"
@@ -85,7 +86,7 @@ struct Reroll {
         presets = std::make_unique<PresetManager>();
         desktop = platform::create_native_desktop();
         shop = std::make_unique<BenchShop>(*presets, &OCREngine::instance(), Settings(), *desktop);
-        shop->capture().refresh_window_info();
+        shop->session().open();
     }
 };
 
@@ -141,10 +142,9 @@ BENCHMARK(BM_RerollOverhead)->UseManualTime()->Iterations(3)->Unit(benchmark::kM
 // The corner read of one load attempt, on the world screen the reroll left.
 void BM_RerollWorldCheck(benchmark::State& state) {
     NEED_REROLL(state);
-    GameWindowCapture& capture = reroll().shop->capture();
+    GameSession& session = reroll().shop->session();
     for (auto _ : state) {
-        const cv::Mat corner =
-            region_of(capture._capture_game_window(), ShopAutomation::GAME_DETECT_REGION);
+        const cv::Mat corner = region_of(session.look(), ShopAutomation::GAME_DETECT_REGION);
         benchmark::DoNotOptimize(OCREngine::instance().recognize_raw(corner));
     }
 }

@@ -55,7 +55,7 @@ struct Walk {
         desktop = platform::create_native_desktop();
         shop = std::make_unique<ShopAutomation>(*presets, &OCREngine::instance(), Settings(),
                                                 *desktop);
-        shop->capture().refresh_window_info();
+        shop->session().open();
         shop->is_running.store(true);
         if (!shop->_find_relic() || !shop->_execute_first_purchase(RELIC_MODE_NORMAL, "new"))
             error = "the simulator's goods were not bought";
@@ -77,13 +77,13 @@ Walk& walk() {
 void BM_ShopWalkFrame(benchmark::State& state) {
     NEED_WALK(state);
     for (auto _ : state)
-        benchmark::DoNotOptimize(walk().shop->capture()._capture_game_window());
+        benchmark::DoNotOptimize(walk().shop->session().look());
 }
 BENCHMARK(BM_ShopWalkFrame)->Unit(benchmark::kMillisecond);
 
 void BM_ShopWalkLineRois(benchmark::State& state) {
     NEED_WALK(state);
-    const auto frame = walk().shop->capture()._capture_game_window();
+    const auto frame = walk().shop->session().look();
     for (auto _ : state)
         benchmark::DoNotOptimize(shop_affix_lines(frame));
 }
@@ -91,7 +91,7 @@ BENCHMARK(BM_ShopWalkLineRois)->Unit(benchmark::kMicrosecond);
 
 void BM_ShopWalkClassify(benchmark::State& state) {
     NEED_WALK(state);
-    const auto lines = shop_affix_lines(walk().shop->capture()._capture_game_window());
+    const auto lines = shop_affix_lines(walk().shop->session().look());
     for (auto _ : state) {
         const ClassificationResult result =
             OCREngine::instance().recognize_with_classification_from_lines(lines, "normal");
@@ -103,8 +103,9 @@ BENCHMARK(BM_ShopWalkClassify)->Unit(benchmark::kMillisecond);
 
 void BM_ShopWalkVerdict(benchmark::State& state) {
     NEED_WALK(state);
-    const ClassificationResult result = OCREngine::instance().recognize_with_classification_from_lines(
-        shop_affix_lines(walk().shop->capture()._capture_game_window()), "normal");
+    const ClassificationResult result =
+        OCREngine::instance().recognize_with_classification_from_lines(
+            shop_affix_lines(walk().shop->session().look()), "normal");
     const auto presets = walk().shop->_load_presets(RELIC_MODE_NORMAL);
     for (auto _ : state) {
         benchmark::DoNotOptimize(shop_match_affixes(result, presets.general, presets.dedicated,
@@ -120,7 +121,7 @@ void BM_ShopWalkRelic(benchmark::State& state) {
     for (auto _ : state) {
         const ClassificationResult result =
             OCREngine::instance().recognize_with_classification_from_lines(
-                shop_affix_lines(walk().shop->capture()._capture_game_window()), "normal");
+                shop_affix_lines(walk().shop->session().look()), "normal");
         benchmark::DoNotOptimize(shop_match_affixes(result, presets.general, presets.dedicated,
                                                     presets.blacklist, true));
     }

@@ -14,6 +14,7 @@
 #include "core/preset_manager/preset_manager.h"
 #include "core/relic_detector/relic_detector.h"
 #include "core/relic_detector/relic_states.h"
+#include "core/run/game_session.h"
 #include "core/shop_automation/shop_automation.h"
 #include "support/game_sim_session.h"
 #include "support/game_text.h"
@@ -99,12 +100,13 @@ class CalibrationSimTest : public test::TempRootsTest {
     std::vector<std::string> states_of_the_row(const RelicDetector& detector, int count) {
         std::atomic<bool> running{true};
         RunContext run(*desktop_, nullptr, running);
-        GameWindowCapture capture(run);
+        GameSession session(run);
+        session.open();
         std::vector<std::string> states;
         for (int id = 1; id <= count; ++id) {
             if (id > 1)
                 press("right", "selected_relic", id);
-            const auto frame = capture._capture_game_window();
+            const auto frame = session.look();
             states.push_back(frame ? detector.detect_state(frame->pixels) : "no frame");
         }
         return states;
@@ -205,6 +207,7 @@ TEST_F(CalibrationSimTest, TheShopFindsTheRelicGoodsOnlyWithTheCalibratedIcon) {
         log += "[" + level + "] " + message + "\n";
     });
     shop.is_running.store(true);
+    ASSERT_TRUE(shop.session().open());
     shop._use_relic_template();
     EXPECT_NE(log.find("[INFO] 使用默认商人遗物图标（未校准）"), std::string::npos) << log;
     EXPECT_FALSE(shop._find_relic()) << "the shipped drawing must not match the scenario's goods";

@@ -72,6 +72,7 @@ class ScopedFakeDesktop {
     FakeDesktop& operator*() { return desktop_; }
     FakeDesktop* operator->() { return &desktop_; }
     RunContext& context() { return run_.context(); }
+    GameSession& session() { return run_.session(); }
     TestRun& run() { return run_; }
 
   private:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -139,7 +140,10 @@ class RepositoryNavigationTest : public CaptureTest {
         game_.install(*desktop_);
     }
 
-    RepositoryFilter make_filter() { return RepositoryFilter(desktop_.context(), game_.reader()); }
+    RepositoryFilter make_filter() {
+        desktop_.session().open();
+        return RepositoryFilter(desktop_.session(), desktop_.context(), game_.reader());
+    }
 
     FakeRitualScreen game_;
 };
@@ -177,7 +181,6 @@ TEST_F(RepositoryNavigationTest, ApplyFilterFromAnotherTabThroughTheSortDialog) 
         << console;
     EXPECT_NE(console.find("[调试] 判断结果: 未勾选 (阈值=85)"), std::string::npos);
     EXPECT_NE(console.find("[调试] 勾选框状态: 遗物=True, 深层的遗物=False"), std::string::npos);
-    EXPECT_NE(console.find("[调试] 客户区偏移: left=30, top=40"), std::string::npos);
     EXPECT_NE(console.find("[调试] 点击 遗物 勾选框: 屏幕坐标=(84, 624)"), std::string::npos);
     EXPECT_NE(console.find("[结果] 筛选成功"), std::string::npos);
     EXPECT_NE(console.find("[信息] 移动光标到第一个遗物位置: 屏幕坐标=(680, 210)"),
@@ -339,7 +342,8 @@ TEST_F(RepositoryNavigationTest, ReadsTheRelicCount) {
 }
 
 TEST_F(RepositoryNavigationTest, WithoutOcrEveryCheckFailsAtOnce) {
-    RepositoryFilter filter(desktop_.context(), ScreenTextReader());
+    desktop_.session().open();
+    RepositoryFilter filter(desktop_.session(), desktop_.context(), ScreenTextReader());
     desktop_->journal.clear();
     const std::string console = console_of([&] {
         EXPECT_FALSE(filter.verify_ritual_interface());
@@ -353,36 +357,36 @@ TEST_F(RepositoryNavigationTest, WithoutOcrEveryCheckFailsAtOnce) {
     EXPECT_TRUE(desktop_->journal.empty()) << "nothing captured, nothing pressed";
 }
 
-TEST_F(RepositoryNavigationTest, PointsFallBackToTheWindowCornerThenToNothing) {
+// A point is only ever placed in the game's client area: without one the
+// pointer stays where it is and nothing is clicked.
+TEST_F(RepositoryNavigationTest, PointsOfAWindowThatIsGoneGoNowhere) {
     RepositoryFilter filter = make_filter();
-    // The window is gone (its handle answers nothing, no window has the
-    // keyboard): its outer rectangle's corner is used.
     desktop_->handles.clear();
     desktop_->clients.clear();
-    desktop_->active_window = 0;
     desktop_->journal.clear();
-    std::string console = console_of([&] { filter.click_checkbox(true); });
-    EXPECT_NE(console.find("[调试] 窗口偏移: left=30, top=40"), std::string::npos);
-    EXPECT_EQ(desktop_->inputs()[0], "move 84,624");
-    // A window that cannot be found by its title cannot be checked for focus:
-    // the click is not sent, and the run stops.
-    EXPECT_EQ(desktop_->count("click 84,624"), 0);
-    EXPECT_NE(console.find("游戏窗口已关闭，停止发送按键"), std::string::npos);
-    EXPECT_FALSE(desktop_.run().running());
+    std::string console = console_of([&] {
+        filter.click_checkbox(true);
+        filter.move_to_first_relic();
+    });
+    const auto pointer_or_click = [&] {
+        return std::count_if(desktop_->journal.begin(), desktop_->journal.end(),
+                             [](const std::string& entry) {
+                                 return entry.rfind("move", 0) == 0 || entry.rfind("click", 0) == 0;
+                             });
+    };
+    EXPECT_EQ(pointer_or_click(), 0);
+    EXPECT_NE(console.find("[错误] 无法移动鼠标: 无法获取游戏窗口位置"), std::string::npos);
+    EXPECT_NE(console.find("[错误] 无法获取游戏窗口位置"), std::string::npos);
 
-    // No game window at all: no offset for a click, no move to the relic.
-    desktop_.run().running() = true;
+    // No game window at all.
     desktop_->windows.clear();
-    filter.capture().refresh_window_info();
+    desktop_.session().open();
     desktop_->journal.clear();
     console = console_of([&] {
         filter.click_checkbox(true);
         filter.move_to_first_relic();
     });
-    EXPECT_EQ(desktop_->inputs()[0], "move 82,877") << "scale 1, no offset";
-    EXPECT_NE(console.find("未找到游戏窗口，不发送按键"), std::string::npos);
-    EXPECT_NE(console.find("[错误] 无法获取游戏窗口位置"), std::string::npos);
-    EXPECT_EQ(desktop_->count("move 975,255"), 0);
+    EXPECT_EQ(pointer_or_click(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
-// The run layer's rules: outcomes, arming before a thread starts, keys only
-// to the active game window, the pointer put back after a pause, and a key
-// around which the focus moved reported as such.
+// The run layer's rules: outcomes and arming before a thread starts.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,18 +12,11 @@ namespace {
 
 class RunContextTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        game_ = desktop_.add_window("ELDEN RING NIGHTREIGN", 0, 0, 1920, 1080);
-        other_ = desktop_.add_window("聊天", 0, 0, 400, 300);
-        run_.set_game_window(game_, "ELDEN RING NIGHTREIGN");
-        run_.begin();
-    }
+    void SetUp() override { run_.begin(); }
 
     test::FakeDesktop desktop_;
     std::atomic<bool> running_{false};
     RunContext run_{desktop_, nullptr, running_};
-    platform::WindowHandle game_ = 0;
-    platform::WindowHandle other_ = 0;
 };
 
 TEST_F(RunContextTest, OutcomeTellsFinishedStoppedAndFailedApart) {
@@ -72,51 +63,6 @@ TEST_F(RunContextTest, AStopBetweenArmingAndTheRunStartIsKept) {
     EXPECT_FALSE(run_.wait(3.0));
     run_.end();
     EXPECT_TRUE(run_.outcome().stopped());
-}
-
-TEST_F(RunContextTest, AfterAPauseThePointerIsPutBackBeforeTheKey) {
-    run_.move_pointer(145, 890);  // on the goods
-    desktop_.active_window = other_;
-    int waits = 0;
-    desktop_.on_wait = [&] {
-        if (++waits == 3) {  // the player moved the pointer and came back
-            desktop_.pointer_x = 10;
-            desktop_.pointer_y = 10;
-            desktop_.active_window = game_;
-        }
-    };
-    desktop_.journal.clear();
-    EXPECT_EQ(run_.press_key("f"), KeySend::SENT);
-    const auto inputs = desktop_.inputs();
-    ASSERT_GE(inputs.size(), 2u);
-    EXPECT_EQ(inputs.back(), "key f");
-    const auto move = std::find(inputs.begin(), inputs.end(), "move 145,890");
-    ASSERT_NE(move, inputs.end()) << "the pointer goes back to where the run left it";
-    EXPECT_LT(move - inputs.begin(), long(inputs.size()) - 1);
-    EXPECT_EQ(desktop_.count("key f"), 1);
-}
-
-TEST_F(RunContextTest, KeySendsTellWhatBecameOfTheKey) {
-    // Stopped while the game is in the background: nothing goes out.
-    desktop_.active_window = other_;
-    desktop_.on_wait = [&] { run_.request_stop(); };
-    EXPECT_EQ(run_.press_key("f"), KeySend::NOT_SENT);
-    EXPECT_EQ(desktop_.count("key f"), 0);
-
-    // The focus moved while the key went out: the caller must look again.
-    run_.arm();
-    run_.begin();
-    desktop_.on_wait = nullptr;
-    desktop_.active_window = game_;
-    desktop_.on_key = [&](const std::string&) { desktop_.active_window = other_; };
-    EXPECT_EQ(run_.press_key("2"), KeySend::FOCUS_MOVED);
-
-    // The game window closed: the run fails instead of waiting for ever.
-    desktop_.on_key = nullptr;
-    desktop_.handles.clear();
-    EXPECT_EQ(run_.press_key("right"), KeySend::NOT_SENT);
-    EXPECT_TRUE(run_.has_failed());
-    EXPECT_EQ(run_.outcome().reason, "游戏窗口已关闭");
 }
 
 }  // namespace

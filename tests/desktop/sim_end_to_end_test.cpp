@@ -13,7 +13,6 @@
 #include <sstream>
 #include <thread>
 
-#include "core/automation/automation_controller.h"
 #include "core/automation/failed_check_picture.h"
 #include "core/automation/repository_filter.h"
 #include "core/ocr_engine/ocr_engine.h"
@@ -85,6 +84,12 @@ class SimRun {
 
     const std::string& error() const { return error_; }
     RunContext& context() { return run_.context(); }
+    // Opened on first use.
+    GameSession& game() {
+        if (!run_.session().is_open())
+            run_.session().open();
+        return run_.session();
+    }
     const test::XWindowInfo& window() const { return *window_; }
     XvfbSession& session() { return session_; }
 
@@ -149,37 +154,49 @@ Json ritual_scenario() {
               relic("deepnight", "Light", 7000300), relic("deepnight", "E", 7000502)}}};
 }
 
-TEST(SimEndToEnd, FindsTheWindowAndCapturesWhatTheSimulatorDrew) {
-    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
-        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        SimRun run(w, h, ritual_scenario());
+// The game draws a 16:9 picture, centred with black bars in a client area of
+// another shape; the frame is that picture, scaled uniformly.
+TEST(SimEndToEnd, FindsTheWindowAndCapturesTheGamesPictureInIt) {
+    struct Case {
+        int w, h;
+        int left, top, picture_w, picture_h;
+    };
+    for (const Case& c : {Case{1280, 720, 0, 0, 1280, 720}, Case{1920, 1080, 0, 0, 1920, 1080},
+                          Case{2560, 1080, 320, 0, 1920, 1080}, Case{1920, 1200, 0, 60, 1920, 1080},
+                          Case{1280, 800, 0, 40, 1280, 720}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        SimRun run(c.w, c.h, ritual_scenario());
         ASSERT_EQ(run.error(), "");
         run.retitle("Elden Ring Nightreign");
-        GameWindowCapture filter(run.context());
-        ASSERT_TRUE(filter.game_window());
-        EXPECT_EQ(filter.game_window()->title, "Elden Ring Nightreign");
-        EXPECT_DOUBLE_EQ(filter.scale_x(), w / 1920.0);
-        EXPECT_DOUBLE_EQ(filter.scale_y(), h / 1080.0);
+        GameSession& game = run.game();
+        ASSERT_TRUE(game.window());
+        EXPECT_EQ(game.window()->title, "Elden Ring Nightreign");
+        EXPECT_DOUBLE_EQ(game.scale().x, c.picture_w / 1920.0);
+        EXPECT_DOUBLE_EQ(game.scale().y, c.picture_h / 1080.0);
 
-        const auto frame = filter._capture_game_window();
+        const auto frame = game.look();
         ASSERT_TRUE(frame);
-        ASSERT_EQ(frame->pixels.size(), cv::Size(w, h));
-        // The harness grabs the screen its own way; the client area must match.
+        ASSERT_EQ(frame->pixels.size(), cv::Size(c.picture_w, c.picture_h));
+        // The harness grabs the screen its own way; the picture must match.
         const QImage screen = run.session().grab().convertToFormat(QImage::Format_RGB888);
-        const QImage client = screen.copy(run.window().x, run.window().y, w, h);
-        const cv::Mat rgb(h, w, CV_8UC3, const_cast<uchar*>(client.constBits()),
+        const QImage client = screen.copy(run.window().x, run.window().y, c.w, c.h);
+        const cv::Mat rgb(c.h, c.w, CV_8UC3, const_cast<uchar*>(client.constBits()),
                           client.bytesPerLine());
         cv::Mat expected;
         cv::cvtColor(rgb, expected, cv::COLOR_RGB2BGR);
-        EXPECT_EQ(cv::norm(frame->pixels, expected, cv::NORM_INF), 0.0);
+        const cv::Rect picture(c.left, c.top, c.picture_w, c.picture_h);
+        EXPECT_EQ(cv::norm(frame->pixels, expected(picture), cv::NORM_INF), 0.0);
         EXPECT_GT(cv::norm(frame->pixels, cv::NORM_INF), 0.0) << "the frame is not blank";
+        cv::Mat bars = expected.clone();
+        bars(picture).setTo(cv::Scalar::all(0));
+        EXPECT_EQ(cv::norm(bars, cv::NORM_INF), 0.0) << "the bars are black";
     }
 }
 
 TEST(SimEndToEnd, AppliesTheFilterInBothModesFromAnotherTabThroughTheSortDialog) {
     SimRun run(1920, 1080, ritual_scenario());
     ASSERT_EQ(run.error(), "");
-    RepositoryFilter filter(run.context(), ocr_reader());
+    RepositoryFilter filter(run.game(), run.context(), ocr_reader());
 
     EXPECT_TRUE(filter.apply_filter("normal"));
     Json state = run.state();
@@ -199,7 +216,7 @@ TEST(SimEndToEnd, RitualAndSellChecksFailOnTheMerchantScreen) {
     scenario["start_screen"] = "merchant";
     SimRun run(1920, 1080, scenario);
     ASSERT_EQ(run.error(), "");
-    RepositoryFilter filter(run.context(), ocr_reader());
+    RepositoryFilter filter(run.game(), run.context(), ocr_reader());
     EXPECT_FALSE(filter.verify_ritual_interface());
     EXPECT_FALSE(filter.verify_sell_interface());
     EXPECT_FALSE(filter.apply_filter("normal"));
@@ -221,13 +238,14 @@ TEST(SimEndToEnd, DetectorTellsEveryStateAtSeveralSizes) {
         scenario["filter"] = {{"normal", true}, {"deepnight", false}};
         SimRun run(w, h, scenario);
         ASSERT_EQ(run.error(), "");
-        RepositoryFilter filter(run.context(), ScreenTextReader());
+        RepositoryFilter filter(run.game(), run.context(), ScreenTextReader());
         filter.move_to_first_relic();
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            const auto frame = filter.capture()._capture_game_window();
+            const auto frame = run.game().look();
             ASSERT_TRUE(frame);
             EXPECT_EQ(detector.detect_state(frame->pixels), expected[i]) << "relic " << i + 1;
-            AutomationController(run.context()).press_key("right", 0.25);
+            run.game().press_key("right");
+            run.context().wait(0.25);
         }
     }
 }

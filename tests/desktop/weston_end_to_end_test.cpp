@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
 
-#include "core/automation/game_window_capture.h"
 #include "core/relic_detector/relic_detector.h"
+#include "core/run/game_session.h"
 #include "platform/desktop.h"
 #include "support/game_sim_session.h"
 #include "support/game_text.h"
@@ -89,11 +89,12 @@ TEST_F(WestonEndToEnd, FindsCapturesAndTellsEveryRelicStateAtTwoSizes) {
             double scale_x = 0;
             double scale_y = 0;
             {
-                GameWindowCapture capture(run.context());
-                window = capture.game_window();
-                scale_x = capture.scale_x();
-                scale_y = capture.scale_y();
-                frame = capture._capture_game_window();
+                GameSession session(run.context());
+                session.open();
+                window = session.window();
+                scale_x = session.scale().x;
+                scale_y = session.scale().y;
+                frame = session.look();
             }
             const std::string console = ::testing::internal::GetCapturedStdout();
             ASSERT_TRUE(window) << console;

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "core/automation/game_window_capture.h"
+#include "core/run/game_session.h"
 #include "support/test_run.h"
 #include "x_server.h"
 
@@ -117,10 +117,10 @@ TEST_F(X11DesktopTest, ListsTopmostFirstAndTheGameBeatsADecoyMappedBeforeIt) {
     EXPECT_EQ(desktop.find_window("ELDEN RING NIGHTREIGN"), game.id()) << "the topmost of equals";
     {
         test::TestRun run(desktop);
-        GameWindowCapture capture(run.context());
-        ASSERT_TRUE(capture.game_window());
-        EXPECT_EQ(capture.game_window()->handle, game.id());
-        EXPECT_DOUBLE_EQ(capture.scale_x(), 640.0 / 1920);
+        GameSession session(run.context());
+        ASSERT_TRUE(session.open());
+        EXPECT_EQ(session.window()->handle, game.id());
+        EXPECT_DOUBLE_EQ(session.scale().x, 640.0 / 1920);
     }
 
     // Without a stacking list the client list's order is all there is.

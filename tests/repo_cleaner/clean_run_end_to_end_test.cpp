@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "core/utils/json_file.h"
 #include "support/game_sim_session.h"
@@ -58,6 +59,43 @@ TEST(CleanRunEndToEnd, SellNormalSellsExactlyTheUnqualifiedFreeRelics) {
     EXPECT_EQ(recorded, (std::vector<int>{2, 5, 10})) << "the sold relics, by their run numbers";
     EXPECT_TRUE(out.contains("[INFO] 执行售出操作 (3个遗物)..."));
     EXPECT_TRUE(out.contains("[SUCCESS] 已达到最大检测数量: 10"));
+}
+
+// The game letterboxes its 16:9 picture in a window of another shape; the
+// run reads the picture, not the bars, and sells the same relics.
+TEST(CleanRunEndToEnd, WindowsOfOtherShapesSellTheSameRelics) {
+    for (const auto& [w, h] :
+         {std::pair{2560, 1080}, std::pair{1920, 1200}, std::pair{1280, 800}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        CleanRun run(w, h, test::known_repository(), PRESETS);
+        ASSERT_EQ(run.error(), "");
+        const RunOutput out = run.run({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
+        ASSERT_EQ(out.exit_code, 0) << out.text;
+        EXPECT_EQ(ids_of(run.sim().journal(), "sold"), (std::set<int>{2, 5, 10})) << out.text;
+        EXPECT_EQ(out.result["stats"], test::known_sell_stats());
+    }
+}
+
+// The player resizes the window as a key goes out: the new size shows before
+// the key's effect, which a slow game shows only a quarter second later. Read against
+// the relic before, the run would fall one relic behind and sell the wrong
+// ones.
+TEST(CleanRunEndToEnd, AWindowResizedMidRunIsNotReadOneRelicBehind) {
+    for (const auto& [press, w, h] : {std::tuple{2, 1280, 720}, std::tuple{4, 800, 450}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Json scenario = test::known_repository();
+        scenario["resize"] = {{"key", "right"}, {"press", press}, {"size", {w, h}}};
+        scenario["input_latency_ms"] = 250;
+        CleanRun run(1920, 1080, scenario, PRESETS);
+        ASSERT_EQ(run.error(), "");
+        const RunOutput out = run.run({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
+        ASSERT_EQ(out.exit_code, 0) << out.text;
+        const Json journal = run.sim().journal();
+        ASSERT_EQ(GameSimSession::count(journal, "resize"), 1) << out.text;
+        EXPECT_EQ(ids_of(journal, "sold"), (std::set<int>{2, 5, 10})) << out.text;
+        EXPECT_EQ(out.result["stats"], test::known_sell_stats()) << out.text;
+        EXPECT_TRUE(out.contains("重新读取当前遗物")) << out.text;
+    }
 }
 
 // The last normal relic is one to sell. "f" marks it and selects nothing

@@ -368,6 +368,7 @@ TEST_F(ShopRun, SaveLoadWithoutATargetRunsOnTheStopCurrency) {
 
 TEST_F(ShopRun, AnUnreadableCurrencyLeavesOnePictureARun) {
     shop_->corner_reads = {"暗痕", "暗痕", "暗痕"};
+    ASSERT_TRUE(shop_->session().open());
     shop_->run().set_log_callback(
         [this](const std::string& message, const std::string& level) {
             log_.push_back("[" + level + "] " + message);

@@ -16,7 +16,8 @@ TesseraRunSession::TesseraRunSession(int width, int height, Json scenario, const
     run_ = make_installed_layout(root, TESSERA_RUN_PATH);
     std::ofstream(root / "data" / "presets.json") << preset_file.dump(2);
     scenario["client_size"] = {width, height};
-    scenario["input_latency_ms"] = 30;
+    if (!scenario.contains("input_latency_ms"))
+        scenario["input_latency_ms"] = 30;
     if (!sim_.start(scenario.dump()))
         error_ = sim_.error();
 }

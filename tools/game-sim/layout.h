@@ -5,6 +5,7 @@
 #include <QSize>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 // The screen positions the bot reads and clicks, in the 1920 x 1080 reference
 // layout. This is the simulator's own copy: the bot keeps another, so a wrong
@@ -62,7 +63,22 @@ inline constexpr std::array<std::array<int, 2>, 6> SHOP_LINE_ROI_COORDS{
 // Title screen and world: a version text here on the title, a number in game.
 inline constexpr RefRegion GAME_DETECT_REGION{1780, 1000, 1870, 1025};
 
-// Per-axis scaling to the client area, truncating toward zero like the bot.
+// Where the game draws in a client area: all of it when it is 16:9 give or
+// take a pixel, else the largest centred 16:9 rectangle, black around it.
+inline QRect picture_rect(QSize client) {
+    const long long w = client.width();
+    const long long h = client.height();
+    if (std::llabs(9 * w - 16 * h) <= 32)
+        return QRect(QPoint(0, 0), client);
+    if (9 * w > 16 * h) {
+        const int width = int((16 * h + 4) / 9);
+        return QRect(int((w - width) / 2), 0, width, int(h));
+    }
+    const int height = int((9 * w + 8) / 16);
+    return QRect(0, int((h - height) / 2), int(w), height);
+}
+
+// Per-axis scaling to the game's picture, truncating toward zero like the bot.
 class Scaler {
   public:
     explicit Scaler(QSize client)

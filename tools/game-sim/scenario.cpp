@@ -18,7 +18,7 @@ const std::set<std::string> SCENARIO_KEYS = {
     "client_size",  "start_screen", "font",          "input_latency_ms",    "loading_ms",
     "currency",     "relic_price",  "sale_refund",   "sell_tab_presses",    "sort_dialog_first",
     "filter",       "relics",       "shop_stock",    "shop_scroll_presses", "save_file",
-    "game_version", "icon_cup",     "icon_bookmark", "template_relic"};
+    "game_version", "icon_cup",     "icon_bookmark", "template_relic",      "resize"};
 
 constexpr const char* EFFECTS_FILE = "relic_effects.tsv";
 
@@ -99,14 +99,35 @@ bool read_stock(const Json& value, const std::string& where, EffectTexts& effect
     return true;
 }
 
-bool read_client_size(const Json& v, QSize& out, std::string& error) {
+bool read_client_size(const Json& v, QSize& out, std::string& error,
+                      const std::string& key = "client_size") {
     if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer() ||
         v[0].get<int>() < 320 || v[1].get<int>() < 180 || v[0].get<int>() > 7680 ||
         v[1].get<int>() > 4320) {
-        error = "client_size 必须是 [宽, 高]，宽 320 到 7680，高 180 到 4320";
+        error = key + " 必须是 [宽, 高]，宽 320 到 7680，高 180 到 4320";
         return false;
     }
     out = QSize(v[0].get<int>(), v[1].get<int>());
+    return true;
+}
+
+bool read_resize(const Json& v, std::optional<ScenarioResize>& out, std::string& error) {
+    if (!v.is_object()) {
+        error = "resize 必须是对象";
+        return false;
+    }
+    if (!(error = unknown_key(v, {"key", "press", "size"}, "resize")).empty())
+        return false;
+    ScenarioResize resize;
+    if (!v.contains("key") || !v.contains("size")) {
+        error = "resize 必须有 key 和 size";
+        return false;
+    }
+    if (!read_string(v, "key", resize.key, error) ||
+        !read_int(v, "press", 1, 100000, resize.press, error) ||
+        !read_client_size(v["size"], resize.size, error, "resize.size"))
+        return false;
+    out = resize;
     return true;
 }
 
@@ -304,6 +325,8 @@ ScenarioResult parse_scenario(const std::string& text, const std::string& base_d
 
     if (root.contains("client_size") &&
         !read_client_size(root["client_size"], s.client_size, error))
+        return result;
+    if (root.contains("resize") && !read_resize(root["resize"], s.resize, error))
         return result;
     if (!read_string(root, "start_screen", s.start_screen, error))
         return result;

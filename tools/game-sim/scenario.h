@@ -2,6 +2,7 @@
 
 #include <QSize>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@ struct PictureFiles {
     std::string cup;          // scenario key icon_cup
     std::string bookmark;     // icon_bookmark
     std::string relic_goods;  // template_relic
+};
+
+// The player resizing the window mid-run: on the `press`-th arrival of `key`.
+struct ScenarioResize {
+    std::string key;
+    int press = 1;
+    QSize size;
 };
 
 // Everything a run of the simulator starts from. The file format is described
@@ -43,6 +51,7 @@ struct Scenario {
     std::string save_file;        // absolute; empty: no save file
     std::string game_version = "1.02";
     PictureFiles pictures;
+    std::optional<ScenarioResize> resize;
 };
 
 struct ScenarioResult {

@@ -19,7 +19,8 @@ SimWindow::SimWindow(const Scenario& scenario, const Assets& assets,
               });
           },
           [this](Json event) { journal_.record(std::move(event)); }),
-      latency_ms_(scenario.input_latency_ms) {
+      latency_ms_(scenario.input_latency_ms),
+      resize_(scenario.resize) {
     setWindowTitle("tessera-game-sim");  // the game's title once the first frame is up
     setFixedSize(scenario.client_size);
     setMouseTracking(true);
@@ -68,7 +69,12 @@ std::string SimWindow::key_name(int qt_key, const QString& text) {
 void SimWindow::paintEvent(QPaintEvent*) {
     {
         QPainter painter(this);
-        FramePainter(painter, size(), assets_).paint(game_);
+        const QRect picture = picture_rect(size());
+        if (picture.size() != size())
+            painter.fillRect(rect(), Qt::black);
+        painter.translate(picture.topLeft());
+        painter.setClipRect(QRect(QPoint(0, 0), picture.size()));
+        FramePainter(painter, picture.size(), assets_).paint(game_);
     }
     if (!titled_) {
         // Whoever finds the window by its title then finds a drawn one: the
@@ -86,11 +92,20 @@ void SimWindow::keyPressEvent(QKeyEvent* event) {
     journal_.flush();
     if (name.empty())
         return;
+    // The player resizes the window as the key arrives: the new size shows
+    // at once, what the key does only after the input lag.
+    if (resize_ && name == resize_->key && ++resize_presses_ == resize_->press) {
+        setFixedSize(resize_->size);
+        journal_.record(
+            {{"type", "resize"}, {"client_size", {resize_->size.width(), resize_->size.height()}}});
+        journal_.flush();
+    }
     defer([this, name] { game_.key(name); });
 }
 
 void SimWindow::mouseMoveEvent(QMouseEvent* event) {
-    const QPointF ref = Scaler(size()).to_ref(event->position());
+    const QRect picture = picture_rect(size());
+    const QPointF ref = Scaler(picture.size()).to_ref(event->position() - picture.topLeft());
     defer([this, ref] { game_.pointer(ref); });
 }
 
@@ -98,7 +113,8 @@ void SimWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     const QPointF client = event->position();
-    const QPointF ref = Scaler(size()).to_ref(client);
+    const QRect picture = picture_rect(size());
+    const QPointF ref = Scaler(picture.size()).to_ref(client - picture.topLeft());
     journal_.record({{"type", "click"},
                      {"x", int(client.x())},
                      {"y", int(client.y())},

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include "game.h"
 #include "journal.h"
@@ -41,6 +42,8 @@ class SimWindow : public QWidget {
     Journal journal_;
     Game game_;
     int latency_ms_;
+    std::optional<ScenarioResize> resize_;
+    int resize_presses_ = 0;
     struct Pending {
         qint64 due;
         std::function<void()> action;

@@ -1,6 +1,7 @@
 #include "core/automation/frame.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <opencv2/imgproc.hpp>
 
 #include "core/automation/screen_layout.h"
@@ -10,6 +11,20 @@ namespace tessera {
 ReferenceScale ReferenceScale::for_client(int width, int height) {
     return {static_cast<double>(width) / layout::BASE_WIDTH,
             static_cast<double>(height) / layout::BASE_HEIGHT};
+}
+
+platform::ScreenRect game_picture(int width, int height) {
+    const long long wide = 9LL * width;
+    const long long tall = 16LL * height;
+    // 1366 x 768 and its like are 16:9 screens with a rounded width.
+    if (std::llabs(wide - tall) <= 16LL * 2)
+        return {0, 0, width, height};
+    if (wide > tall) {
+        const int picture_width = static_cast<int>((tall + 4) / 9);
+        return {(width - picture_width) / 2, 0, picture_width, height};
+    }
+    const int picture_height = static_cast<int>((wide + 8) / 16);
+    return {0, (height - picture_height) / 2, width, picture_height};
 }
 
 cv::Mat Frame::region(const Region& reference) const {

@@ -22,11 +22,17 @@ struct ReferenceScale {
     friend bool operator==(const ReferenceScale&, const ReferenceScale&) = default;
 };
 
+// Where the game draws its picture in a client area of `width` x `height`:
+// the whole area when its shape is 16:9 (within a pixel or so), else the
+// largest 16:9 rectangle centred in it, with black bars beside or above and
+// below, as the game letterboxes a 21:9 or 16:10 window.
+platform::ScreenRect game_picture(int width, int height);
+
 // One capture of the game window's client area, with the scale it was taken
 // at: whatever is read from it is read at the size it really had, however
 // the window changes afterwards.
 struct Frame {
-    cv::Mat pixels;  // 8-bit BGR, the client area's size
+    cv::Mat pixels;  // 8-bit BGR, the game's picture (game_picture) of the client area
     ReferenceScale scale;
     std::chrono::steady_clock::time_point taken;
 

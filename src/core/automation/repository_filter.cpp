@@ -4,11 +4,11 @@
 
 namespace tessera {
 
-RepositoryFilter::RepositoryFilter(RunContext& run, OCREngine* ocr_engine)
-    : RepositoryFilter(run, ocr_text_reader(ocr_engine)) {}
+RepositoryFilter::RepositoryFilter(GameSession& session, RunContext& run, OCREngine* ocr_engine)
+    : RepositoryFilter(session, run, ocr_text_reader(ocr_engine)) {}
 
-RepositoryFilter::RepositoryFilter(RunContext& run, ScreenTextReader reader)
-    : run_(run), capture_(run), reader_(std::move(reader)), controller_(run) {
+RepositoryFilter::RepositoryFilter(GameSession& session, RunContext& run, ScreenTextReader reader)
+    : run_(run), session_(session), reader_(std::move(reader)) {
     prepare_debug_dir(DEBUG_DIR);
 }
 

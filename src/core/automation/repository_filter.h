@@ -4,9 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "core/automation/automation_controller.h"
-#include "core/automation/game_window_capture.h"
 #include "core/automation/screen_checks.h"
+#include "core/run/game_session.h"
 
 namespace tessera {
 
@@ -14,8 +13,8 @@ class OCREngine;
 
 // The repository screen operations: it walks the relic ritual screen to the
 // sell tab, sets the relic filter and reads the relic count, each step on a
-// frame of its own from the game window capturer it owns. A stop of the run
-// ends a filter pass between steps.
+// look of its own at the run's game session. A stop of the run ends a filter
+// pass between steps.
 class RepositoryFilter {
   public:
     static constexpr Region RITUAL_REGION = layout::RITUAL_REGION;
@@ -29,18 +28,14 @@ class RepositoryFilter {
 
     // Screen checks read through the engine's raw recognition. Without an
     // engine (null) they fail with their console line.
-    RepositoryFilter(RunContext& run, OCREngine* ocr_engine);
+    RepositoryFilter(GameSession& session, RunContext& run, OCREngine* ocr_engine);
     // Any other reader, for tests and tools.
-    RepositoryFilter(RunContext& run, ScreenTextReader reader);
-
-    GameWindowCapture& capture() { return capture_; }
-    const GameWindowCapture& capture() const { return capture_; }
+    RepositoryFilter(GameSession& session, RunContext& run, ScreenTextReader reader);
 
     void _save_debug_image(const cv::Mat& image, const std::string& name);
 
     bool verify_ritual_interface();
     bool verify_sell_interface();
-    bool navigate_to_sell_interface(int max_attempts = 10);
     bool enter_filter_interface();
     bool verify_filter_interface(int max_retry = 2);
     bool reset_filter();
@@ -69,11 +64,12 @@ class RepositoryFilter {
     bool _failed_check(const Look& look, const char* check_id, const char* check);
     bool _read_checkbox(const cv::Mat& image, const CheckboxReading& reading,
                         const std::string& debug_name);
+    // A key, then `seconds` for the game to answer it.
+    void _press(const std::string& key, double seconds);
 
     RunContext& run_;
-    GameWindowCapture capture_;
+    GameSession& session_;
     ScreenTextReader reader_;
-    AutomationController controller_;
 };
 
 }  // namespace tessera

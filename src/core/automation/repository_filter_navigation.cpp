@@ -14,7 +14,7 @@ namespace tessera {
 template <typename Check>
 RepositoryFilter::Look RepositoryFilter::_look(Check check, const Region& region,
                                                const std::string& debug_name) {
-    Look look{capture_._capture_game_window(), {region, black_image(), std::nullopt, false}};
+    Look look{session_.look(), {region, black_image(), std::nullopt, false}};
     if (look.frame)
         look.reading = check(*look.frame, reader_);
     _save_debug_image(look.reading.image, debug_name);
@@ -55,20 +55,16 @@ RepositoryFilter::Look RepositoryFilter::_navigate_to_sell(int max_attempts) {
         look = _look_for_sell_tab();
         if (look.reading.passed)
             return look;
-        controller_.press_key("f2", 0.5);
+        _press("f2", 0.5);
         // The tab slides in; reading it at once would see the old one.
-        controller_.sleep(0.3);
+        run_.wait(0.3);
     }
     return look;
 }
 
-bool RepositoryFilter::navigate_to_sell_interface(int max_attempts) {
-    return _navigate_to_sell(max_attempts).reading.passed;
-}
-
 bool RepositoryFilter::enter_filter_interface() {
-    controller_.press_key("4", 0.3);
-    controller_.sleep(0.5);
+    _press("4", 0.3);
+    run_.wait(0.5);
     return true;
 }
 
@@ -90,8 +86,8 @@ RepositoryFilter::Look RepositoryFilter::_look_for_filter_dialog(int max_retry) 
         // "4" may have opened the sort dialog; "f1" switches to the filter.
         console_line("[警告] 未检测到筛选界面，按F1切换 (尝试 " + std::to_string(attempt) + "/" +
                      std::to_string(max_retry) + ")");
-        controller_.press_key("f1", 0.3);
-        controller_.sleep(0.5);
+        _press("f1", 0.3);
+        run_.wait(0.5);
     }
     console_line("[错误] 无法进入筛选界面");
     return look;
@@ -102,7 +98,7 @@ bool RepositoryFilter::verify_filter_interface(int max_retry) {
 }
 
 bool RepositoryFilter::reset_filter() {
-    controller_.press_key("1", 0.3);
+    _press("1", 0.3);
     return true;
 }
 
@@ -123,7 +119,7 @@ bool RepositoryFilter::_read_checkbox(const cv::Mat& image, const CheckboxReadin
 }
 
 std::pair<bool, bool> RepositoryFilter::detect_checkbox_state() {
-    const auto frame = capture_._capture_game_window();
+    const auto frame = session_.look();
     // A failed look reads as two black boxes: nothing ticked.
     const FilterCheckboxes boxes =
         frame ? read_filter_checkboxes(*frame)
@@ -138,17 +134,16 @@ std::pair<bool, bool> RepositoryFilter::detect_checkbox_state() {
 }
 
 void RepositoryFilter::click_checkbox(bool is_normal) {
-    const Region r = capture_._scale_region(is_normal ? NORMAL_CHECKBOX : DEEPNIGHT_CHECKBOX);
-    Point point{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2};
-    if (const auto screen = capture_.client_to_screen(point, true)) {
-        point = {screen->x, screen->y};
+    const Region& box = is_normal ? NORMAL_CHECKBOX : DEEPNIGHT_CHECKBOX;
+    const Point centre{(box.x1 + box.x2) / 2, (box.y1 + box.y2) / 2};
+    if (const auto screen = session_.to_screen(centre)) {
+        console_line(std::string("[调试] 点击 ") + (is_normal ? "遗物" : "深层的遗物") +
+                     " 勾选框: 屏幕坐标=(" + std::to_string(screen->x) + ", " +
+                     std::to_string(screen->y) + ")");
     }
-    console_line(std::string("[调试] 点击 ") + (is_normal ? "遗物" : "深层的遗物") +
-                 " 勾选框: 屏幕坐标=(" + std::to_string(point.x) + ", " + std::to_string(point.y) +
-                 ")");
-    controller_.click(point.x, point.y);
+    session_.click(centre);
     // The box redraws after the click; the next read must see the new state.
-    controller_.sleep(0.5);
+    run_.wait(0.5);
 }
 
 bool RepositoryFilter::adjust_filter_mode(const std::string& mode) {
@@ -177,22 +172,20 @@ bool RepositoryFilter::adjust_filter_mode(const std::string& mode) {
 }
 
 void RepositoryFilter::exit_filter_interface() {
-    controller_.press_key("q", 0.3);
-    controller_.sleep(0.3);
+    _press("q", 0.3);
+    run_.wait(0.3);
 }
 
 void RepositoryFilter::move_to_first_relic() {
-    const auto screen = capture_.to_screen(FIRST_RELIC_POS);
+    const auto screen = session_.to_screen(FIRST_RELIC_POS);
     if (!screen) {
         console_line("[错误] 无法获取游戏窗口位置");
         return;
     }
-    const int x = screen->x;
-    const int y = screen->y;
-    console_line("[信息] 移动光标到第一个遗物位置: 屏幕坐标=(" + std::to_string(x) + ", " +
-                 std::to_string(y) + ")");
-    controller_.move_mouse(x, y);
-    controller_.sleep(0.3);
+    console_line("[信息] 移动光标到第一个遗物位置: 屏幕坐标=(" + std::to_string(screen->x) + ", " +
+                 std::to_string(screen->y) + ")");
+    session_.move_pointer(FIRST_RELIC_POS);
+    run_.wait(0.3);
 }
 
 // A check that fails leaves a picture of what it read; one cut short by a
@@ -209,7 +202,9 @@ bool RepositoryFilter::apply_filter(const std::string& mode) {
     // A stop ends the pass between steps: its waits are cut short, and keys
     // sent without them would reach screens the game has not shown yet.
     const auto going = [this] { return run_.is_running(); };
-    capture_.refresh_window_info();
+    // A run opens its session as it starts; a filter pass of its own opens it here.
+    if (!session_.is_open() && !session_.open())
+        return false;
     if (!reader_)
         console_line("[警告] OCR引擎未初始化，无法验证界面");
     const Look ritual = reader_ ? _look_for_ritual() : Look{};
@@ -240,6 +235,11 @@ bool RepositoryFilter::apply_filter(const std::string& mode) {
         return false;
     move_to_first_relic();
     return going();
+}
+
+void RepositoryFilter::_press(const std::string& key, double seconds) {
+    session_.press_key(key);
+    run_.wait(seconds);
 }
 
 int RepositoryFilter::detect_relic_count() {

@@ -2,7 +2,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "core/automation/game_window_capture.h"
+#include "core/run/game_session.h"
 #include "core/run/run_context.h"
 
 namespace tessera {
@@ -40,9 +40,8 @@ bool differs(const std::vector<cv::Mat>& a, const std::vector<cv::Mat>& b) {
 
 }  // namespace
 
-SettledCapture::SettledCapture(GameWindowCapture& capture, RunContext& run,
-                               std::vector<Region> watched)
-    : capture_(capture), run_(run), watched_(std::move(watched)) {}
+SettledCapture::SettledCapture(GameSession& session, RunContext& run, std::vector<Region> watched)
+    : session_(session), run_(run), watched_(std::move(watched)) {}
 
 SettledCapture::View SettledCapture::_view(const Frame& frame) const {
     View view;
@@ -52,17 +51,44 @@ SettledCapture::View SettledCapture::_view(const Frame& frame) const {
 }
 
 void SettledCapture::mark_before() {
-    if (const auto frame = capture_._capture_game_window())
+    if (const auto frame = session_.look()) {
         before_key_ = _view(*frame);
+        before_size_ = frame->pixels.size();
+    }
 }
 
 void SettledCapture::reset() {
     before_key_.clear();
+    before_size_ = {};
     key_pending_ = false;
 }
 
+// A stop is seen, but the look is finished (within the same bound): a
+// stopped run still counts what the screen shows it did.
+void SettledCapture::_step(SettledFrame& look) {
+    if (!look.stopped && !run_.wait(SETTLE_STEP))
+        look.stopped = true;
+    if (look.stopped)
+        run_.desktop().wait(SETTLE_STEP);
+}
+
+void SettledCapture::_hold_still(SettledFrame& look, View& view, int steps) {
+    int still_steps = 0;
+    for (double waited = 0.0; waited + 1e-9 < SETTLE_LIMIT && still_steps < steps;
+         waited += SETTLE_STEP) {
+        _step(look);
+        std::optional<Frame> next = session_.look();
+        if (!next)
+            return;
+        View next_view = _view(*next);
+        still_steps = differs(next_view, view) ? 0 : still_steps + 1;
+        look.frame = std::move(next);
+        view = std::move(next_view);
+    }
+}
+
 SettledFrame SettledCapture::capture() {
-    SettledFrame look{capture_._capture_game_window(), true, false};
+    SettledFrame look{session_.look(), true, false, false};
     if (!look.frame) {
         return look;
     }
@@ -71,33 +97,40 @@ SettledFrame SettledCapture::capture() {
         // The first area is the one a key is expected to change; the others
         // tell a key that changed only them (the same affixes on the next
         // relic, a favourite mark) from one that changed nothing.
-        bool primary = differs(view[0], before_key_[0]);
-        bool any = primary || differs(view, before_key_);
+        bool primary = false;
+        bool any = false;
         int still_steps = 0;
-        for (double waited = 0.0; waited + 1e-9 < SETTLE_LIMIT; waited += SETTLE_STEP) {
-            // A stop is seen, but the look is finished (within the same
-            // bound): a stopped run still counts what the screen shows it did.
-            if (!look.stopped && !run_.wait(SETTLE_STEP))
-                look.stopped = true;
-            if (look.stopped)
-                run_.desktop().wait(SETTLE_STEP);
-            std::optional<Frame> next = capture_._capture_game_window();
+        for (double waited = 0.0;; waited += SETTLE_STEP) {
+            if (look.frame->pixels.size() != before_size_) {
+                look.resized = true;
+                _hold_still(look, view, RESIZED_STILL_STEPS);
+                any = true;
+                break;
+            }
+            primary = primary || differs(view[0], before_key_[0]);
+            any = any || primary || differs(view, before_key_);
+            if (waited + 1e-9 >= SETTLE_LIMIT)
+                break;
+            _step(look);
+            std::optional<Frame> next = session_.look();
             if (!next)
                 break;
             View next_view = _view(*next);
-            const bool still = !differs(next_view, view);
+            const bool same_size = next->pixels.size() == look.frame->pixels.size();
+            const bool still = same_size && !differs(next_view, view);
             still_steps = still ? still_steps + 1 : 0;
             look.frame = std::move(next);
             view = std::move(next_view);
+            if (!same_size)
+                continue;  // seen as resized at the top
             if ((primary && still) || (any && still_steps >= STILL_STEPS_OTHERS_ONLY))
                 break;
-            primary = primary || differs(view[0], before_key_[0]);
-            any = any || primary || differs(view, before_key_);
         }
         look.moved = any;
     }
     key_pending_ = false;
     before_key_ = view;
+    before_size_ = look.frame->pixels.size();
     return look;
 }
 

@@ -8,7 +8,7 @@
 
 namespace tessera {
 
-class GameWindowCapture;
+class GameSession;
 class RunContext;
 
 // One look at the screen after the keys sent since the last look.
@@ -19,6 +19,10 @@ struct SettledFrame {
     // compare with.
     bool moved = true;
     bool stopped = false;  // a stop came while waiting for the screen to settle
+    // The game's picture changed size since the frame the keys acted on: the
+    // look is one the screen held still in for RESIZED_STILL_STEPS, and whether
+    // the key took effect cannot be told from the pixels.
+    bool resized = false;
 };
 
 // Frames that show what the last key press changed. A real game needs a
@@ -26,8 +30,10 @@ struct SettledFrame {
 // after a key, look until the first watched area has changed and then every
 // watched area has held still for one step (or, when only the others changed,
 // for a few steps), for at most SETTLE_LIMIT; the last frame is used either
-// way. Whether the screen changed at all tells a key that
-// took effect from one that did not: two relics with the same affixes still
+// way. A picture that changed size meanwhile (the player resized the window)
+// cannot be compared with the one before: the look then waits until the
+// screen has held still long enough for a key still on its way to show. Whether the screen changed
+// at all tells a key that took effect from one that did not: two relics with the same affixes still
 // differ in where the cursor stands.
 class SettledCapture {
   public:
@@ -36,8 +42,10 @@ class SettledCapture {
     // Looks a screen must hold still when only areas other than the first
     // changed, since the first one's change may still be on its way.
     static constexpr int STILL_STEPS_OTHERS_ONLY = 3;
+    // Looks a resized screen must hold still: longer than a game's input lag.
+    static constexpr int RESIZED_STILL_STEPS = 15;
 
-    SettledCapture(GameWindowCapture& capture, RunContext& run, std::vector<Region> watched);
+    SettledCapture(GameSession& session, RunContext& run, std::vector<Region> watched);
 
     // A key was sent: the next capture waits for the screen to show its effect.
     void key_sent() { key_pending_ = true; }
@@ -52,11 +60,16 @@ class SettledCapture {
   private:
     using View = std::vector<cv::Mat>;
     View _view(const Frame& frame) const;
+    // One settle step's wait.
+    void _step(SettledFrame& look);
+    // Looks until the screen has held still for `steps` looks (or the bound).
+    void _hold_still(SettledFrame& look, View& view, int steps);
 
-    GameWindowCapture& capture_;
+    GameSession& session_;
     RunContext& run_;
     std::vector<Region> watched_;
     View before_key_;  // of the frame the last key acted on
+    cv::Size before_size_;
     bool key_pending_ = false;
 };
 

@@ -1,7 +1,7 @@
 #include "core/calibration/icon_calibrator.h"
 
-#include "core/automation/game_window_capture.h"
 #include "core/relic_detector/relic_detector.h"
+#include "core/run/game_session.h"
 
 namespace tessera {
 
@@ -21,12 +21,11 @@ IconCut IconCalibrator::capture(CalibratedIcon icon, int countdown,
     }
     if (!run_.is_running())
         return {{}, "已取消截取"};
-    GameWindowCapture capture(run_);
-    // Without the game's window the capturer would fall back to the whole
-    // screen, which holds no icon worth keeping.
-    if (!capture.game_window())
+    GameSession session(run_);
+    // Only the game's own picture holds an icon worth keeping.
+    if (!session.open())
         return {{}, "未找到游戏窗口：请先启动游戏（窗口标题含 NIGHTREIGN）"};
-    const auto frame = capture._capture_game_window();
+    const auto frame = session.look();
     if (!frame)
         return {{}, "截取游戏画面失败：请确认游戏窗口没有最小化"};
     if (icon == CalibratedIcon::RELIC_GOODS)

@@ -60,8 +60,9 @@ RepoCleaner::RepoCleaner(PresetManager& preset_manager, OCREngine* ocr_engine,
       ocr_engine_(ocr_engine),
       relic_detector_(relic_detector),
       run_(desktop, ocr_engine, is_running),
-      repository_filter_(run_, ocr_engine),
-      settled_(repository_filter_.capture(), run_, {layout::AFFIX_AREA, layout::GRID_AREA}) {}
+      session_(run_),
+      repository_filter_(session_, run_, ocr_engine),
+      settled_(session_, run_, {layout::AFFIX_AREA, layout::GRID_AREA}) {}
 
 void RepoCleaner::set_ocr_engine(OCREngine* engine) {
     ocr_engine_ = engine;
@@ -75,14 +76,13 @@ void RepoCleaner::start_cleaning(const std::string& mode, const std::string& cle
     plan_ = std::move(plan);
     preview_.clear();
     run_.begin();
-    is_paused.store(false);
     pending_sell_count = 0;
     normal_stop = false;
     stats = CleaningStats();
     pending_sell_relics.clear();
     qualified_relics.clear();
     pending_mark_.reset();
-    judged_pixels_.release();
+    judged_frame_.reset();
     last_move_key_.clear();
     relooking_ = false;
     settled_.reset();
@@ -124,9 +124,9 @@ bool RepoCleaner::_prepare(RunOptions& options, int& limit) {
         run_.log(message, level);
     }
     run_.log("正在检测游戏窗口...");
-    // Found once per run; inputs and captures keep to this window.
-    repository_filter_.capture().refresh_window_info();
-    game_window = repository_filter_.capture().game_window();
+    // Found once per run; inputs and looks keep to this window.
+    session_.open();
+    game_window = session_.window();
     if (!game_window) {
         // Nothing else would be read or pressed: the run cannot start.
         run_.log("未找到游戏窗口", "ERROR");
@@ -182,10 +182,6 @@ bool RepoCleaner::_prepare(RunOptions& options, int& limit) {
 
 void RepoCleaner::_relic_loop(const RunOptions& options, int limit) {
     while (is_running.load()) {
-        if (is_paused.load()) {
-            run_.wait(RunContext::WAIT_STEP);
-            continue;
-        }
         const bool goes_on = _pass(options, limit);
         run_.report_progress(stats.total_detected, limit);
         if (!goes_on) {
@@ -194,7 +190,7 @@ void RepoCleaner::_relic_loop(const RunOptions& options, int limit) {
     }
     // A mark sent just before the loop ended still counts once the screen
     // shows it, so the closing block names every relic the game holds marked.
-    if (pending_mark_ && !repository_filter_.capture().window_lost()) {
+    if (pending_mark_ && !session_.window_lost()) {
         const SettledFrame look = settled_.capture();
         if (look.frame && look.moved) {
             _confirm_mark();
@@ -215,6 +211,9 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
     auto start = Clock::now();
     const SettledFrame look = settled_.capture();
     const double capture_time = seconds_since(start);
+    if (look.resized && look.frame) {
+        run_.log("画面大小改变后已等待画面稳定，重新读取当前遗物", "WARNING");
+    }
     if (look.frame && look.moved) {
         // On the last relic "f" marks it and selects nothing else: judged
         // again, it would be taken for a new relic and its mark toggled off.
@@ -245,7 +244,7 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
     const Frame& frame = *look.frame;
     start = Clock::now();
     const std::string state = relic_detector_.detect_state(frame.pixels);
-    judged_pixels_ = frame.pixels;  // shared, not copied
+    judged_frame_ = frame;  // its pixels shared, not copied
     const double detection_time = seconds_since(start);
     // A relic read again is still the same relic of the count.
     if (!relooking_) {
@@ -346,12 +345,12 @@ bool RepoCleaner::_check_look(const SettledFrame& look) {
     if (look.stopped) {
         return false;  // the screen may not show the next relic yet: nothing is judged
     }
-    if (repository_filter_.capture().window_lost()) {
+    if (session_.window_lost()) {
         run_.log("游戏窗口已关闭，停止清理", "ERROR");
         run_.fail("游戏窗口已关闭");
         return false;
     }
-    if (repository_filter_.capture().window_too_small()) {
+    if (session_.window_too_small()) {
         run_.log("游戏窗口过小，停止清理", "ERROR");
         run_.fail("游戏窗口过小");
         return false;
@@ -540,14 +539,22 @@ void RepoCleaner::_confirm_mark() {
 
 bool RepoCleaner::_cursor_stayed(const Frame& frame) const {
     // Looked for only after "f": most passes never need the cursor's place.
-    const std::optional<cv::Rect> before = relic_detector_.detect_cursor(judged_pixels_);
+    if (!judged_frame_)
+        return false;
+    const std::optional<cv::Rect> before = relic_detector_.detect_cursor(judged_frame_->pixels);
     const std::optional<cv::Rect> now = relic_detector_.detect_cursor(frame.pixels);
     if (!now || !before) {
         return false;
     }
-    // A neighbour lies a whole tile away; a quarter tile is the same place.
-    const int tolerance = std::max(1, before->width / 4);
-    return std::abs(now->x - before->x) <= tolerance && std::abs(now->y - before->y) <= tolerance;
+    // Compared in reference pixels: the window may have been resized between
+    // the two. A neighbour lies a whole tile away; a quarter tile is the same
+    // place.
+    const double tolerance = std::max(1.0, before->width / judged_frame_->scale.x / 4);
+    const auto apart = [](int a, double a_scale, int b, double b_scale) {
+        return std::abs(a / a_scale - b / b_scale);
+    };
+    return apart(now->x, frame.scale.x, before->x, judged_frame_->scale.x) <= tolerance &&
+           apart(now->y, frame.scale.y, before->y, judged_frame_->scale.y) <= tolerance;
 }
 
 void RepoCleaner::_finish_loop(const RunOptions& options) {
@@ -643,7 +650,7 @@ void RepoCleaner::_close() {
 }
 
 KeySend RepoCleaner::_press(const std::string& key) {
-    const KeySend sent = run_.press_key(key);
+    const KeySend sent = session_.press_key(key);
     if (sent != KeySend::NOT_SENT) {
         settled_.key_sent();
     }

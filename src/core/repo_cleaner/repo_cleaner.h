@@ -62,8 +62,6 @@ class RepoCleaner {
     // once is kept (start_cleaning arms it itself when this was not done).
     void arm() { run_.arm(); }
     void stop_cleaning() { run_.request_stop(); }
-    void pause_cleaning() { is_paused.store(true); }
-    void resume_cleaning() { is_paused.store(false); }
 
     // The page gives the engine once it is built; the filter keeps its own.
     void set_ocr_engine(OCREngine* engine);
@@ -80,7 +78,6 @@ class RepoCleaner {
     }
 
     std::atomic<bool> is_running{false};
-    std::atomic<bool> is_paused{false};
     Settings settings;
     std::optional<platform::WindowInfo> game_window;
     int pending_sell_count = 0;
@@ -141,6 +138,7 @@ class RepoCleaner {
     OCREngine* ocr_engine_;
     RelicDetector& relic_detector_;
     RunContext run_;
+    GameSession session_;
     RepositoryFilter repository_filter_;
     // Watches the selected relic's affix text, which changes with the
     // selection, and holds the detector's search window still as well.
@@ -152,7 +150,7 @@ class RepoCleaner {
     // shows that the game took the mark and moved on.
     std::optional<RelicRecord> pending_mark_;
     // The frame the relic judged last was read from.
-    cv::Mat judged_pixels_;
+    std::optional<Frame> judged_frame_;
     CleaningPlan plan_;  // of the run under way
     std::vector<PreviewEntry> preview_;
     std::string last_move_key_;  // "f" or "right": what the next look checks

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "core/run/run_outcome.h"
@@ -17,18 +16,11 @@ class OCREngine;
 // "ERROR" or "DEBUG").
 using LogCallback = std::function<void(const std::string& message, const std::string& level)>;
 
-// What became of one key press or click.
-enum class KeySend {
-    SENT,         // the game had the keyboard before and after
-    NOT_SENT,     // stopped while the game was in the background, or its window is gone
-    FOCUS_MOVED,  // sent, but the game lost the keyboard around it: it may have gone elsewhere
-};
-
 // What a run works with: the desktop, the OCR engine, where its log lines go,
-// its running flag and its outcome. Every wait and every input of a run goes
-// through it: waits are cut into steps of at most 0.1 s and end as soon as the
-// flag is cleared, and keys and clicks reach only the game window, and only
-// while it is the active one.
+// its running flag and its outcome. Every wait of a run goes through it:
+// waits are cut into steps of at most 0.1 s and end as soon as the flag is
+// cleared. The game itself, its looks and its inputs, is the game session's
+// (game_session.h).
 class RunContext {
   public:
     static constexpr double WAIT_STEP = 0.1;
@@ -74,29 +66,10 @@ class RunContext {
     // Sleeps `seconds`; false when the run was stopped before the end.
     bool wait(double seconds);
 
-    // The window inputs go to, found once per run (0 and empty: none).
-    void set_game_window(platform::WindowHandle handle, const std::string& title);
-    platform::WindowHandle game_window() const { return game_handle_; }
-
-    // A key press or a click, sent once the game window is active. While
-    // another window has the keyboard nothing is sent: the run waits (a stop
-    // ends the wait), saying so once when it pauses and once when it goes on,
-    // and puts the pointer back where the run left it before going on. A
-    // stopped run still sends while the game is active, so that a pass under
-    // way finishes whole. A game window that is gone fails the run.
-    KeySend press_key(const std::string& key);
-    KeySend left_click();
-    // Pointer moves go anywhere: they type nothing. The last one is restored
-    // after a pause, as the player may have moved the pointer meanwhile.
-    void move_pointer(int x, int y);
+    // Whether the run waits for the game window to come back to the front.
+    void report_pause(bool paused);
 
   private:
-    // True once the game window has the keyboard.
-    bool _await_game_focus();
-    template <typename Send>
-    KeySend _send(Send send);
-    void _report_pause(bool paused);
-
     platform::Desktop& desktop_;
     OCREngine* ocr_engine_;
     std::atomic<bool>& running_;
@@ -107,9 +80,6 @@ class RunContext {
     LogCallback log_;
     ProgressCallback progress_callback_;
     RunProgress progress_;
-    platform::WindowHandle game_handle_ = 0;
-    std::string game_title_;
-    std::optional<platform::ScreenPoint> pointer_;
 };
 
 }  // namespace tessera

@@ -24,10 +24,10 @@ ShopAutomation::ShopAutomation(PresetManager& preset_manager, OCREngine* ocr_eng
       preset_manager_(preset_manager),
       ocr_engine_(ocr_engine),
       run_(desktop, ocr_engine, is_running),
-      capture_(run_),
+      session_(run_),
       reader_([this](const cv::Mat& image) { return raw_text(_recognize_raw(image)); }),
       // The bought relic's affixes and title change with each relic shown.
-      settled_(capture_, run_, {layout::SHOP_AFFIX_AREA, layout::BOUGHT_RELIC_TITLE_REGION}) {
+      settled_(session_, run_, {layout::SHOP_AFFIX_AREA, layout::BOUGHT_RELIC_TITLE_REGION}) {
     _load_relic_template();
 }
 
@@ -49,27 +49,16 @@ void ShopAutomation::_use_relic_template() {
     _log(message, level);
 }
 
-Point ShopAutomation::_get_window_offset() {
-    const auto rect = capture_._get_client_rect_screen_coords();
-    return rect ? Point{rect->left, rect->top} : Point{0, 0};
-}
-
-platform::ScreenPoint ShopAutomation::_screen_point(const Point& reference) {
-    const Point scaled = capture_._scale_point(reference);
-    const Point offset = _get_window_offset();
-    return {offset.x + scaled.x, offset.y + scaled.y};
-}
-
 // No mouse button is used in the shop: the pointer picks, "f" presses.
-void ShopAutomation::_click_scaled_coord(const Point& reference) {
-    const platform::ScreenPoint point = _screen_point(reference);
-    run_.move_pointer(point.x, point.y);
+KeySend ShopAutomation::_pick(const Point& reference) {
+    if (!session_.move_pointer(reference))
+        return KeySend::NOT_SENT;
     run_.wait(0.1);
-    _press("f");
+    return _press("f");
 }
 
 KeySend ShopAutomation::_press(const std::string& key) {
-    const KeySend sent = run_.press_key(key);
+    const KeySend sent = session_.press_key(key);
     if (sent != KeySend::NOT_SENT)
         settled_.key_sent();
     return sent;
@@ -80,7 +69,7 @@ RawResult ShopAutomation::_recognize_raw(const cv::Mat& image) {
 }
 
 std::pair<std::optional<Frame>, ScreenReading> ShopAutomation::_look_for_merchant() {
-    std::optional<Frame> frame = capture_._capture_game_window();
+    std::optional<Frame> frame = session_.look();
     ScreenReading title = check_look(frame, read_merchant_title, MERCHANT_NAME_REGION, reader_);
     return {std::move(frame), std::move(title)};
 }
@@ -99,7 +88,7 @@ bool ShopAutomation::_enter_merchant_interface() {
     _press("m");
     if (!run_.wait(0.5))
         return false;
-    _click_scaled_coord(MERCHANT_MENU_COORD);
+    _pick(MERCHANT_MENU_COORD);
     // A stop is a stop, not a screen that failed to open.
     if (!run_.wait(1.0))
         return false;
@@ -114,7 +103,7 @@ bool ShopAutomation::_enter_merchant_interface() {
 }
 
 long long ShopAutomation::_detect_currency() {
-    const std::optional<Frame> frame = capture_._capture_game_window();
+    const std::optional<Frame> frame = session_.look();
     const ScreenReading currency = check_look(frame, read_currency, CURRENCY_REGION, reader_);
     if (!currency.passed) {
         _report_unread_currency(frame, currency);
@@ -148,7 +137,7 @@ bool ShopAutomation::_find_relic() {
             return false;
         if (_press("up") == KeySend::NOT_SENT || !run_.wait(0.2))
             return false;
-        frame = capture_._capture_game_window();
+        frame = session_.look();
         if (!frame)
             continue;
         const IconMatch match = match_relic_goods(*frame, relic_template_gray);
@@ -181,8 +170,8 @@ bool ShopAutomation::_execute_first_purchase(const std::string& mode, const std:
         return false;
     }
     settled_.mark_before();
-    const platform::ScreenPoint point = _screen_point(it->second);
-    run_.move_pointer(point.x, point.y);
+    if (!session_.move_pointer(it->second))
+        return false;
     run_.wait(0.1);
     return _buy_ten();
 }

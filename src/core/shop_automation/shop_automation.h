@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/automation/game_window_capture.h"
 #include "core/automation/screen_checks.h"
 #include "core/automation/settled_capture.h"
 #include "core/icons/calibrated_icons.h"
 #include "core/preset_manager/preset.h"
 #include "core/relic_records/relic_record.h"
+#include "core/run/game_session.h"
 #include "core/run/run_context.h"
 #include "core/run/run_outcome.h"
 #include "core/settings/settings.h"
@@ -68,8 +68,8 @@ struct ShopRunOptions {
 // the game and watch the run's own decisions.
 class ShopAutomation {
   public:
-    static constexpr int BASE_WIDTH = GameWindowCapture::BASE_WIDTH;
-    static constexpr int BASE_HEIGHT = GameWindowCapture::BASE_HEIGHT;
+    static constexpr int BASE_WIDTH = GameSession::BASE_WIDTH;
+    static constexpr int BASE_HEIGHT = GameSession::BASE_HEIGHT;
     static constexpr Region MERCHANT_NAME_REGION = layout::MERCHANT_NAME_REGION;
     static constexpr Point MERCHANT_MENU_COORD = layout::MERCHANT_MENU_COORD;
     static constexpr Region CURRENCY_REGION = layout::CURRENCY_REGION;
@@ -119,9 +119,6 @@ class ShopAutomation {
     LoadedPresets _load_presets(const std::string& mode) const;
 
     // Merchant screen operations.
-    Point _get_window_offset();
-    platform::ScreenPoint _screen_point(const Point& reference);
-    void _click_scaled_coord(const Point& reference);
     virtual bool _enter_merchant_interface();
     virtual long long _detect_currency();
     virtual bool _find_relic();
@@ -144,7 +141,7 @@ class ShopAutomation {
     // one, and logs which; a run does so at its start.
     void _use_relic_template();
     RunContext& run() { return run_; }
-    GameWindowCapture& capture() { return capture_; }
+    GameSession& session() { return session_; }
 
     std::atomic<bool> is_running{false};
     Settings settings;
@@ -158,6 +155,8 @@ class ShopAutomation {
         run_.log(message, level);
     }
     KeySend _press(const std::string& key);
+    // The pointer on a reference point, then "f".
+    KeySend _pick(const Point& reference);
     void _report_stats() const;
     // The classified read of one bought relic's lines.
     virtual ClassificationResult _classify(const std::vector<cv::Mat>& lines,
@@ -200,7 +199,7 @@ class ShopAutomation {
     PresetManager& preset_manager_;
     OCREngine* ocr_engine_;
     RunContext run_;
-    GameWindowCapture capture_;
+    GameSession session_;
     // The screen checks' reader: the raw recognition, through _recognize_raw.
     ScreenTextReader reader_;
     // Watches the bought relic's affix text, which changes with each relic.

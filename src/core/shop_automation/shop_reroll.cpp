@@ -77,7 +77,7 @@ bool ShopAutomation::_wait_for_game_world() {
         _press("f");
         if (!run_.wait(0.5))
             return false;
-        frame = capture_._capture_game_window();
+        frame = session_.look();
         if (!frame)
             continue;
         corner = read_world_corner(*frame, reader_);

@@ -38,9 +38,8 @@ void ShopAutomation::start_shopping(const ShopRunOptions& options, LogCallback l
     settled_.reset();
     unknown_affixes_.start([this](const std::string& message) { _log(message, "WARNING"); });
     try {
-        // Found once per run; inputs and captures keep to this window.
-        capture_.refresh_window_info();
-        if (!capture_.game_window()) {
+        // Found once per run; inputs and looks keep to this window.
+        if (!session_.open()) {
             _log("未找到游戏窗口", "ERROR");
             _log("请先启动游戏，再开始购买", "ERROR");
             run_.fail("未找到游戏窗口");
@@ -166,12 +165,12 @@ ShopAutomation::PassStart ShopAutomation::_start_save_load_pass() {
 }
 
 bool ShopAutomation::_window_gone() {
-    if (capture_.window_lost()) {
+    if (session_.window_lost()) {
         _log("游戏窗口已关闭，停止购买", "ERROR");
         run_.fail("游戏窗口已关闭");
         return true;
     }
-    if (capture_.window_too_small()) {
+    if (session_.window_too_small()) {
         _log("游戏窗口过小，停止购买", "ERROR");
         run_.fail("游戏窗口过小");
         return true;
