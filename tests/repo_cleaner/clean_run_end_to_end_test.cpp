@@ -305,6 +305,34 @@ TEST(CleanRunEndToEnd, ASellRunWithoutPresetsIsRefusedUnlessAskedFor) {
     }
 }
 
+// A list the filter leaves empty shows no cursor: no relic is judged on a
+// state nobody read, and a screen without a cursor that no key changes is
+// no list whose end was reached: the run fails, pictured.
+TEST(CleanRunEndToEnd, RelicsWhoseStateCannotBeToldAreLeftAndEndTheRun) {
+    Json scenario = test::known_repository();
+    Json deep_only = Json::array();
+    for (const Json& relic : scenario["relics"])
+        if (relic.value("mode", "normal") == "deepnight")
+            deep_only.push_back(relic);
+    scenario["relics"] = deep_only;
+    CleanRun run(1280, 720, scenario, PRESETS);
+    ASSERT_EQ(run.error(), "");
+    const RunOutput out = run.run({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
+    EXPECT_EQ(out.exit_code, 1) << out.text;
+    EXPECT_EQ(out.result["outcome"]["kind"], "failed") << out.text;
+    EXPECT_NE(out.result["outcome"]["reason"].get<std::string>().find("未找到选择光标"),
+              std::string::npos);
+    EXPECT_TRUE(out.contains("[WARNING] 未找到选择光标，无法识别遗物状态，不操作该遗物"));
+    EXPECT_FALSE(out.contains("清理完成"));
+    const Json journal = run.sim().journal();
+    for (const char* effect : {"sold", "marked", "favorited", "unfavorited"})
+        EXPECT_TRUE(ids_of(journal, effect).empty()) << effect;
+    const std::filesystem::path pictures =
+        std::filesystem::path(run.root().path().toStdString()) / "data" / "failed_checks";
+    ASSERT_TRUE(std::filesystem::exists(pictures));
+    EXPECT_FALSE(std::filesystem::is_empty(pictures));
+}
+
 TEST(CleanRunEndToEnd, WithoutAGameWindowTheRunFailsAndTakesNoPicture) {
     CleanRun run(1920, 1080, test::known_repository(), PRESETS);
     ASSERT_EQ(run.error(), "");

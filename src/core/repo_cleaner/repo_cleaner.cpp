@@ -397,6 +397,16 @@ bool RepoCleaner::_handle_unmoved(const RunOptions& options) {
         pending_mark_.reset();
         return _move("right") != KeySend::NOT_SENT;
     }
+    // "right" twice without a change and no cursor to be seen: this is no
+    // relic list, and its end is no finish.
+    if (unknown_states_in_row_ > 0) {
+        report_failed_check(run_, again.frame, layout::GRID_AREA, "relic_state", "遗物状态",
+                            "未找到选择光标");
+        const std::string reason = "未找到选择光标，按键后界面也没有变化";
+        run_.log(reason + "，停止清理", "ERROR");
+        run_.fail(reason);
+        return false;
+    }
     // "right" twice without a change: the cursor stands on the last relic.
     run_.log("已到达遗物列表末尾", "SUCCESS");
     normal_stop = true;
