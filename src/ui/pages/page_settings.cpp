@@ -12,7 +12,7 @@
 #include <limits>
 
 #include "core/preset_transfer/preset_transfer.h"
-#include "core/save_manager/save_manager.h"
+#include "core/save_manager/steam_accounts.h"
 #include "core/utils/console.h"
 #include "core/utils/path_text.h"
 #include "core/utils/paths.h"
@@ -334,7 +334,8 @@ void SettingsPage::show_developer_settings() {
 }
 
 void SettingsPage::_update_steam_note() {
-    const SaveLocations found = SaveManager::find_locations(steam_path_edit_->text().toStdString());
+    const SaveLocations found =
+        SteamAccounts::find_locations(steam_path_edit_->text().toStdString());
     QStringList lines;
     for (const std::string& note : {found.steam_note, found.save_note}) {
         if (!note.empty())
@@ -347,7 +348,7 @@ void SettingsPage::_update_steam_note() {
 void SettingsPage::_browse_steam_path() {
     const QString current = steam_path_edit_->text();
     // An empty field starts where Steam was found, or at the usual Windows folder.
-    const std::string found = SaveManager::find_locations("").steam_path;
+    const std::string found = SteamAccounts::find_locations("").steam_path;
     const QString start = !current.isEmpty() ? current
                           : !found.empty()   ? QString::fromStdString(found)
                                              : QString::fromUtf8(DEFAULT_STEAM_PATH);
