@@ -5,6 +5,8 @@
 #include <regex>
 
 #include "core/save_manager/save_manager.h"
+#include "core/utils/path_text.h"
+#include "core/utils/paths.h"
 #include "support/save_fixture.h"
 
 namespace fs = std::filesystem;
@@ -154,6 +156,77 @@ TEST_F(SaveStoreOperationsTest, RestoreCreatesTheFolderAndKeepsTheOldSaveAsBak) 
                             fs::directory_iterator()),
               2)
         << "the save and its .bak, no temporary files";
+}
+
+// A machine where the game has written no save yet, below folders with
+// Chinese names and spaces: the restore makes the save's folders, and a
+// restore it refuses makes none of them.
+TEST_F(SaveStoreOperationsTest, ARestoreOnAFreshMachineMakesTheSaveFolders) {
+    using tessera::path_from_utf8;
+    struct Case {
+        const char* what;
+        bool appdata;             // Windows' layout; else the game's Proton prefix below Steam
+        bool game_folder;         // the game's save folder stands, without the account's
+        bool steam_through_link;  // ~/.steam/steam as the link most Linux set-ups have
+        bool backup_after_store;  // the account's backup folder is copied in later
+    };
+    const Case cases[] = {
+        {"Proton: no save folder at all", false, false, false, false},
+        {"Proton through ~/.steam/steam", false, false, true, false},
+        {"Proton: the game's folder without the account's", false, true, false, false},
+        {"APPDATA without the game's folder", true, false, false, false},
+        {"APPDATA: the game's folder without the account's", true, true, false, false},
+        {"backups copied in after the store was made", true, false, false, true},
+        {"Proton, backups copied in after the store was made", false, false, true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path machine = app_root() / path_from_utf8("机器 " + std::to_string(n++));
+        const fs::path app = machine / path_from_utf8("遗物 工具");
+        tessera::override_roots(app.string(), tessera::test::source_root().string());
+        const fs::path steam = machine / path_from_utf8("游戏 平台/Steam");
+        const fs::path appdata = machine / path_from_utf8("玩家 一号/AppData/Roaming");
+        write_login_file(steam, tessera::test::login_file({{ALICE, {{"PersonaName", "甲 乙"}}}}));
+        tessera::test::ScopedEnv env("APPDATA",
+                                     c.appdata ? std::optional(appdata.string()) : std::nullopt);
+        const fs::path saves = c.appdata
+                                   ? appdata / "Nightreign"
+                                   : steam /
+                                         "steamapps/compatdata/2622380/pfx/drive_c/users/steamuser/"
+                                         "AppData/Roaming/Nightreign";
+        if (c.game_folder)
+            fs::create_directories(saves);
+        fs::path steam_setting = steam;
+        if (c.steam_through_link) {
+            steam_setting = machine / "home/.steam/steam";
+            fs::create_directories(steam_setting.parent_path());
+            fs::create_directory_symlink(steam, steam_setting);
+        }
+        const fs::path backup =
+            fs::path(SaveManager::backup_dir()) / ALICE / path_from_utf8("第一 关.sl2");
+        const fs::path elsewhere = machine / path_from_utf8("别处/旧 存档.sl2");
+        write_file(elsewhere, "not a backup");
+        if (!c.backup_after_store)
+            write_file(backup, "the backup");
+        SaveManager s(steam_setting.string());
+        if (c.backup_after_store)
+            write_file(backup, "the backup");
+        const fs::path saves_as_set =
+            c.appdata ? saves : steam_setting / saves.lexically_relative(steam);
+        EXPECT_EQ(s.get_save_path(ALICE), (saves_as_set / ALICE / "NR0000.sl2").string());
+
+        const SaveResult refused = s.restore_save(ALICE, elsewhere.string());
+        EXPECT_FALSE(refused.success) << refused.message;
+        EXPECT_FALSE(fs::exists(saves / ALICE)) << "a refused restore makes no folder";
+        EXPECT_EQ(fs::exists(saves), c.game_folder);
+
+        expect_result(s.restore_save(ALICE, backup.string()), true, "存档恢复成功");
+        EXPECT_EQ(read_text(saves / ALICE / "NR0000.sl2"), "the backup");
+        EXPECT_FALSE(fs::exists(saves / ALICE / "NR0000.sl2.bak")) << "there was no save to keep";
+        EXPECT_TRUE(s.get_save_info(ALICE).exists);
+        EXPECT_EQ(s.get_backups(ALICE).size(), 1u);
+    }
 }
 
 TEST_F(SaveStoreOperationsTest, ABackupDeletedAfterListingIsReportedMissing) {

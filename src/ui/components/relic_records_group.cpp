@@ -1,11 +1,6 @@
 #include "ui/components/relic_records_group.h"
 
-#include <QBoxLayout>
-#include <QScrollArea>
-
 #include "ui/components/relic_card.h"
-#include "ui/widgets/layout_helpers.h"
-#include "ui/widgets/buttons.h"
 #include "ui/widgets/message_box.h"
 
 namespace tessera {
@@ -22,23 +17,13 @@ QString title_for(const std::string& cleaning_mode) {
 }  // namespace
 
 RelicRecordsGroup::RelicRecordsGroup(QWidget* parent)
-    : QGroupBox(title_for(SELL), parent),
+    : RelicRecordsBox(title_for(SELL), parent),
       sold_file_(REPO_SOLD_RELICS_FILE, "售出遗物"),
       favorited_file_(REPO_FAVORITED_RELICS_FILE, "收藏遗物") {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(4);
-
-    auto* clear_button = new PushButton(QStringLiteral("清空记录"));
-    connect(clear_button, &QPushButton::clicked, this, [this] {
+    connect(this, &RelicRecordsBox::clear_pressed, this, [this] {
         if (_confirm_clear())
             clear_records();
     });
-    layout->addWidget(clear_button, 0, Qt::AlignLeft);
-
-    layout->addWidget(make_scroll_list(card_layout_, 6), 1);
-    card_layout_->addStretch(1);
-
     sold_ = sold_file_.load();
     favorited_ = favorited_file_.load();
     _show_list();
@@ -68,13 +53,13 @@ void RelicRecordsGroup::set_cleaning_mode(const std::string& cleaning_mode) {
         return;
     }
     cleaning_mode_ = cleaning_mode;
-    _clear_cards();
+    clear_cards();
     setTitle(title_for(cleaning_mode_));
     _show_list();
 }
 
 void RelicRecordsGroup::clear_records() {
-    _clear_cards();
+    clear_cards();
     sold_.clear();
     favorited_.clear();
 }
@@ -116,18 +101,6 @@ std::vector<std::string> RelicRecordsGroup::notices() const {
     return notices;
 }
 
-int RelicRecordsGroup::card_count() const {
-    return card_layout_->count() - 1;  // the closing stretch is no card
-}
-
-void RelicRecordsGroup::_clear_cards() {
-    while (card_layout_->count() > 1) {
-        QLayoutItem* item = card_layout_->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
-}
-
 void RelicRecordsGroup::_show_list() {
     for (const RelicRecord& record : *_list_for(cleaning_mode_)) {
         _add_card(record);
@@ -137,7 +110,7 @@ void RelicRecordsGroup::_show_list() {
 void RelicRecordsGroup::_add_card(const RelicRecord& record) {
     const RelicCard::Kind kind =
         cleaning_mode_ == SELL ? RelicCard::Kind::SOLD : RelicCard::Kind::FAVORITED;
-    card_layout_->insertWidget(card_layout_->count() - 1, new RelicCard(record, kind));
+    add_card(new RelicCard(record, kind), Place::BOTTOM);
 }
 
 }  // namespace tessera

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QGroupBox>
 #include <string>
 #include <vector>
 
 #include "core/relic_records/relic_record.h"
 #include "core/relic_records/relic_record_file.h"
-
-class QVBoxLayout;
+#include "ui/components/relic_records_box.h"
 
 namespace tessera {
 
@@ -21,7 +19,7 @@ namespace tessera {
 // when its selector changes. "清空记录" clears too, once the player confirms.
 // Memory and files meet only in the constructor and save_records(): clearing
 // never touches a file.
-class RelicRecordsGroup : public QGroupBox {
+class RelicRecordsGroup : public RelicRecordsBox {
     Q_OBJECT
   public:
     explicit RelicRecordsGroup(QWidget* parent = nullptr);
@@ -44,7 +42,6 @@ class RelicRecordsGroup : public QGroupBox {
     std::vector<std::string> notices() const;
 
     const std::vector<RelicRecord>& records(const std::string& cleaning_mode) const;
-    int card_count() const;
 
   protected:
     // The question before "清空记录" clears, apart so that tests can answer it.
@@ -52,7 +49,6 @@ class RelicRecordsGroup : public QGroupBox {
 
   private:
     std::vector<RelicRecord>* _list_for(const std::string& cleaning_mode);
-    void _clear_cards();
     void _show_list();
     void _add_card(const RelicRecord& record);
 
@@ -61,7 +57,6 @@ class RelicRecordsGroup : public QGroupBox {
     std::vector<RelicRecord> sold_;
     std::vector<RelicRecord> favorited_;
     std::string cleaning_mode_ = "sell";
-    QVBoxLayout* card_layout_ = nullptr;
 };
 
 }  // namespace tessera

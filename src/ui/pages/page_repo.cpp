@@ -8,6 +8,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <array>
 
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/preset_manager/preset_manager.h"
@@ -17,6 +18,7 @@
 #include "ui/components/logger_widget.h"
 #include "ui/components/preset_panel.h"
 #include "ui/components/relic_records_group.h"
+#include "ui/components/run_dashboard.h"
 #include "ui/components/run_status_strip.h"
 #include "ui/components/unknown_affixes_panel.h"
 #include "ui/dialogs/icon_calibration_dialog.h"
@@ -31,28 +33,12 @@
 namespace tessera {
 namespace {
 
-struct StatCard {
-    const char* title;
-    const char* key;
-    const char* colour;
-};
-
-constexpr std::array<StatCard, 4> STAT_CARDS = {{
+constexpr std::array<DashboardCounter, 4> COUNTERS = {{
     {"总检测", "total_detected", "#2196F3"},
     {"合格", "qualified", "#4CAF50"},
     {"不合格", "unqualified", "#FF9800"},
     {"跳过", "skipped", "#9E9E9E"},
 }};
-
-int stat_of(const CleaningStats& stats, const std::string& key) {
-    if (key == "total_detected")
-        return stats.total_detected;
-    if (key == "qualified")
-        return stats.qualified;
-    if (key == "unqualified")
-        return stats.unqualified;
-    return stats.skipped;
-}
 
 }  // namespace
 
@@ -130,30 +116,13 @@ QWidget* RepoPage::_build_right_panel() {
 }
 
 QWidget* RepoPage::_build_dashboard() {
-    auto* dashboard = new QWidget;
-    auto* layout = new QVBoxLayout(dashboard);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(12);
-    auto* cards = new QHBoxLayout;
-    cards->setSpacing(12);
-    for (std::size_t i = 0; i < STAT_CARDS.size(); ++i) {
-        QWidget* card = nullptr;
-        stat_values_[i] = make_stat_card(card, QString::fromUtf8(STAT_CARDS[i].title),
-                                         QString::fromUtf8(STAT_CARDS[i].colour));
-        cards->addWidget(card);
-    }
-    layout->addLayout(cards);
     records_ = new RelicRecordsGroup;
-    layout->addWidget(records_, 1);
-    return dashboard;
+    dashboard_ = new RunDashboard(COUNTERS, records_);
+    return dashboard_;
 }
 
 QLabel* RepoPage::stat_label(const std::string& key) const {
-    for (std::size_t i = 0; i < STAT_CARDS.size(); ++i) {
-        if (key == STAT_CARDS[i].key)
-            return stat_values_[i];
-    }
-    return nullptr;
+    return dashboard_->stat_label(key);
 }
 
 bool RepoPage::is_running() const {
@@ -304,8 +273,9 @@ void RepoPage::_on_finished() {
     stop_button_->setEnabled(false);
     manual_stop_ = false;
     status_strip_->run_ended(outcome);
-    for (std::size_t i = 0; i < STAT_CARDS.size(); ++i)
-        stat_values_[i]->setText(QString::number(stat_of(cleaner_->stats, STAT_CARDS[i].key)));
+    const CleaningStats& stats = cleaner_->stats;
+    dashboard_->show_values(
+        std::array{stats.total_detected, stats.qualified, stats.unqualified, stats.skipped});
     if (run_is_preview_) {
         _log_outcome(outcome, QStringLiteral("预览已完成"), QStringLiteral("预览已停止"),
                      QStringLiteral("预览失败"));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPointer>
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +26,7 @@ class PresetPanel;
 class RelicDetector;
 class RelicRecordsGroup;
 class RepoCleaner;
+class RunDashboard;
 struct RelicRecord;
 
 // The "仓库清理" page: relic mode, cleaning mode and count, start and stop of
@@ -91,7 +91,7 @@ class RepoPage : public RunPage {
     QCheckBox* auto_detect_box_ = nullptr;
     QPushButton* preview_button_ = nullptr;
     RelicRecordsGroup* records_ = nullptr;
-    std::array<QLabel*, 4> stat_values_{};
+    RunDashboard* dashboard_ = nullptr;
 };
 
 }  // namespace tessera

@@ -35,19 +35,6 @@ QVBoxLayout* make_scroll_page(QWidget* page, const QString& title) {
     return layout;
 }
 
-QLabel* make_stat_card(QWidget*& card, const QString& title, const QString& colour) {
-    QVBoxLayout* column = nullptr;
-    card = make_card(column, 12, 10, 4);
-    const QString style = QStringLiteral("color: %1;").arg(colour);
-    QLabel* title_label = make_label(title, 11);
-    title_label->setStyleSheet(style);
-    column->addWidget(title_label);
-    QLabel* value = make_label(QStringLiteral("0"), 20, true);
-    value->setStyleSheet(style);
-    column->addWidget(value);
-    return value;
-}
-
 void make_automation_page(QWidget* page, const QString& title, QWidget* toolbar, QWidget* status,
                           QWidget* left, QWidget* right) {
     auto* layout = new QVBoxLayout(page);

@@ -28,10 +28,6 @@ class LoggerWidget;
 // Returns the content layout; the caller adds its cards and a stretch.
 QVBoxLayout* make_scroll_page(QWidget* page, const QString& title);
 
-// A counter card of a dashboard: the title at 11 pt over the value "0" at
-// 20 pt bold, both in `colour`. Returns the value label.
-QLabel* make_stat_card(QWidget*& card, const QString& title, const QString& colour);
-
 // The frame both automation pages share, in `page`: the title, the toolbar,
 // the run's status line, and a splitter with `left` (the preset panel)
 // beside `right`, 2 to 3.

@@ -1,23 +1,18 @@
 #include "ui/pages/page_settings.h"
 
 #include <QBoxLayout>
-#include <QDateTime>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 
-#include "core/preset_transfer/preset_transfer.h"
-#include "core/save_manager/save_manager.h"
+#include "core/save_manager/steam_accounts.h"
 #include "core/utils/console.h"
-#include "core/utils/path_text.h"
-#include "core/utils/paths.h"
-#include "platform/utf8.h"
+#include "platform/stop_key.h"
 #include "ui/pages/page_scaffold.h"
+#include "ui/pages/preset_transfer_actions.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/combo_box.h"
@@ -31,7 +26,6 @@ namespace {
 
 const QString TRIPLE_VALID_DESCRIPTION =
     QStringLiteral("开启: 3条词条匹配才合格 | 关闭: 2条词条匹配即合格");
-const QString JSON_FILTER = QStringLiteral("JSON 文件 (*.json);;所有文件 (*)");
 constexpr int ROW_LABEL_WIDTH = 150;
 constexpr int WIDE_ROW_LABEL_WIDTH = 180;
 
@@ -98,29 +92,6 @@ QString round_trip_text(double value) {
 
 const InfoBarOptions BAR_OPTIONS{Qt::Horizontal, true, InfoBarPosition::BOTTOM_RIGHT, 3000};
 
-int affix_count(const std::optional<Preset>& preset) {
-    return preset ? int(preset->affixes.size()) : 0;
-}
-
-// Two lines, one per relic mode, of what a presets file holds.
-QString preset_summary(const PresetState& presets) {
-    return QStringLiteral(
-               "普通：通用预设 %1 条词条，专用预设 %2 个\n"
-               "深夜：通用预设 %3 条词条，专用预设 %4 个，黑名单 %5 条词条")
-        .arg(affix_count(presets.normal_general))
-        .arg(presets.normal_dedicated.size())
-        .arg(affix_count(presets.deepnight_general))
-        .arg(presets.deepnight_dedicated.size())
-        .arg(affix_count(presets.deepnight_blacklist));
-}
-
-QString current_presets_summary(const std::string& presets_path) {
-    const JsonReadResult read = read_json_file(presets_path);
-    if (!read.ok() || !read.value.is_object())
-        return QStringLiteral("（预设文件不存在或无法读取）");
-    return preset_summary(presets_from_json(read.value, nullptr));
-}
-
 }  // namespace
 
 double parse_template_threshold(const QString& text) {
@@ -149,6 +120,18 @@ int parse_brightness_threshold(const QString& text) {
 
 SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent), store_(SettingsStore::user()) {
     setObjectName("SettingsPage");
+    // Through the page's own dialogs, which its tests answer.
+    transfer_ = new PresetTransferActions(
+        this,
+        {[this](const QString& title, const QString& proposed, const QString& filter) {
+             return _choose_save_file(title, proposed, filter);
+         },
+         [this](const QString& title, const QString& filter) {
+             return _choose_open_file(title, filter);
+         },
+         [this](const QString& title, const QString& text) { return _confirm(title, text); }});
+    connect(transfer_, &PresetTransferActions::presets_imported, this,
+            &SettingsPage::presets_imported);
     _load_settings();
     _build_ui();
     _connect_controls();
@@ -194,8 +177,10 @@ QWidget* SettingsPage::_build_general_card() {
     presets_row->addStretch(1);
     layout->addWidget(
         make_description(QStringLiteral("导出/导入所有预设配置（导入会覆盖当前配置）")));
-    connect(export_button, &QPushButton::clicked, this, &SettingsPage::_export_presets);
-    connect(import_button, &QPushButton::clicked, this, &SettingsPage::_import_presets);
+    connect(export_button, &QPushButton::clicked, transfer_,
+            &PresetTransferActions::export_presets);
+    connect(import_button, &QPushButton::clicked, transfer_,
+            &PresetTransferActions::import_presets);
 
     QHBoxLayout* steam_row = make_row(layout, QStringLiteral("Steam安装目录:"));
     steam_path_edit_ = new LineEdit;
@@ -334,7 +319,8 @@ void SettingsPage::show_developer_settings() {
 }
 
 void SettingsPage::_update_steam_note() {
-    const SaveLocations found = SaveManager::find_locations(steam_path_edit_->text().toStdString());
+    const SaveLocations found =
+        SteamAccounts::find_locations(steam_path_edit_->text().toStdString());
     QStringList lines;
     for (const std::string& note : {found.steam_note, found.save_note}) {
         if (!note.empty())
@@ -347,7 +333,7 @@ void SettingsPage::_update_steam_note() {
 void SettingsPage::_browse_steam_path() {
     const QString current = steam_path_edit_->text();
     // An empty field starts where Steam was found, or at the usual Windows folder.
-    const std::string found = SaveManager::find_locations("").steam_path;
+    const std::string found = SteamAccounts::find_locations("").steam_path;
     const QString start = !current.isEmpty() ? current
                           : !found.empty()   ? QString::fromStdString(found)
                                              : QString::fromUtf8(DEFAULT_STEAM_PATH);
@@ -355,125 +341,6 @@ void SettingsPage::_browse_steam_path() {
     if (!chosen.isEmpty()) {
         steam_path_edit_->setText(chosen);
     }
-}
-
-void SettingsPage::_export_presets() {
-    const std::string presets_path = get_user_data_path_or_report("data/presets.json");
-    std::error_code exists_error;
-    if (!std::filesystem::exists(path_from_utf8(presets_path), exists_error) && !exists_error) {
-        _show_error(QStringLiteral("导出失败"), QStringLiteral("预设配置文件不存在"));
-        return;
-    }
-    const QString proposed = QStringLiteral("presets_backup_%1.json")
-                                 .arg(QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss"));
-    const QString destination =
-        _choose_save_file(QStringLiteral("导出预设配置"), proposed, JSON_FILTER);
-    if (destination.isEmpty()) {
-        return;
-    }
-    const std::string error = export_presets(presets_path, destination.toStdString());
-    if (!error.empty()) {
-        _show_error(QStringLiteral("导出失败"),
-                    QStringLiteral("导出预设配置失败: %1").arg(QString::fromStdString(error)));
-        return;
-    }
-    _show_success(QStringLiteral("导出成功"),
-                  QStringLiteral("预设配置已导出到: %1").arg(QFileInfo(destination).fileName()));
-}
-
-void SettingsPage::_import_presets() {
-    const QString source = _choose_open_file(QStringLiteral("导入预设配置"), JSON_FILTER);
-    if (source.isEmpty()) {
-        return;
-    }
-    const std::string presets_path = get_user_data_path_or_report("data/presets.json");
-    const PresetImport checked = read_preset_import(source.toStdString());
-    if (checked.outcome != PresetImport::Outcome::READY) {
-        _show_import_failure(checked);
-        return;
-    }
-    const QString question =
-        QStringLiteral(
-            "导入会替换当前的全部预设，当前的预设文件另存为 presets.json.backup。\n\n"
-            "当前预设：\n%1\n\n将导入（%2）：\n%3\n\n确定要导入吗？")
-            .arg(current_presets_summary(presets_path), QFileInfo(source).fileName(),
-                 preset_summary(checked.presets));
-    if (!_confirm(QStringLiteral("确认导入预设"), question)) {
-        return;
-    }
-    // The import replaces the backup before it writes the presets; should the
-    // write then fail, the backup of the import before must still be there.
-    namespace fs = std::filesystem;
-    const fs::path backup = path_from_utf8(presets_path + ".backup");
-    std::error_code error;
-    const fs::file_status backup_status = fs::symlink_status(backup, error);
-    fs::path kept;  // where that backup waits meanwhile; empty when there is none
-    if (fs::is_regular_file(backup_status)) {
-        kept = backup;
-        kept += ".previous";
-        for (int n = 2; fs::exists(fs::symlink_status(kept, error)); ++n) {
-            kept = backup;
-            kept += ".previous-" + std::to_string(n);
-        }
-        fs::rename(backup, kept, error);
-        if (error) {
-            _show_error(QStringLiteral("导入失败"),
-                        QStringLiteral("导入预设配置失败: 无法保留原有的 presets.json.backup: %1")
-                            .arg(QString::fromStdString(platform::sanitize_utf8(error.message()))));
-            return;
-        }
-    }
-    const PresetImport result = import_presets(source.toStdString(), presets_path);
-    if (result.outcome != PresetImport::Outcome::IMPORTED) {
-        if (!kept.empty()) {
-            if (fs::rename(kept, backup, error); error) {
-                console_line("[错误] 无法恢复原有的 presets.json.backup，它保留为 " +
-                             utf8_from_path(kept) + ": " +
-                             platform::sanitize_utf8(error.message()));
-            }
-        } else if (!fs::exists(backup_status)) {
-            // The copy this import made, if it got so far.
-            if (fs::remove(backup, error); error) {
-                console_line("[警告] 无法删除这次导入留下的 presets.json.backup: " +
-                             platform::sanitize_utf8(error.message()));
-            }
-        }
-        _show_import_failure(result);
-        return;
-    }
-    if (!kept.empty() && !fs::remove(kept, error) && error) {
-        console_line("[警告] 无法删除旧的预设备份 " + utf8_from_path(kept) + ": " +
-                     platform::sanitize_utf8(error.message()));
-    }
-    emit presets_imported();
-    _show_success(QStringLiteral("导入成功"), QStringLiteral("预设配置已导入并生效"));
-}
-
-void SettingsPage::_show_import_failure(const PresetImport& result) {
-    const QString detail = QString::fromStdString(result.detail);
-    const QString failed = QStringLiteral("导入失败");
-    switch (result.outcome) {
-        case PresetImport::Outcome::NOT_JSON:
-            _show_error(failed, QStringLiteral("配置文件格式错误: %1").arg(detail));
-            return;
-        case PresetImport::Outcome::MISSING_KEYS:
-            _show_error(failed, QStringLiteral("配置文件格式不正确，缺少字段: %1").arg(detail));
-            return;
-        case PresetImport::Outcome::WRONG_TYPES:
-            _show_error(failed, QStringLiteral("配置文件格式不正确，字段类型错误: %1").arg(detail));
-            return;
-        default:
-            _show_error(failed, QStringLiteral("导入预设配置失败: %1").arg(detail));
-            return;
-    }
-}
-
-void SettingsPage::_show_success(const QString& title, const QString& content) {
-    InfoBar::success(title, content, this, BAR_OPTIONS);
-}
-
-void SettingsPage::_show_error(const QString& title, const QString& content) {
-    InfoBar::error(title, content, this, BAR_OPTIONS);
 }
 
 QString SettingsPage::_choose_directory(const QString& title, const QString& start) {

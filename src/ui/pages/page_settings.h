@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-#include "core/preset_transfer/preset_transfer.h"
 #include "core/settings/settings.h"
 
 class QLabel;
@@ -12,10 +11,12 @@ namespace tessera {
 class CardWidget;
 class ComboBox;
 class LineEdit;
+class PresetTransferActions;
 class SwitchButton;
 
 // The "设置" page: every setting as a control, saved to the settings file on
-// each change, plus preset export and import and the hidden developer card.
+// each change, the buttons of preset export and import (PresetTransferActions)
+// and the hidden developer card.
 class SettingsPage : public QWidget {
     Q_OBJECT
   public:
@@ -34,7 +35,8 @@ class SettingsPage : public QWidget {
     void presets_imported();
 
   protected:
-    // The file and folder choosers, apart so that tests can answer them.
+    // The file and folder choosers, apart so that tests can answer them; the
+    // preset export and import ask through them too.
     virtual QString _choose_directory(const QString& title, const QString& start);
     virtual QString _choose_save_file(const QString& title, const QString& proposed,
                                       const QString& filter);
@@ -54,14 +56,10 @@ class SettingsPage : public QWidget {
     void _auto_save();
     void _browse_steam_path();
     void _update_steam_note();
-    void _export_presets();
-    void _import_presets();
-    void _show_import_failure(const PresetImport& result);
-    void _show_success(const QString& title, const QString& content);
-    void _show_error(const QString& title, const QString& content);
 
     SettingsStore store_;
     Settings settings_;
+    PresetTransferActions* transfer_ = nullptr;
     bool developer_revealed_ = false;
 
     LineEdit* steam_path_edit_ = nullptr;

@@ -1,21 +1,22 @@
 #include "ui/pages/page_shop.h"
 
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <array>
 
 #include "core/preset_manager/preset_manager.h"
 #include "core/run/sell_guard.h"
 #include "core/shop_automation/reroll_backup.h"
 #include "ui/components/preset_panel.h"
 #include "ui/components/relic_card.h"
+#include "ui/components/relic_records_box.h"
+#include "ui/components/run_dashboard.h"
 #include "ui/components/run_status_strip.h"
 #include "ui/dialogs/icon_calibration_dialog.h"
 #include "ui/pages/page_scaffold.h"
@@ -32,18 +33,11 @@ namespace {
 // At most one write of the record file per this many milliseconds of a run.
 constexpr int RECORD_SAVE_DELAY_MS = 3000;
 
-struct StatCard {
-    const char* title;
-    const char* key;
-    const char* colour;
-    int ShopStats::*counter;
-};
-
-const std::array<StatCard, 4> STAT_CARDS = {{
-    {"已购买", "total_purchased", "#2196F3", &ShopStats::total_purchased},
-    {"合格", "qualified", "#4CAF50", &ShopStats::qualified},
-    {"不合格", "unqualified", "#FF9800", &ShopStats::unqualified},
-    {"已售出", "sold", "#F44336", &ShopStats::sold},
+const std::array<DashboardCounter, 4> COUNTERS = {{
+    {"已购买", "total_purchased", "#2196F3"},
+    {"合格", "qualified", "#4CAF50"},
+    {"不合格", "unqualified", "#FF9800"},
+    {"已售出", "sold", "#F44336"},
 }};
 
 // A field's whole number; an empty or unfinished field counts as 0.
@@ -152,36 +146,13 @@ QWidget* PageShop::_build_toolbar() {
 }
 
 QWidget* PageShop::_build_dashboard() {
-    auto* dashboard = new QWidget;
-    auto* layout = new QVBoxLayout(dashboard);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(12);
-    auto* cards = new QHBoxLayout;
-    cards->setSpacing(12);
-    for (std::size_t i = 0; i < STAT_CARDS.size(); ++i) {
-        QWidget* card = nullptr;
-        stat_values_[i] = make_stat_card(card, QString::fromUtf8(STAT_CARDS[i].title),
-                                         QString::fromUtf8(STAT_CARDS[i].colour));
-        cards->addWidget(card);
-    }
-    layout->addLayout(cards);
-    reroll_hint_ = make_description(
+    records_ = new RelicRecordsBox(QStringLiteral("合格遗物词条"));
+    connect(records_, &RelicRecordsBox::clear_pressed, this, &PageShop::clear_records);
+    dashboard_ = new RunDashboard(COUNTERS, records_);
+    reroll_hint_ = dashboard_->add_note(
         QStringLiteral("存档恢复模式：每次恢复存档后，已购买、不合格、已售出重新计数；"
                        "合格累计整次运行，包括恢复存档前找到的遗物。"));
-    reroll_hint_->setWordWrap(true);
-    layout->addWidget(reroll_hint_);
-
-    auto* group = new QGroupBox(QStringLiteral("合格遗物词条"));
-    auto* column = new QVBoxLayout(group);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->setSpacing(4);
-    auto* clear_button = new PushButton(QStringLiteral("清空记录"));
-    connect(clear_button, &QPushButton::clicked, this, &PageShop::clear_records);
-    column->addWidget(clear_button, 0, Qt::AlignLeft);
-    column->addWidget(make_scroll_list(card_layout_, 6), 1);
-    card_layout_->addStretch(1);
-    layout->addWidget(group, 1);
-    return dashboard;
+    return dashboard_;
 }
 
 void PageShop::_apply_stop_fields() {
@@ -194,20 +165,11 @@ void PageShop::_apply_stop_fields() {
 }
 
 QLabel* PageShop::stat_label(const std::string& key) const {
-    for (std::size_t i = 0; i < STAT_CARDS.size(); ++i) {
-        if (key == STAT_CARDS[i].key)
-            return stat_values_[i];
-    }
-    return nullptr;
+    return dashboard_->stat_label(key);
 }
 
 std::vector<QWidget*> PageShop::relic_cards() const {
-    std::vector<QWidget*> cards;
-    for (int i = 0; i < card_layout_->count(); ++i) {
-        if (QWidget* card = card_layout_->itemAt(i)->widget())
-            cards.push_back(card);
-    }
-    return cards;
+    return records_->cards();
 }
 
 bool PageShop::is_running() const {
@@ -270,7 +232,7 @@ void PageShop::start_shopping() {
     stats_ = ShopStats();
     _show_stats();
     qualified_relics_.clear();
-    _clear_cards();
+    records_->clear_cards();
 
     // The thread arms the run as it is made, before the stop key can fire.
     shop_thread_ = new ShopThread(*shop_automation_, options, std::move(save_store), this);
@@ -326,26 +288,18 @@ void PageShop::clear_records() {
         return;
     qualified_relics_.clear();
     _save_records();
-    _clear_cards();
+    records_->clear_cards();
     InfoBar::success(QStringLiteral("清空成功"), QStringLiteral("合格遗物记录已清空"), this);
 }
 
 void PageShop::_show_stats() {
-    for (std::size_t i = 0; i < STAT_CARDS.size(); ++i)
-        stat_values_[i]->setText(QString::number(stats_.*STAT_CARDS[i].counter));
-}
-
-void PageShop::_clear_cards() {
-    while (card_layout_->count() > 1) {
-        QLayoutItem* item = card_layout_->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
+    dashboard_->show_values(
+        std::array{stats_.total_purchased, stats_.qualified, stats_.unqualified, stats_.sold});
 }
 
 // Newest first: each card goes to the top.
 void PageShop::_add_card(const RelicRecord& record) {
-    card_layout_->insertWidget(0, qualified_relic_card(record));
+    records_->add_card(qualified_relic_card(record), RelicRecordsBox::Place::TOP);
 }
 
 void PageShop::_on_stats(const ShopStats& stats) {

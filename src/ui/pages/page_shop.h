@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPointer>
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +14,6 @@ class QLabel;
 class QTimer;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 
 namespace tessera {
 
@@ -25,6 +23,8 @@ class LoggerWidget;
 class OCREngine;
 class PresetManager;
 class PresetPanel;
+class RelicRecordsBox;
+class RunDashboard;
 class ShopThread;
 
 // The "商店筛选" page: relic mode, goods version and stop condition, start and
@@ -73,7 +73,6 @@ class PageShop : public RunPage {
     std::string _mode() const;
     std::string _version() const;
     void _show_stats();
-    void _clear_cards();
     void _add_card(const RelicRecord& record);
     void _on_stats(const ShopStats& stats);
     void _on_relic(const RelicRecord& relic);
@@ -98,9 +97,9 @@ class PageShop : public RunPage {
     QLineEdit* currency_edit_ = nullptr;
     QLabel* target_label_ = nullptr;
     QLineEdit* target_edit_ = nullptr;
-    QVBoxLayout* card_layout_ = nullptr;
+    RunDashboard* dashboard_ = nullptr;
+    RelicRecordsBox* records_ = nullptr;
     QLabel* reroll_hint_ = nullptr;  // the counters in save-load mode
-    std::array<QLabel*, 4> stat_values_{};
 };
 
 // The name the main window knows the page by.
