@@ -162,7 +162,7 @@ class CountingDesktop : public platform::Desktop {
     bool is_window_active(platform::WindowHandle w) override { return real_.is_window_active(w); }
     bool press_key(const std::string& name) override { return real_.press_key(name); }
     void move_pointer(int x, int y) override { real_.move_pointer(x, y); }
-    void left_click() override { real_.left_click(); }
+    bool left_click() override { return real_.left_click(); }
     void wait(double seconds) override { real_.wait(seconds); }
 
   private:

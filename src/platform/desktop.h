@@ -90,7 +90,8 @@ class Desktop {
     virtual bool press_key(const std::string& name) = 0;
     // The pointer stands at (x, y) when this returns.
     virtual void move_pointer(int x, int y) = 0;
-    virtual void left_click() = 0;
+    // False when the click reached no display.
+    virtual bool left_click() = 0;
 
     // The waits between inputs go through the desktop so that a test double
     // can record them instead of sleeping.

@@ -120,10 +120,11 @@ void FakeDesktop::move_pointer(int x, int y) {
     journal.push_back("move " + std::to_string(x) + "," + std::to_string(y));
 }
 
-void FakeDesktop::left_click() {
+bool FakeDesktop::left_click() {
     journal.push_back("click " + std::to_string(pointer_x) + "," + std::to_string(pointer_y));
     if (on_click)
         on_click(pointer_x, pointer_y);
+    return true;
 }
 
 void FakeDesktop::wait(double seconds) {

@@ -62,7 +62,7 @@ class FakeDesktop : public platform::Desktop {
     bool is_window_active(platform::WindowHandle window) override;
     bool press_key(const std::string& name) override;
     void move_pointer(int x, int y) override;
-    void left_click() override;
+    bool left_click() override;
     void wait(double seconds) override;
 };
 

@@ -461,8 +461,8 @@ TEST(X11DesktopWithoutServer, EveryQueryFailsWithTheReason) {
         EXPECT_FALSE(desktop.capture({0, 0, 10, 10}));
         EXPECT_FALSE(desktop.capture_screen());
         EXPECT_FALSE(desktop.press_key("f")) << "no server, no key";
+        EXPECT_FALSE(desktop.left_click()) << "no server, no click";
         desktop.move_pointer(1, 1);  // reports nothing, must not crash
-        desktop.left_click();
     }
     if (old) {
         setenv("DISPLAY", saved.c_str(), 1);

@@ -224,7 +224,7 @@ int main() {
                      received.moves.back().y == 60;
           }),
           "the window sees the pointer move");
-    desktop.left_click();
+    check(desktop.left_click(), "the click is reported sent");
     check(pump_until([] { return !received.button_ups.empty(); }) &&
               received.button_downs.size() == 1 && received.button_downs[0].x == 50 &&
               received.button_downs[0].y == 60 && received.button_ups[0].x == 50,

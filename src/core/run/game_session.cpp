@@ -234,10 +234,7 @@ KeySend GameSession::click(const Point& reference) {
     if (!move_pointer(reference))
         return KeySend::NOT_SENT;
     run_.wait(0.1);
-    return _send([&] {
-        run_.desktop().left_click();
-        return true;
-    });
+    return _send([&] { return run_.desktop().left_click(); });
 }
 
 }  // namespace tessera

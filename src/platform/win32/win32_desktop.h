@@ -23,7 +23,7 @@ class Win32Desktop : public Desktop {
     bool is_window_active(WindowHandle window) override;
     bool press_key(const std::string& name) override;
     void move_pointer(int x, int y) override;
-    void left_click() override;
+    bool left_click() override;
 
   private:
     // Input from two runs must not interleave inside one key press.
@@ -39,6 +39,6 @@ std::string last_error_text(const char* what);
 Result<ScreenImage> gdi_capture(const ScreenRect& rect);
 bool send_key(const std::string& name, KeyReleaser& release);
 void send_pointer_move(int x, int y);
-void send_left_click();
+bool send_left_click();
 
 }  // namespace tessera::platform::win32

@@ -80,14 +80,17 @@ void send_pointer_move(int x, int y) {
         SetCursorPos(x, y);
 }
 
-void send_left_click() {
+// SendInput says how many events went in: none when the input desktop
+// refused them.
+bool send_left_click() {
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    SendInput(1, &input, sizeof(INPUT));
+    const UINT down = SendInput(1, &input, sizeof(INPUT));
     Sleep(HOLD_MS);
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &input, sizeof(INPUT));
+    const UINT up = SendInput(1, &input, sizeof(INPUT));
+    return down == 1 && up == 1;
 }
 
 bool Win32Desktop::press_key(const std::string& name) {
@@ -100,10 +103,10 @@ void Win32Desktop::move_pointer(int x, int y) {
     send_pointer_move(x, y);
 }
 
-void Win32Desktop::left_click() {
+bool Win32Desktop::left_click() {
     std::lock_guard lock(input_mutex_);
     key_release_.finish();
-    send_left_click();
+    return send_left_click();
 }
 
 }  // namespace tessera::platform::win32

@@ -145,10 +145,9 @@ void X11Desktop::move_pointer(int x, int y) {
         input_->move_pointer(x, y);
 }
 
-void X11Desktop::left_click() {
+bool X11Desktop::left_click() {
     std::lock_guard lock(mutex_);
-    if (_connect())
-        input_->left_click();
+    return _connect() && input_->left_click() && !connection_.lost();
 }
 
 bool X11Desktop::using_shm() {

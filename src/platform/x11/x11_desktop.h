@@ -28,7 +28,7 @@ class X11Desktop : public Desktop {
     bool is_window_active(WindowHandle window) override;
     bool press_key(const std::string& name) override;
     void move_pointer(int x, int y) override;
-    void left_click() override;
+    bool left_click() override;
 
     // Whether frames are read through shared memory (for benchmarks and tests).
     bool using_shm();

@@ -97,15 +97,16 @@ void X11Input::move_pointer(int x, int y) {
     XSync(display_, False);
 }
 
-void X11Input::left_click() {
+bool X11Input::left_click() {
     if (!_available())
-        return;
+        return false;
     release_.finish();
     XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
     XFlush(display_);
     std::this_thread::sleep_for(HOLD);
     XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
     XSync(display_, False);
+    return true;
 }
 
 }  // namespace tessera::platform::x11

@@ -22,7 +22,7 @@ class X11Input {
 
     bool press_key(const std::string& name);
     void move_pointer(int x, int y);
-    void left_click();
+    bool left_click();
 
   private:
     bool _available();
