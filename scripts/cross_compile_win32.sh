@@ -33,6 +33,7 @@ fi
 sources=(
   "$top/src/platform/desktop.cpp"
   "$top/src/platform/key_releaser.cpp"
+  "$top/src/platform/log.cpp"
   "$top/src/platform/utf8.cpp"
   "$top/src/platform/win32/win32_windows.cpp"
   "$top/src/platform/win32/win32_capture.cpp"

@@ -9,6 +9,7 @@
 
 #include "core/utils/console.h"
 #include "core/utils/json_file.h"
+#include "core/utils/log_file.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
 
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     // full disk; the signal would end the program without a word.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+    tessera::start_log_file();
     tessera::Application application(argc, argv);
     // Qt's arguments: UTF-8 on every platform, and without Qt's own options.
     const QStringList arguments = QCoreApplication::arguments();

@@ -1,11 +1,19 @@
-// The run layer's rules: outcomes and arming before a thread starts.
+// The run layer's rules: outcomes, arming before a thread starts, and log
+// lines that reach the log file.
+#include "core/run/run_context.h"
+
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <vector>
 
-#include "core/run/run_context.h"
 #include "desktop/fake_desktop.h"
+#include "platform/log.h"
+#include "support/console_capture.h"
 
 namespace tessera {
 namespace {
@@ -63,6 +71,39 @@ TEST_F(RunContextTest, AStopBetweenArmingAndTheRunStartIsKept) {
     EXPECT_FALSE(run_.wait(3.0));
     run_.end();
     EXPECT_TRUE(run_.outcome().stopped());
+}
+
+// A page shows the lines of its run and the console prints those of a run
+// without one; either way the log file gets each line once, at its level.
+TEST_F(RunContextTest, EveryLineReachesTheLogFileOnceWhereverItIsShown) {
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path file =
+        std::filesystem::path(dir.path().toStdString()) / "logs" / "tessera.log";
+    platform::open_log_file(file);
+    std::vector<std::string> shown;
+    test::ConsoleCapture console;
+
+    run_.set_log_callback([&shown](const std::string& message, const std::string& level) {
+        shown.push_back("[" + level + "] " + message);
+    });
+    run_.log("游戏窗口不在前台，已暂停发送按键", "WARNING");
+    run_.log("判断结果: 已勾选", "DEBUG");
+    EXPECT_EQ(shown, (std::vector<std::string>{"[WARNING] 游戏窗口不在前台，已暂停发送按键",
+                                               "[DEBUG] 判断结果: 已勾选"}));
+    EXPECT_EQ(console.take(), "") << "a page's lines are not printed";
+
+    run_.set_log_callback({});
+    run_.log("清理已完成", "SUCCESS");
+    EXPECT_EQ(console.take(), "[SUCCESS] 清理已完成\n");
+    platform::close_log_file();
+
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> filed;
+    for (std::string line; std::getline(in, line);)
+        filed.push_back(line.substr(24));  // after the time
+    EXPECT_EQ(filed, (std::vector<std::string>{"WARNING 游戏窗口不在前台，已暂停发送按键",
+                                               "DEBUG   判断结果: 已勾选", "SUCCESS 清理已完成"}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <tuple>
@@ -346,6 +347,29 @@ TEST(CleanRunEndToEnd, WithoutAGameWindowTheRunFailsAndTakesNoPicture) {
     const std::filesystem::path pictures =
         std::filesystem::path(run.root().path().toStdString()) / "data" / "failed_checks";
     EXPECT_FALSE(std::filesystem::exists(pictures)) << "no picture of the desktop";
+}
+
+// What tessera-run prints goes to data/logs/tessera.log too, each line once:
+// the tool's own lines, the run's and the result line.
+TEST(CleanRunEndToEnd, TheLogFileHoldsWhatTheRunPrintedOnce) {
+    CleanRun run(1920, 1080, test::known_repository(), PRESETS);
+    ASSERT_EQ(run.error(), "");
+    run.sim().stop();
+    const RunOutput out = run.run({"--mode", "normal", "--cleaning", "sell", "--max", "0"});
+    ASSERT_TRUE(out.result.is_object()) << out.text;
+
+    std::ifstream in(std::filesystem::path(run.root().path().toStdString()) / "data" / "logs" /
+                     "tessera.log");
+    std::map<std::string, int> filed;  // level and message, after the time
+    int stop_key_lines = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++filed[line.substr(24)];
+        stop_key_lines += line.find("F12") != std::string::npos;
+    }
+    EXPECT_EQ(filed["ERROR   未找到游戏窗口"], 1) << out.text;
+    EXPECT_EQ(filed["INFO    " + out.result.dump(-1, ' ', false, Json::error_handler_t::replace)],
+              1);
+    EXPECT_EQ(stop_key_lines, 1) << "the tool's line about the stop key";
 }
 
 // A stop while the engine is still loading is kept, not lost.

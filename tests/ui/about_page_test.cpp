@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
+#include <filesystem>
 
+#include "support/temp_roots.h"
+#include "support/widget_lookup.h"
 #include "ui/pages/page_about.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/info_bar.h"
@@ -92,4 +97,52 @@ TEST(AboutPageTest, OtherCardsDoNotCount) {
     EXPECT_EQ(page.click_count(), 0);
 }
 
+// Stands in for the file manager: while it lives, QDesktopServices hands it
+// every file URL to open instead of starting a program.
+class FolderOpener : public QObject {
+    Q_OBJECT
+  public:
+    FolderOpener() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~FolderOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    QList<QUrl> opened;
+
+  public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+class AboutPageLogFolderTest : public tessera::test::TempRootsTest {};
+
+TEST_F(AboutPageLogFolderTest, TheButtonOpensTheLogFolderAndMakesItWhenMissing) {
+    const std::filesystem::path folder = app_root() / "data" / "logs";
+    ASSERT_FALSE(std::filesystem::exists(folder));
+    FolderOpener opener;
+    AboutPage page;
+    QPushButton* button = tessera::test::find_button(page, QStringLiteral("打开日志文件夹"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_TRUE(std::filesystem::is_directory(folder));
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(
+        opener.opened[0],
+        QUrl::fromLocalFile(QString::fromStdString(std::filesystem::canonical(folder).string())));
+    EXPECT_TRUE(page.findChildren<tessera::InfoBar*>().isEmpty());
+}
+
+TEST_F(AboutPageLogFolderTest, ALogFolderThatCannotBeMadeIsSaidAndNothingOpens) {
+    write_text(app_root() / "data", "不是文件夹");
+    FolderOpener opener;
+    AboutPage page;
+    QPushButton* button = tessera::test::find_button(page, QStringLiteral("打开日志文件夹"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_TRUE(opener.opened.isEmpty());
+    const auto bars = page.findChildren<tessera::InfoBar*>();
+    ASSERT_EQ(bars.size(), 1);
+    EXPECT_EQ(bars[0]->kind(), tessera::InfoBar::Kind::ERROR);
+    EXPECT_EQ(bars[0]->title(), "无法打开日志文件夹");
+}
+
 }  // namespace
+
+#include "about_page_test.moc"

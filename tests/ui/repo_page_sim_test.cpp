@@ -9,10 +9,12 @@
 #include <QSignalSpy>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/preset_manager/preset_manager.h"
 #include "core/relic_records/relic_record_file.h"
+#include "core/utils/log_file.h"
 #include "support/game_sim_session.h"
 #include "support/game_text.h"
 #include "support/temp_roots.h"
@@ -45,6 +47,11 @@ class RepoPageSimTest : public test::TempRootsTest {
                                {"relics", relics}};
         ASSERT_TRUE(sim_.start(scenario.dump())) << sim_.error();
         setenv("DISPLAY", x_.display().c_str(), 1);
+    }
+
+    void TearDown() override {
+        platform::close_log_file();
+        TempRootsTest::TearDown();
     }
 
     test::XvfbSession x_{1440, 900};
@@ -118,6 +125,34 @@ TEST_F(RepoPageSimTest, ARunFromTheWindowSellsLogsInBothViewsAndFillsTheDashboar
     EXPECT_EQ(sold.records[0].index, 2);
     EXPECT_FALSE(sold.records[0].timestamp.empty());
     EXPECT_EQ(test::GameSimSession::count(sim_.journal(), "sold"), 1);
+}
+
+// The page shows its run's lines, which the run has put in the log file
+// itself; the page's own lines go there too. Each line once.
+TEST_F(RepoPageSimTest, ThePageAndItsRunFillTheLogFileEachLineOnce) {
+    ASSERT_NO_FATAL_FAILURE(start_game(
+        Json::array({scenario_relic("Light", shown_texts({PHYSICAL_ATTACK_2, VIGOR_3}))})));
+    start_log_file();
+    LogManager hub;
+    PresetManager presets;
+    const std::unique_ptr<platform::Desktop> desktop = platform::create_native_desktop();
+    RepoPage page(&hub, &presets, desktop.get());
+    page.set_ocr_engine(&OCREngine::instance());
+    QSignalSpy finished(&page, &RepoPage::run_finished);
+    page.start_button()->click();
+    ASSERT_TRUE(finished.wait(120000));
+    platform::close_log_file();
+
+    const std::string run_line = "等待3秒，请切换到游戏遗物仪式界面...";
+    EXPECT_TRUE(page.log_view()->toPlainText().contains(QString::fromStdString(run_line)));
+    std::ifstream in(data_file("logs/tessera.log"));
+    std::map<std::string, int> filed;
+    for (std::string line; std::getline(in, line);)
+        ++filed[line.substr(24)];  // level and message, after the time
+    const std::string text = read_text(data_file("logs/tessera.log"));
+    EXPECT_EQ(filed["INFO    开始清理..."], 1) << "the page's line\n" << text;
+    EXPECT_EQ(filed["INFO    " + run_line], 1) << "the run's line\n" << text;
+    EXPECT_EQ(filed["SUCCESS 清理已完成"], 1) << "the page's closing line\n" << text;
 }
 
 TEST_F(RepoPageSimTest, APreviewListsTheRelicsAndTheRunFromItKeepsTheUntickedOne) {

@@ -7,10 +7,14 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/log.h"
 #include "platform/stop_key.h"
 
 namespace {
@@ -46,6 +50,40 @@ void check(bool ok, const std::string& what) {
     std::printf("[%s] %s\n", ok ? "ok" : "FAIL", what.c_str());
     std::fflush(stdout);
     (ok ? passed : failed)++;
+}
+
+std::string text_of(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The log file below a folder with Chinese characters and a space, as an
+// unpacked release's folder may have: made, written and turned over through
+// its wide name.
+void check_log_file() {
+    namespace fs = std::filesystem;
+    using tessera::platform::LogLevel;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const fs::path folder = fs::path(temp) / fs::path(u8"遗物 工具") / "logs";
+    std::error_code error;
+    fs::remove_all(folder.parent_path(), error);
+    // Two lines fit in 120 bytes; the third turns the file over.
+    tessera::platform::open_log_file(folder / "tessera.log", {120, 2});
+    for (const char* line : {"[信息] 第一行 甲", "[信息] 第二行 乙", "[警告] 第三行 丙"})
+        tessera::platform::log_line(LogLevel::Info, line);
+    tessera::platform::close_log_file();
+    const std::string current = text_of(folder / "tessera.log");
+    const std::string older = text_of(folder / "tessera.1.log");
+    check(current.find(" INFO    [警告] 第三行 丙\n") != std::string::npos &&
+              current.find("第二行") == std::string::npos,
+          "the log file is written below a Chinese folder name");
+    check(older.find(" INFO    第一行 甲\n") != std::string::npos &&
+              older.find(" INFO    第二行 乙\n") != std::string::npos,
+          "a full log file is turned over to tessera.1.log");
+    fs::remove_all(folder.parent_path(), error);
 }
 
 POINT point_of(LPARAM lparam) {
@@ -306,6 +344,7 @@ int main() {
 
     DestroyWindow(decoy);
     DestroyWindow(game);
+    check_log_file();
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
 }

@@ -120,8 +120,10 @@ int run_clean(const std::vector<std::string>& args) {
     RepoCleaner cleaner(presets, engine, detector, settings, *desktop);
     cleaner.arm();
     guard.attach(cleaner.is_running);
+    // Without a callback the run prints its own lines, "[{level}] {message}"
+    // as console_log() does, and they reach the log file once.
     cleaner.start_cleaning(options->mode, options->cleaning_mode, *options->max_relics,
-                           options->allow_favorited, !options->require_three, log, std::move(plan));
+                           options->allow_favorited, !options->require_three, {}, std::move(plan));
     const RunOutcome outcome = cleaner.outcome();
     print_result(
         outcome, stats_to_json(cleaner.stats), cleaner.qualified_relics,

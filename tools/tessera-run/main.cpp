@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/utils/log_file.h"
 #include "run_command.h"
 
 namespace {
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     char platform_name[] = "offscreen";
     char* qt_argv[] = {argv[0], platform_flag, platform_name, nullptr};
 #endif
+    // After the code page: the line that says it cannot be written is UTF-8 too.
+    tessera::start_log_file();
     const QGuiApplication qt(qt_argc, qt_argv);
     if (args.empty())
         return usage();

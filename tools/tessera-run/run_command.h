@@ -45,7 +45,9 @@ class StopGuard {
 // result line, when it cannot be built.
 OCREngine* load_engine(Json empty_stats);
 
-// "[{level}] {message}" on the console.
+// "[{level}] {message}" on the console, and so in the log file: for the
+// tool's own lines. A run is given no callback: it prints the same lines
+// itself and hands them to the log file once.
 LogCallback console_log();
 
 // A whole decimal number, nothing else; absent otherwise.

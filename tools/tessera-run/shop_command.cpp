@@ -98,7 +98,8 @@ int run_shop(const std::vector<std::string>& args) {
     ShopAutomation shop(presets, engine, settings, *desktop);
     shop.arm();
     guard.attach(shop.is_running);
-    shop.start_shopping(run_options, log);
+    // The run prints its own lines, as in run_clean.
+    shop.start_shopping(run_options, {});
     const RunOutcome outcome = shop.outcome();
     print_result(outcome, stats_to_json(shop.stats), shop.qualified_relics);
     return exit_status(outcome);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/utils/console.h"
+#include "platform/log.h"
 
 namespace tessera {
 
@@ -13,6 +14,9 @@ RunContext::RunContext(platform::Desktop& desktop, OCREngine* ocr_engine,
 void RunContext::log(const std::string& message, const std::string& level) const {
     if (log_) {
         log_(message, level);
+        // The page shows the line; the log file keeps it as the console would.
+        platform::log_file_line(platform::parse_log_level(level).value_or(platform::LogLevel::Info),
+                                message);
     } else {
         console_line("[" + level + "] " + message);
     }

@@ -4,7 +4,9 @@
 #include <string>
 
 // Diagnostics for the console, one whole line per call so that lines of two
-// threads never mix.
+// threads never mix. They go to the log file too (platform/log.h), at the
+// level their leading tag names ("[调试]", "[信息]", "[警告]", "[错误]", or
+// the English level names); information without one.
 namespace tessera {
 
 void console_line(const std::string& line);

@@ -1,9 +1,9 @@
 #include <windows.h>
 
 #include <chrono>
-#include <cstdio>
 #include <utility>
 
+#include "platform/log.h"
 #include "platform/win32/win32_desktop.h"
 
 namespace tessera::platform::win32 {
@@ -56,8 +56,7 @@ bool send_key(const std::string& name, KeyReleaser& release) {
         release.hold([&key] { send_scan(key, true); }, std::chrono::milliseconds(HOLD_MS));
         return true;
     }
-    std::printf("[警告] 未知按键: %s\n", name.c_str());
-    std::fflush(stdout);
+    log_line(LogLevel::Warning, "[警告] 未知按键: " + name);
     return false;
 }
 

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <cstring>
 
+#include "platform/log.h"
 #include "platform/x11/x11_connection.h"
 
 namespace tessera::platform::x11 {
@@ -107,8 +107,7 @@ std::string X11Capture::_grab_root(const ScreenRect& rect, ScreenImage& out, int
             method_ = "根窗口 (XShm)";
             return {};
         }
-        std::printf("[警告] 共享内存截图失败，改用 XGetImage: %s\n", error.c_str());
-        std::fflush(stdout);
+        log_line(LogLevel::Warning, "[警告] 共享内存截图失败，改用 XGetImage: " + error);
         shm_usable_ = false;
     }
     const std::string error = _grab_plain(root_, nullptr, rect, out, dx, dy);

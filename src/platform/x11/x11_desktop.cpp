@@ -1,7 +1,6 @@
 #include "platform/x11/x11_desktop.h"
 
-#include <cstdio>
-
+#include "platform/log.h"
 #include "platform/x11/x11_focus.h"
 #include "platform/x11/x11_windows.h"
 
@@ -110,8 +109,7 @@ void X11Desktop::_report_method() {
     if (!capture_ || capture_->method().empty() || capture_->method() == reported_method_)
         return;
     reported_method_ = capture_->method();
-    std::printf("[信息] 截图方式: %s\n", reported_method_.c_str());
-    std::fflush(stdout);
+    log_line(LogLevel::Info, "[信息] 截图方式: " + reported_method_);
 }
 
 Result<ScreenImage> X11Desktop::capture_screen() {

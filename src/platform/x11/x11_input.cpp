@@ -4,9 +4,10 @@
 #include <X11/keysym.h>
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 #include <utility>
+
+#include "platform/log.h"
 
 namespace tessera::platform::x11 {
 namespace {
@@ -41,8 +42,7 @@ X11Input::X11Input(Display* display) : display_(display) {
 
 bool X11Input::_available() {
     if (!has_xtest_ && !warned_) {
-        std::printf("[警告] X 服务器不支持 XTest 扩展，无法发送按键和鼠标输入\n");
-        std::fflush(stdout);
+        log_line(LogLevel::Warning, "[警告] X 服务器不支持 XTest 扩展，无法发送按键和鼠标输入");
         warned_ = true;
     }
     return has_xtest_;
@@ -51,16 +51,14 @@ bool X11Input::_available() {
 bool X11Input::press_key(const std::string& name) {
     const KeySym sym = keysym_for(name);
     if (sym == NoSymbol) {
-        std::printf("[警告] 未知按键: %s\n", name.c_str());
-        std::fflush(stdout);
+        log_line(LogLevel::Warning, "[警告] 未知按键: " + name);
         return false;
     }
     if (!_available())
         return false;  // no XTest: nothing can be sent
     const KeyCode code = XKeysymToKeycode(display_, sym);
     if (code == 0) {
-        std::printf("[警告] 键盘映射中没有按键: %s\n", name.c_str());
-        std::fflush(stdout);
+        log_line(LogLevel::Warning, "[警告] 键盘映射中没有按键: " + name);
         return false;
     }
     release_.finish();

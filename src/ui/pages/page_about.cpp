@@ -1,10 +1,16 @@
 #include "ui/pages/page_about.h"
 
 #include <QBoxLayout>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
+#include <QUrl>
 
+#include "core/utils/console.h"
+#include "core/utils/log_file.h"
+#include "core/utils/paths.h"
 #include "ui/pages/page_scaffold.h"
+#include "ui/widgets/buttons.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/info_bar.h"
 
@@ -61,6 +67,17 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     card->addWidget(grey_line(QStringLiteral("欢迎访问项目主页反馈问题或贡献代码")));
 
     page->addWidget(about_card(card));
+    card->addWidget(make_label(QStringLiteral("运行日志"), 12, true));
+    QLabel* log_note = grey_line(
+        QStringLiteral("运行过程中的全部信息都记录在 data/logs/tessera.log 中。反馈问题时，"
+                       "请附上日志文件和 data/failed_checks 文件夹中的截图。"));
+    log_note->setWordWrap(true);
+    card->addWidget(log_note);
+    auto* open_logs = new PushButton(QStringLiteral("打开日志文件夹"));
+    connect(open_logs, &QPushButton::clicked, this, &AboutPage::_open_log_folder);
+    card->addWidget(open_logs, 0, Qt::AlignLeft);
+
+    page->addWidget(about_card(card));
     card->addWidget(make_label(QStringLiteral("免责声明"), 12, true));
     QLabel* disclaimer = grey_line(
         QStringLiteral("本软件仅供学习交流使用，使用本软件产生的任何后果由使用者自行承担。\n\n"
@@ -99,6 +116,19 @@ void AboutPage::_on_version_pressed() {
                                         "其中有「根据合格遗物数量停止」（存档恢复模式）"),
                          this, {Qt::Vertical, true, InfoBarPosition::BOTTOM_RIGHT, 6000});
     }
+}
+
+void AboutPage::_open_log_folder() {
+    const std::string folder = log_folder();
+    std::string error = try_ensure_dir(folder);
+    if (error.empty() &&
+        !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder))))
+        error = "无法启动文件管理器";
+    if (error.empty())
+        return;
+    console_line("[错误] 无法打开日志文件夹 " + folder + ": " + error);
+    InfoBar::error(QStringLiteral("无法打开日志文件夹"),
+                   QString::fromStdString(folder + ": " + error), this);
 }
 
 void AboutPage::_reset_click_count() {

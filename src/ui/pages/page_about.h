@@ -5,8 +5,9 @@
 
 namespace tessera {
 
-// The "关于" page: name, description, version, project link, disclaimer. Quick
-// presses on the version card unlock developer mode once per run.
+// The "关于" page: name, description, version, project link, the log folder,
+// disclaimer. Quick presses on the version card unlock developer mode once
+// per run.
 class AboutPage : public QWidget {
     Q_OBJECT
   public:
@@ -29,6 +30,8 @@ class AboutPage : public QWidget {
 
   private:
     void _on_version_pressed();
+    // Opens data/logs in the file manager, made first when missing.
+    void _open_log_folder();
     void _reset_click_count();
 
     int click_count_ = 0;

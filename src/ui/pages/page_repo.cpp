@@ -209,7 +209,7 @@ void RepoPage::_start_run(CleaningPlan plan) {
                                  settings_.allow_operate_favorited, settings_.require_double_valid,
                                  std::move(plan), this);
     _hold_stop_key([this] { stop_cleaning(); });
-    connect(thread_, &CleaningThread::log_signal, this, &RepoPage::_log);
+    connect(thread_, &CleaningThread::log_signal, this, &RepoPage::_show_run_line);
     connect(thread_, &CleaningThread::qualified_relic_signal, this, &RepoPage::_on_relic);
     connect(thread_, &CleaningThread::finished_signal, this, &RepoPage::_on_finished);
     connect(thread_, &CleaningThread::progress_signal, this, [this](const RunProgress& progress) {

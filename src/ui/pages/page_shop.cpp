@@ -236,7 +236,7 @@ void PageShop::start_shopping() {
 
     // The thread arms the run as it is made, before the stop key can fire.
     shop_thread_ = new ShopThread(*shop_automation_, options, std::move(save_store), this);
-    connect(shop_thread_, &ShopThread::log_signal, this, &PageShop::_log);
+    connect(shop_thread_, &ShopThread::log_signal, this, &PageShop::_show_run_line);
     connect(shop_thread_, &ShopThread::stats_signal, this, &PageShop::_on_stats);
     connect(shop_thread_, &ShopThread::qualified_relic_signal, this, &PageShop::_on_relic);
     connect(shop_thread_, &ShopThread::finished_signal, this, &PageShop::_on_finished);

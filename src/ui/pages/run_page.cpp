@@ -3,6 +3,7 @@
 #include "core/preset_manager/preset_manager.h"
 #include "core/run/sell_guard.h"
 #include "core/run/stop_key_hold.h"
+#include "platform/log.h"
 #include "ui/components/log_manager.h"
 #include "ui/components/logger_widget.h"
 #include "ui/components/preset_panel.h"
@@ -41,6 +42,13 @@ void RunPage::_build(const QString& title, QWidget* toolbar, PresetPanel* preset
 }
 
 void RunPage::_log(const QString& message, const QString& level) {
+    platform::log_file_line(
+        platform::parse_log_level(level.toStdString()).value_or(platform::LogLevel::Info),
+        message.toStdString());
+    _show_run_line(message, level);
+}
+
+void RunPage::_show_run_line(const QString& message, const QString& level) {
     if (log_manager_) {
         log_manager_->log(message, level);
     } else {

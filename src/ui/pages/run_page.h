@@ -53,7 +53,10 @@ class RunPage : public QWidget {
     // panel, and passes the panel's changes on.
     void _build(const QString& title, QWidget* toolbar, PresetPanel* preset_panel,
                 QWidget* right_panel);
+    // A line of the page's own: shown, and kept in the log file.
     void _log(const QString& message, const QString& level);
+    // A line of the run's thread: shown only, the run has filed it itself.
+    void _show_run_line(const QString& message, const QString& level);
     // A run starts afresh: this page's view and, with a hub, every view
     // subscribed to it are cleared.
     void _clear_logs();

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QStackedWidget>
 
+#include "platform/log.h"
 #include "ui/widgets/navigation_item.h"
 #include "ui/widgets/theme.h"
 
@@ -102,7 +103,8 @@ void NavigationWindow::add_sub_interface(QWidget* page, FluentIcon icon, const Q
                                          NavigationItemPosition position) {
     const QString key = page->objectName();
     if (key.isEmpty() || items_.contains(key)) {
-        qWarning("[错误] 页面缺少唯一的对象名: %s", qPrintable(key));
+        platform::log_line(platform::LogLevel::Error,
+                           "[错误] 页面缺少唯一的对象名: " + key.toStdString());
         return;
     }
     auto* item = new NavigationItem(make_icon(icon), text, panel_);
