@@ -23,8 +23,6 @@ const std::map<std::string, std::string> RELIC_STATE_NAMES = {
 
 namespace {
 
-const std::string RULE(50, '=');
-
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) {
@@ -41,16 +39,6 @@ std::string state_name(const std::string& state) {
 }
 
 }  // namespace
-
-struct RepoCleaner::RunOptions {
-    std::string mode;
-    std::string cleaning_mode;
-    bool allow_favorited = false;
-    bool require_double = true;
-    std::optional<Preset> general;
-    PresetList dedicated;
-    std::optional<Preset> blacklist;
-};
 
 RepoCleaner::RepoCleaner(PresetManager& preset_manager, OCREngine* ocr_engine,
                          RelicDetector& relic_detector, Settings settings_record,
@@ -484,60 +472,6 @@ bool RepoCleaner::_look_again() {
     return true;
 }
 
-// What _act would do, without doing it.
-bool RepoCleaner::_note_preview(const RunOptions& options, const SettledFrame& look,
-                                const std::string& state, const ClassificationResult* result,
-                                const MatchResult* match) {
-    PreviewEntry entry;
-    entry.place = stats.total_detected;
-    entry.mode = options.mode;
-    entry.state = state;
-    entry.affix_picture = look.frame->region(layout::AFFIX_AREA).clone();
-    if (!result) {
-        entry.group = PreviewGroup::SKIP;
-    } else {
-        entry.affixes = result->affixes;
-        entry.reason = match->reason;
-        switch (relic_action(options.cleaning_mode, *match, state)) {
-            case RelicAction::SELL:
-                entry.group = PreviewGroup::SELL;
-                break;
-            case RelicAction::UNFAVOURITE_AND_SELL:
-                entry.group = PreviewGroup::SELL;
-                entry.action = "取消收藏后售出";
-                break;
-            case RelicAction::FAVOURITE:
-                entry.group = PreviewGroup::FAVOURITE;
-                break;
-            case RelicAction::UNFAVOURITE:
-                entry.action = "取消收藏";
-                break;
-            case RelicAction::KEEP:
-                break;
-        }
-    }
-    run_.log("[预览] 第 " + std::to_string(entry.place) +
-             " 个遗物: " + preview_group_name(entry.group) +
-             (entry.action.empty() ? "" : "（" + entry.action + "）"));
-    preview_.push_back(std::move(entry));
-    return _move("right") != KeySend::NOT_SENT;
-}
-
-bool RepoCleaner::_kept_by_player(const std::vector<AffixRecord>& affixes) {
-    switch (match_kept(plan_.kept, stats.total_detected, affixes)) {
-        case KeptMatch::NONE:
-            return false;
-        case KeptMatch::EXACT:
-            run_.log("预览中已取消勾选，保留该遗物");
-            return true;
-        case KeptMatch::PARTIAL:
-            run_.log("该遗物与预览中取消勾选的遗物位置或词条相同（列表可能已变化），保留该遗物",
-                     "WARNING");
-            return true;
-    }
-    return false;
-}
-
 void RepoCleaner::_confirm_mark() {
     if (!pending_mark_) {
         return;
@@ -565,98 +499,6 @@ bool RepoCleaner::_cursor_stayed(const Frame& frame) const {
     };
     return apart(now->x, frame.scale.x, before->x, judged_frame_->scale.x) <= tolerance &&
            apart(now->y, frame.scale.y, before->y, judged_frame_->scale.y) <= tolerance;
-}
-
-void RepoCleaner::_finish_loop(const RunOptions& options) {
-    const RunOutcome outcome = run_.outcome();
-    const std::string what = plan_.preview ? "预览" : "清理";
-    if (outcome.failed()) {
-        run_.log(what + "失败: " + outcome.reason, "ERROR");
-    } else {
-        run_.log(what + (outcome.stopped() ? "已停止" : "完成"),
-                 outcome.stopped() ? "INFO" : "SUCCESS");
-    }
-    _log_stats();
-    if (plan_.preview) {
-        run_.log("预览共 " + std::to_string(preview_.size()) + " 个遗物，未执行任何售出或收藏",
-                 "SUCCESS");
-        return;
-    }
-    if (normal_stop && options.cleaning_mode == "sell" && pending_sell_count > 0) {
-        _final_sale();
-    }
-}
-
-// Sold only when both keys went to the game and the marked relics left the
-// screen; otherwise the marks stay and the closing block says what to do.
-void RepoCleaner::_final_sale() {
-    run_.log("执行售出操作 (" + std::to_string(pending_sell_count) + "个遗物)...");
-    settled_.mark_before();
-    if (_press("3") == KeySend::NOT_SENT) {
-        run_.log("售出按键未能发送，未执行售出", "ERROR");
-        return;
-    }
-    // Stopped while the sale dialog opens: no confirmation into an unknown
-    // screen.
-    if (!run_.wait(0.5)) {
-        return;
-    }
-    settled_.mark_before();
-    if (_press("f") == KeySend::NOT_SENT) {
-        run_.log("售出按键未能发送，未执行售出", "ERROR");
-        return;
-    }
-    run_.wait(0.5);
-    const SettledFrame after = settled_.capture();
-    if (!after.frame || !after.moved) {
-        run_.log("未能确认售出（界面没有变化）", "ERROR");
-        return;
-    }
-    run_.log("售出完成", "SUCCESS");
-    stats.sold += pending_sell_count;
-    if (!pending_sell_relics.empty()) {
-        const std::size_t count = pending_sell_relics.size();
-        qualified_relics.insert(qualified_relics.end(), pending_sell_relics.begin(),
-                                pending_sell_relics.end());
-        run_.log("已记录 " + std::to_string(count) + " 个售出遗物到仪表盘");
-        pending_sell_relics.clear();
-    }
-    pending_sell_count = 0;
-}
-
-void RepoCleaner::_log_stats() {
-    run_.log(RULE);
-    run_.log("清理统计");
-    run_.log(RULE);
-    run_.log("总检测数: " + std::to_string(stats.total_detected));
-    run_.log("合格: " + std::to_string(stats.qualified), "SUCCESS");
-    run_.log("不合格: " + std::to_string(stats.unqualified));
-    run_.log("跳过: " + std::to_string(stats.skipped));
-    run_.log("售出: " + std::to_string(stats.sold));
-    run_.log("收藏: " + std::to_string(stats.favorited));
-    run_.log("取消收藏: " + std::to_string(stats.unfavorited));
-    run_.log(RULE);
-}
-
-void RepoCleaner::_close() {
-    // Marks the game still holds, whatever ended the run: the player sells
-    // them or leaves the screen, which drops them.
-    // A mark whose key was sent but that no look confirmed may be held too.
-    const bool unconfirmed = pending_mark_.has_value();
-    if (pending_sell_count > 0 || unconfirmed) {
-        run_.log(RULE, "WARNING");
-        run_.log(run_.has_failed() ? "清理未完成，已选中的遗物尚未售出" : "检测到手动停止",
-                 "WARNING");
-        run_.log("游戏内已选中 " + std::to_string(pending_sell_count) + " 个遗物待售出", "WARNING");
-        if (unconfirmed)
-            run_.log("另有 1 个遗物可能已被选中（已按F键，画面未确认），请在游戏中查看", "WARNING");
-        run_.log("请手动完成售出操作：", "WARNING");
-        run_.log("  1. 按数字键3打开售出界面");
-        run_.log("  2. 按F键确认售出");
-        run_.log(RULE, "WARNING");
-    }
-    pending_sell_count = 0;
-    pending_mark_.reset();
 }
 
 KeySend RepoCleaner::_press(const std::string& key) {

@@ -92,7 +92,16 @@ class RepoCleaner {
     RunContext& run() { return run_; }
 
   private:
-    struct RunOptions;
+    // What one run was asked to do, read once at its start.
+    struct RunOptions {
+        std::string mode;
+        std::string cleaning_mode;
+        bool allow_favorited = false;
+        bool require_double = true;
+        std::optional<Preset> general;
+        PresetList dedicated;
+        std::optional<Preset> blacklist;
+    };
 
     // Both return false for an early end (stopped, or the filter failed).
     bool _prepare(RunOptions& options, int& limit);

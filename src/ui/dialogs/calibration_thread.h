@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/calibration/icon_calibrator.h"
-#include "ui/pages/run_thread.h"
+#include "ui/run_thread.h"
 
 namespace tessera {
 

@@ -4,7 +4,7 @@
 
 #include "core/relic_records/relic_record.h"
 #include "core/repo_cleaner/repo_cleaner.h"
-#include "ui/pages/run_thread.h"
+#include "ui/run_thread.h"
 
 namespace tessera {
 

@@ -6,7 +6,7 @@
 #include "core/save_manager/save_manager.h"
 #include "core/shop_automation/shop_automation.h"
 #include "ui/pages/cleaning_thread.h"  // the record's metatype
-#include "ui/pages/run_thread.h"
+#include "ui/run_thread.h"
 
 namespace tessera {
 

@@ -35,8 +35,7 @@ class RunThread : public QThread {
     // Reports `context`'s progress through progress_signal while `body`
     // runs, then `after` (on this thread, for counters read alongside).
     template <typename Body>
-    void _with_progress(RunContext& context, Body body,
-                        std::function<void()> after = {}) {
+    void _with_progress(RunContext& context, Body body, std::function<void()> after = {}) {
         context.set_progress_callback([this, after](const RunProgress& progress) {
             emit progress_signal(progress);
             if (after)

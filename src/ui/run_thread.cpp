@@ -1,4 +1,4 @@
-#include "ui/pages/run_thread.h"
+#include "ui/run_thread.h"
 
 #include <exception>
 
