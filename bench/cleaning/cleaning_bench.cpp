@@ -188,7 +188,7 @@ void BM_RunPerRelic(benchmark::State& state) {
         PresetManager presets;
         RelicDetector detector;
         CountingDesktop desktop(*sim.desktop);
-        RepoCleaner cleaner(presets, &OCREngine::instance(), detector, Settings(), desktop);
+        RepoCleaner cleaner(presets, &OCREngine::instance(), detector, desktop);
         using Clock = std::chrono::steady_clock;
         Clock::time_point first, last;
         int captures_at_first = 0, lookups_at_first = 0, captures_at_last = 0, lookups_at_last = 0;
@@ -208,7 +208,7 @@ void BM_RunPerRelic(benchmark::State& state) {
         const double per_relic =
             std::chrono::duration<double>(last - first).count() / (RELICS - 1);
         state.SetIterationTime(per_relic);
-        state.counters["relics"] = cleaner.stats.total_detected;
+        state.counters["relics"] = cleaner.stats().total_detected;
         state.counters["captures_per_relic"] =
             double(captures_at_last - captures_at_first) / (RELICS - 1);
         state.counters["lookups_per_relic"] =

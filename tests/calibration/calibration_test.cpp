@@ -233,7 +233,7 @@ TEST_F(CalibrationTest, EveryCleaningRunSaysWhichIconsItUses) {
     test::FakeDesktop desktop;  // no game: the run ends after its checks
     PresetManager presets;
     RelicDetector detector;
-    RepoCleaner cleaner(presets, nullptr, detector, Settings(), desktop);
+    RepoCleaner cleaner(presets, nullptr, detector, desktop);
     const auto run_log = [&] {
         std::string log;
         cleaner.start_cleaning("normal", "sell", 5, false, true,

@@ -117,7 +117,7 @@ int run_clean(const std::vector<std::string>& args) {
     RelicDetector detector;
     detector.set_brightness_threshold(settings.brightness_threshold);
     const std::unique_ptr<platform::Desktop> desktop = platform::create_native_desktop();
-    RepoCleaner cleaner(presets, engine, detector, settings, *desktop);
+    RepoCleaner cleaner(presets, engine, detector, *desktop);
     cleaner.arm();
     guard.attach(cleaner.is_running);
     // Without a callback the run prints its own lines, "[{level}] {message}"
@@ -126,7 +126,7 @@ int run_clean(const std::vector<std::string>& args) {
                            options->allow_favorited, !options->require_three, {}, std::move(plan));
     const RunOutcome outcome = cleaner.outcome();
     print_result(
-        outcome, stats_to_json(cleaner.stats), cleaner.qualified_relics,
+        outcome, stats_to_json(cleaner.stats()), cleaner.qualified_relics(),
         options->preview ? std::optional(preview_to_json(cleaner.preview())) : std::nullopt);
     return exit_status(outcome);
 }

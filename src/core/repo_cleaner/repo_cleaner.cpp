@@ -11,6 +11,7 @@
 #include "core/preset_manager/preset_manager.h"
 #include "core/relic_detector/relic_detector.h"
 #include "core/relic_detector/relic_states.h"
+#include "core/run/run_skeleton.h"
 #include "core/utils/console.h"
 
 namespace tessera {
@@ -41,10 +42,8 @@ std::string state_name(const std::string& state) {
 }  // namespace
 
 RepoCleaner::RepoCleaner(PresetManager& preset_manager, OCREngine* ocr_engine,
-                         RelicDetector& relic_detector, Settings settings_record,
-                         platform::Desktop& desktop)
-    : settings(std::move(settings_record)),
-      preset_manager_(preset_manager),
+                         RelicDetector& relic_detector, platform::Desktop& desktop)
+    : preset_manager_(preset_manager),
       ocr_engine_(ocr_engine),
       relic_detector_(relic_detector),
       run_(desktop, ocr_engine, is_running),
@@ -61,47 +60,39 @@ void RepoCleaner::start_cleaning(const std::string& mode, const std::string& cle
                                  int max_relics, bool allow_operate_favorited, bool require_double,
                                  LogCallback log_callback, CleaningPlan plan) {
     run_.set_log_callback(std::move(log_callback));
-    plan_ = std::move(plan);
     preview_.clear();
-    run_.begin();
-    pending_sell_count = 0;
-    normal_stop = false;
-    stats = CleaningStats();
-    pending_sell_relics.clear();
-    qualified_relics.clear();
-    pending_mark_.reset();
-    judged_frame_.reset();
-    last_move_key_.clear();
-    relooking_ = false;
+    stats_ = CleaningStats();
+    qualified_relics_.clear();
     settled_.reset();
-    early_end_ = false;
-    unknown_states_in_row_ = 0;
-    unknown_affixes_.start([this](const std::string& message) { run_.log(message, "WARNING"); });
-    try {
-        RunOptions options{mode, cleaning_mode, allow_operate_favorited, require_double, {}, {},
-                           {}};
-        int limit = max_relics;
-        if (_prepare(options, limit)) {
-            _relic_loop(options, limit);
-            if (!early_end_) {
-                _finish_loop(options);
-            }
-        }
-    } catch (const std::exception& error) {
-        run_.log(std::string("清理过程出错: ") + error.what(), "ERROR");
-        run_.fail(std::string("清理过程出错: ") + error.what());
-    } catch (...) {
-        run_.log("清理过程出错: 未知错误", "ERROR");
-        run_.fail("清理过程出错: 未知错误");
-    }
-    _close();
-    unknown_affixes_.finish();
-    run_.end();
+    Walk walk;
+    walk.options = {mode, cleaning_mode, allow_operate_favorited, require_double, {}, {}, {}};
+    walk.plan = std::move(plan);
+    walk.limit = max_relics;
+    const RunPlan run_plan{"正在检测游戏窗口...", "请先启动游戏，再开始清理",
+                           "等待3秒，请切换到游戏遗物仪式界面...", "清理过程出错"};
+    run_skeleton(run_, session_, run_plan,
+                 {[this] {
+                      unknown_affixes_.start(
+                          [this](const std::string& message) { run_.log(message, "WARNING"); });
+                      _log_icon_sources();
+                  },
+                  {},
+                  [this, &walk] {
+                      if (!_prepare(walk))
+                          return;
+                      _relic_loop(walk);
+                      if (!walk.early_end)
+                          _finish_loop(walk);
+                  },
+                  [this, &walk] {
+                      _close(walk);
+                      unknown_affixes_.finish();
+                  }});
     run_.set_log_callback({});
 }
 
-bool RepoCleaner::_prepare(RunOptions& options, int& limit) {
-    // A calibration made since the last run counts from this one on.
+// A calibration made since the last run counts from this one on.
+void RepoCleaner::_log_icon_sources() {
     relic_detector_.reload_icons();
     for (const auto& [icon, source, loaded] :
          {std::tuple{CalibratedIcon::CUP, relic_detector_.cup_source(),
@@ -111,23 +102,11 @@ bool RepoCleaner::_prepare(RunOptions& options, int& limit) {
         const auto [message, level] = icon_source_log(icon, source, loaded);
         run_.log(message, level);
     }
-    run_.log("正在检测游戏窗口...");
-    // Found once per run; inputs and looks keep to this window.
-    session_.open();
-    game_window = session_.window();
-    if (!game_window) {
-        // Nothing else would be read or pressed: the run cannot start.
-        run_.log("未找到游戏窗口", "ERROR");
-        run_.log("请先启动游戏，再开始清理", "ERROR");
-        run_.fail("未找到游戏窗口");
-        return false;
-    }
-    run_.log("等待3秒，请切换到游戏遗物仪式界面...");
-    if (!run_.wait(3.0)) {
-        return false;
-    }
+}
+
+bool RepoCleaner::_prepare(Walk& walk) {
     run_.log("正在应用遗物筛选...");
-    if (!repository_filter_.apply_filter(options.mode)) {
+    if (!repository_filter_.apply_filter(walk.options.mode)) {
         if (!is_running.load()) {
             return false;  // stopped while filtering: nothing failed
         }
@@ -142,58 +121,60 @@ bool RepoCleaner::_prepare(RunOptions& options, int& limit) {
     if (!run_.wait(1.0)) {
         return false;
     }
-    if (limit == 0) {
+    if (walk.limit == 0) {
         run_.log("正在自动检测遗物数量...");
         const int count = repository_filter_.detect_relic_count();
         if (count > 0) {
-            limit = count;
+            walk.limit = count;
             run_.log("检测到遗物数量: " + std::to_string(count), "SUCCESS");
         } else {
             run_.log("自动检测失败，使用默认值 100", "WARNING");
-            limit = 100;
+            walk.limit = 100;
         }
     }
     if (!is_running.load()) {
         return false;
     }
-    options.general = preset_manager_.get_general_preset(options.mode);
-    options.dedicated = preset_manager_.get_active_dedicated_presets(options.mode);
-    if (options.mode == RELIC_MODE_DEEPNIGHT) {
-        options.blacklist = preset_manager_.get_blacklist_preset();
+    walk.options.general = preset_manager_.get_general_preset(walk.options.mode);
+    walk.options.dedicated = preset_manager_.get_active_dedicated_presets(walk.options.mode);
+    if (walk.options.mode == RELIC_MODE_DEEPNIGHT) {
+        walk.options.blacklist = preset_manager_.get_blacklist_preset();
     }
-    const std::size_t general_count = options.general ? options.general->affixes.size() : 0;
+    const std::size_t general_count =
+        walk.options.general ? walk.options.general->affixes.size() : 0;
     run_.log("通用预设: " + std::to_string(general_count) + "条词条");
-    run_.log("专用预设: " + std::to_string(options.dedicated.size()) + "个");
-    run_.report_progress(0, limit);
+    run_.log("专用预设: " + std::to_string(walk.options.dedicated.size()) + "个");
+    run_.report_progress(0, walk.limit);
     return true;
 }
 
-void RepoCleaner::_relic_loop(const RunOptions& options, int limit) {
+void RepoCleaner::_relic_loop(Walk& walk) {
     while (is_running.load()) {
-        const bool goes_on = _pass(options, limit);
-        run_.report_progress(stats.total_detected, limit);
+        const bool goes_on = _pass(walk);
+        run_.report_progress(stats_.total_detected, walk.limit);
         if (!goes_on) {
             break;
         }
     }
     // A mark sent just before the loop ended still counts once the screen
     // shows it, so the closing block names every relic the game holds marked.
-    if (pending_mark_ && !session_.window_lost()) {
+    if (walk.pending_mark && !session_.window_lost()) {
         const SettledFrame look = settled_.capture();
         if (look.frame && look.moved) {
-            _confirm_mark();
+            _confirm_mark(walk);
         }
     }
 }
 
-bool RepoCleaner::_pass(const RunOptions& options, int limit) {
+bool RepoCleaner::_pass(Walk& walk) {
     const auto pass_start = Clock::now();
-    const bool limit_reached = limit > 0 && stats.total_detected >= limit && !relooking_;
+    const bool limit_reached =
+        walk.limit > 0 && stats_.total_detected >= walk.limit && !walk.relooking;
     // Without a mark to confirm there is nothing left to look at: the last
     // relic may be the list's last, where "right" changes nothing.
-    if (limit_reached && !pending_mark_) {
-        run_.log("已达到最大检测数量: " + std::to_string(limit), "SUCCESS");
-        normal_stop = true;
+    if (limit_reached && !walk.pending_mark) {
+        run_.log("已达到最大检测数量: " + std::to_string(walk.limit), "SUCCESS");
+        walk.reached_end = true;
         return false;
     }
     auto start = Clock::now();
@@ -205,11 +186,12 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
     if (look.frame && look.moved) {
         // On the last relic "f" marks it and selects nothing else: judged
         // again, it would be taken for a new relic and its mark toggled off.
-        const bool at_end = !limit_reached && pending_mark_ && _cursor_stayed(*look.frame);
-        _confirm_mark();
+        const bool at_end =
+            !limit_reached && walk.pending_mark && _cursor_stayed(walk, *look.frame);
+        _confirm_mark(walk);
         if (at_end) {
             run_.log("已到达遗物列表末尾", "SUCCESS");
-            normal_stop = true;
+            walk.reached_end = true;
             return false;
         }
     }
@@ -218,42 +200,42 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
     }
     // The look came first: it shows whether the last relic's mark took.
     if (limit_reached) {
-        run_.log("已达到最大检测数量: " + std::to_string(limit), "SUCCESS");
-        normal_stop = true;
+        run_.log("已达到最大检测数量: " + std::to_string(walk.limit), "SUCCESS");
+        walk.reached_end = true;
         return false;
     }
     if (!look.frame) {
         run_.log("截图失败，跳过", "ERROR");
-        return _move("right") != KeySend::NOT_SENT;
+        return _move(walk, "right") != KeySend::NOT_SENT;
     }
     if (!look.moved) {
-        return _handle_unmoved(options);
+        return _handle_unmoved(walk);
     }
     const Frame& frame = *look.frame;
     start = Clock::now();
     const std::string state = relic_detector_.detect_state(frame.pixels);
-    judged_frame_ = frame;  // its pixels shared, not copied
+    walk.judged_frame = frame;  // its pixels shared, not copied
     const double detection_time = seconds_since(start);
     // A relic read again is still the same relic of the count.
-    if (!relooking_) {
-        ++stats.total_detected;
+    if (!walk.relooking) {
+        ++stats_.total_detected;
     }
-    relooking_ = false;
-    run_.log("[" + std::to_string(stats.total_detected) + "] 遗物状态: " + state_name(state) +
+    walk.relooking = false;
+    run_.log("[" + std::to_string(stats_.total_detected) + "] 遗物状态: " + state_name(state) +
              " (截图:" + secs(capture_time) + "s 检测:" + secs(detection_time) + "s)");
 
     if (state == RELIC_STATE_UNKNOWN) {
-        if (!_note_unknown_state(look))
+        if (!_note_unknown_state(walk, look))
             return false;
     } else {
-        unknown_states_in_row_ = 0;
+        walk.unknown_states_in_row = 0;
     }
-    if (_should_skip_relic(state, options.cleaning_mode, options.allow_favorited)) {
+    if (_should_skip_relic(state, walk.options.cleaning_mode, walk.options.allow_favorited)) {
         run_.log("跳过该遗物");
-        ++stats.skipped;
-        if (plan_.preview)
-            return _note_preview(options, look, state, nullptr, nullptr);
-        return _move("right") != KeySend::NOT_SENT;
+        ++stats_.skipped;
+        if (walk.plan.preview)
+            return _note_preview(walk, look, state, nullptr, nullptr);
+        return _move(walk, "right") != KeySend::NOT_SENT;
     }
 
     // The lines come from the frame the state was read from: one look, one relic.
@@ -261,7 +243,7 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
     const std::vector<cv::Mat> lines = relic_affix_lines(look.frame);
     const double roi_time = seconds_since(start);
     start = Clock::now();
-    const ClassificationResult result = _classify(lines, options.mode);
+    const ClassificationResult result = _classify(lines, walk.options.mode);
     const double ocr_time = seconds_since(start);
     run_.log("识别词条完成 (截取ROI:" + secs(roi_time) + "s OCR:" + secs(ocr_time) + "s)");
 
@@ -284,25 +266,25 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
     }
 
     start = Clock::now();
-    const MatchResult match = _match_affixes(result, options.general, options.dedicated,
-                                             options.blacklist, options.require_double);
+    const MatchResult match = _match_affixes(result, walk.options.general, walk.options.dedicated,
+                                             walk.options.blacklist, walk.options.require_double);
     const double match_time = seconds_since(start);
     if (match.qualified) {
         run_.log("合格遗物 (" + match.reason + ") (匹配:" + secs(match_time) + "s)", "SUCCESS");
-        ++stats.qualified;
+        ++stats_.qualified;
     } else {
         run_.log("不合格遗物 (" + match.reason + ")");
-        ++stats.unqualified;
+        ++stats_.unqualified;
     }
 
-    if (plan_.preview)
-        return _note_preview(options, look, state, &result, &match);
-    if (_kept_by_player(result.affixes))
-        return _move("right") != KeySend::NOT_SENT;
+    if (walk.plan.preview)
+        return _note_preview(walk, look, state, &result, &match);
+    if (_kept_by_player(walk, result.affixes))
+        return _move(walk, "right") != KeySend::NOT_SENT;
 
     start = Clock::now();
     const bool goes_on =
-        _act(options, match, state, RelicRecord{"", stats.total_detected, result.affixes});
+        _act(walk, match, state, RelicRecord{"", stats_.total_detected, result.affixes});
     const double action_time = seconds_since(start);
     run_.log("[耗时] 总计:" + secs(seconds_since(pass_start)) + "s | 截图:" + secs(capture_time) +
                  "s 检测:" + secs(detection_time) + "s ROI:" + secs(roi_time) +
@@ -315,10 +297,10 @@ bool RepoCleaner::_pass(const RunOptions& options, int limit) {
 // Without a cursor nothing says which relic is selected or what it is: it is
 // passed over untouched, and a run that keeps finding none is not on the
 // relic list at all.
-bool RepoCleaner::_note_unknown_state(const SettledFrame& look) {
-    ++unknown_states_in_row_;
+bool RepoCleaner::_note_unknown_state(Walk& walk, const SettledFrame& look) {
+    ++walk.unknown_states_in_row;
     run_.log("未找到选择光标，无法识别遗物状态，不操作该遗物", "WARNING");
-    if (unknown_states_in_row_ < UNKNOWN_STATES_TO_FAIL)
+    if (walk.unknown_states_in_row < UNKNOWN_STATES_TO_FAIL)
         return true;
     report_failed_check(run_, look.frame, layout::GRID_AREA, "relic_state", "遗物状态",
                         "未找到选择光标");
@@ -357,23 +339,23 @@ ClassificationResult RepoCleaner::_classify(const std::vector<cv::Mat>& lines,
 // The screen did not change after the key that should have moved the cursor:
 // the relic is the one handled before, never judged or counted twice. Equal
 // affixes alone say nothing: two copies of a wanted relic are two relics.
-bool RepoCleaner::_handle_unmoved(const RunOptions& options) {
-    const bool after_mark = last_move_key_ == "f" && options.cleaning_mode == "sell";
+bool RepoCleaner::_handle_unmoved(Walk& walk) {
+    const bool after_mark = walk.last_move_key == "f" && walk.options.cleaning_mode == "sell";
     const std::string key = after_mark ? "f" : "right";
     run_.log(after_mark ? "检测到重复遗物，再次尝试按F售出..." : "界面未变化，再次按右方向键...",
              "WARNING");
-    if (_move(key) == KeySend::NOT_SENT) {
+    if (_move(walk, key) == KeySend::NOT_SENT) {
         return false;
     }
     if (!run_.wait(1.0)) {
-        early_end_ = true;
+        walk.early_end = true;
         return false;
     }
     const SettledFrame again = settled_.capture();
     if (again.frame && again.moved) {
         if (after_mark) {
             run_.log("售出成功，界面已跳转到新遗物");
-            _confirm_mark();
+            _confirm_mark(walk);
         }
         return _check_look(again);
     }
@@ -382,12 +364,12 @@ bool RepoCleaner::_handle_unmoved(const RunOptions& options) {
     }
     if (after_mark) {
         run_.log("确认为官方遗物（无法售出），按右方向键跳过", "WARNING");
-        pending_mark_.reset();
-        return _move("right") != KeySend::NOT_SENT;
+        walk.pending_mark.reset();
+        return _move(walk, "right") != KeySend::NOT_SENT;
     }
     // "right" twice without a change and no cursor to be seen: this is no
     // relic list, and its end is no finish.
-    if (unknown_states_in_row_ > 0) {
+    if (walk.unknown_states_in_row > 0) {
         report_failed_check(run_, again.frame, layout::GRID_AREA, "relic_state", "遗物状态",
                             "未找到选择光标");
         const std::string reason = "未找到选择光标，按键后界面也没有变化";
@@ -397,21 +379,21 @@ bool RepoCleaner::_handle_unmoved(const RunOptions& options) {
     }
     // "right" twice without a change: the cursor stands on the last relic.
     run_.log("已到达遗物列表末尾", "SUCCESS");
-    normal_stop = true;
+    walk.reached_end = true;
     return false;
 }
 
 // Keys as the game takes them; a mark or a favourite counts once the screen
 // shows it. False leaves the loop.
-bool RepoCleaner::_act(const RunOptions& options, const MatchResult& match,
-                       const std::string& state, const RelicRecord& record) {
+bool RepoCleaner::_act(Walk& walk, const MatchResult& match, const std::string& state,
+                       const RelicRecord& record) {
     const bool qualified = match.qualified;
-    const RelicAction action = relic_action(options.cleaning_mode, match, state);
+    const RelicAction action = relic_action(walk.options.cleaning_mode, match, state);
     switch (action) {
         case RelicAction::KEEP:
             if (match.in_doubt && !qualified)
                 run_.log("有无法确认的词条，保留该遗物", "WARNING");
-            else if (qualified && options.cleaning_mode == "sell")
+            else if (qualified && walk.options.cleaning_mode == "sell")
                 run_.log("合格遗物，跳过");
             else if (qualified && state == RELIC_STATE_DARK_F)
                 run_.log("已收藏，跳过");
@@ -419,33 +401,33 @@ bool RepoCleaner::_act(const RunOptions& options, const MatchResult& match,
         case RelicAction::UNFAVOURITE_AND_SELL:
         case RelicAction::UNFAVOURITE:
             if (!_toggle_favourite(false)) {
-                return _look_again() || _move("right") != KeySend::NOT_SENT;
+                return _look_again(walk) || _move(walk, "right") != KeySend::NOT_SENT;
             }
-            ++stats.unfavorited;
+            ++stats_.unfavorited;
             if (action == RelicAction::UNFAVOURITE)
                 run_.log("取消收藏");
             break;
         case RelicAction::FAVOURITE:
             if (!_toggle_favourite(true)) {
-                return _look_again() || _move("right") != KeySend::NOT_SENT;
+                return _look_again(walk) || _move(walk, "right") != KeySend::NOT_SENT;
             }
             run_.log("收藏遗物");
-            ++stats.favorited;
-            qualified_relics.push_back(record);
+            ++stats_.favorited;
+            qualified_relics_.push_back(record);
             break;
         case RelicAction::SELL:
             break;
     }
     if (action == RelicAction::SELL || action == RelicAction::UNFAVOURITE_AND_SELL) {
         // "f" marks the relic and the game selects the next one itself.
-        if (_move("f") == KeySend::NOT_SENT) {
+        if (_move(walk, "f") == KeySend::NOT_SENT) {
             return false;
         }
         run_.log(action == RelicAction::UNFAVOURITE_AND_SELL ? "取消收藏后标记售出" : "标记售出");
-        pending_mark_ = record;
+        walk.pending_mark = record;
         return true;
     }
-    return _move("right") != KeySend::NOT_SENT;
+    return _move(walk, "right") != KeySend::NOT_SENT;
 }
 
 bool RepoCleaner::_toggle_favourite(bool favourited) {
@@ -461,31 +443,30 @@ bool RepoCleaner::_toggle_favourite(bool favourited) {
     return shown == favourited;
 }
 
-bool RepoCleaner::_look_again() {
-    if (!is_running.load() || relooking_) {
+bool RepoCleaner::_look_again(Walk& walk) {
+    if (!is_running.load() || walk.relooking) {
         return false;
     }
     run_.log("收藏状态未确认，重新检查该遗物", "WARNING");
-    relooking_ = true;
+    walk.relooking = true;
     settled_.reset();
-    last_move_key_.clear();
+    walk.last_move_key.clear();
     return true;
 }
 
-void RepoCleaner::_confirm_mark() {
-    if (!pending_mark_) {
+void RepoCleaner::_confirm_mark(Walk& walk) {
+    if (!walk.pending_mark) {
         return;
     }
-    ++pending_sell_count;
-    pending_sell_relics.push_back(std::move(*pending_mark_));
-    pending_mark_.reset();
+    walk.marked.push_back(std::move(*walk.pending_mark));
+    walk.pending_mark.reset();
 }
 
-bool RepoCleaner::_cursor_stayed(const Frame& frame) const {
+bool RepoCleaner::_cursor_stayed(const Walk& walk, const Frame& frame) const {
     // Looked for only after "f": most passes never need the cursor's place.
-    if (!judged_frame_)
+    if (!walk.judged_frame)
         return false;
-    const std::optional<cv::Rect> before = relic_detector_.detect_cursor(judged_frame_->pixels);
+    const std::optional<cv::Rect> before = relic_detector_.detect_cursor(walk.judged_frame->pixels);
     const std::optional<cv::Rect> now = relic_detector_.detect_cursor(frame.pixels);
     if (!now || !before) {
         return false;
@@ -493,12 +474,12 @@ bool RepoCleaner::_cursor_stayed(const Frame& frame) const {
     // Compared in reference pixels: the window may have been resized between
     // the two. A neighbour lies a whole tile away; a quarter tile is the same
     // place.
-    const double tolerance = std::max(1.0, before->width / judged_frame_->scale.x / 4);
+    const double tolerance = std::max(1.0, before->width / walk.judged_frame->scale.x / 4);
     const auto apart = [](int a, double a_scale, int b, double b_scale) {
         return std::abs(a / a_scale - b / b_scale);
     };
-    return apart(now->x, frame.scale.x, before->x, judged_frame_->scale.x) <= tolerance &&
-           apart(now->y, frame.scale.y, before->y, judged_frame_->scale.y) <= tolerance;
+    return apart(now->x, frame.scale.x, before->x, walk.judged_frame->scale.x) <= tolerance &&
+           apart(now->y, frame.scale.y, before->y, walk.judged_frame->scale.y) <= tolerance;
 }
 
 KeySend RepoCleaner::_press(const std::string& key) {
@@ -509,10 +490,10 @@ KeySend RepoCleaner::_press(const std::string& key) {
     return sent;
 }
 
-KeySend RepoCleaner::_move(const std::string& key) {
+KeySend RepoCleaner::_move(Walk& walk, const std::string& key) {
     const KeySend sent = _press(key);
     if (sent != KeySend::NOT_SENT) {
-        last_move_key_ = key;
+        walk.last_move_key = key;
     }
     return sent;
 }

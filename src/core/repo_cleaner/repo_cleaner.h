@@ -49,7 +49,7 @@ inline constexpr int UNKNOWN_STATES_TO_FAIL = 3;
 class RepoCleaner {
   public:
     RepoCleaner(PresetManager& preset_manager, OCREngine* ocr_engine, RelicDetector& relic_detector,
-                Settings settings, platform::Desktop& desktop);
+                platform::Desktop& desktop);
 
     // mode "normal" or "deepnight"; cleaning_mode "sell" or "favorite";
     // max_relics 0 reads the limit from the screen, a negative one means no
@@ -78,13 +78,10 @@ class RepoCleaner {
     }
 
     std::atomic<bool> is_running{false};
-    Settings settings;
-    std::optional<platform::WindowInfo> game_window;
-    int pending_sell_count = 0;
-    bool normal_stop = false;
-    CleaningStats stats;
-    std::vector<RelicRecord> qualified_relics;
-    std::vector<RelicRecord> pending_sell_relics;
+    // Of the last run; read after start_cleaning returned.
+    const CleaningStats& stats() const { return stats_; }
+    // The relics the last run favourited, then those it sold.
+    const std::vector<RelicRecord>& qualified_relics() const { return qualified_relics_; }
     // How the last run ended; read after start_cleaning returned.
     RunOutcome outcome() const { return run_.outcome(); }
     // What the last preview found, relic by relic; empty after a real run.
@@ -103,45 +100,66 @@ class RepoCleaner {
         std::optional<Preset> blacklist;
     };
 
-    // Both return false for an early end (stopped, or the filter failed).
-    bool _prepare(RunOptions& options, int& limit);
-    void _relic_loop(const RunOptions& options, int limit);
+    // One run's walk of the list, passed from step to step: what each pass
+    // leaves for the next lives here and nowhere else.
+    struct Walk {
+        RunOptions options;
+        CleaningPlan plan;
+        int limit = 0;
+        // The relic marked with "f" in the last pass: counted once the screen
+        // shows that the game took the mark and moved on.
+        std::optional<RelicRecord> pending_mark;
+        // Marks the screen confirmed, sold by the final sale.
+        std::vector<RelicRecord> marked;
+        // The frame the relic judged last was read from.
+        std::optional<Frame> judged_frame;
+        std::string last_move_key;  // "f" or "right": what the next look checks
+        bool relooking = false;     // the next pass reads the same relic again
+        bool reached_end = false;   // the list's end or the limit: the final sale may follow
+        bool early_end = false;     // stopped mid-step: no closing lines of the loop
+        int unknown_states_in_row = 0;
+    };
+
+    void _log_icon_sources();
+    // The filter, the count and the presets; false for an early end
+    // (stopped, or the filter failed).
+    bool _prepare(Walk& walk);
+    void _relic_loop(Walk& walk);
     // One relic; false leaves the loop.
-    bool _pass(const RunOptions& options, int limit);
+    bool _pass(Walk& walk);
     // False when the look ends the run (stopped, the window gone or too small).
     bool _check_look(const SettledFrame& look);
     // A relic whose state could not be told; false when too many in a row
     // ended the run.
-    bool _note_unknown_state(const SettledFrame& look);
+    bool _note_unknown_state(Walk& walk, const SettledFrame& look);
     // The last key left the screen as it was; true when the loop goes on.
-    bool _handle_unmoved(const RunOptions& options);
-    bool _act(const RunOptions& options, const MatchResult& match, const std::string& state,
+    bool _handle_unmoved(Walk& walk);
+    bool _act(Walk& walk, const MatchResult& match, const std::string& state,
               const RelicRecord& record);
     // "2" pressed on the selected relic; true once the screen shows it
     // `favourited` (or not) afterwards.
     bool _toggle_favourite(bool favourited);
     // The relic stays selected and is read again in the next pass; false
     // when it was read again already and the run moves on instead.
-    bool _look_again();
-    void _confirm_mark();
+    bool _look_again(Walk& walk);
+    void _confirm_mark(Walk& walk);
     // After "f": true when the cursor still stands where the relic was
     // judged, so the mark took on the list's last relic and nothing follows.
-    bool _cursor_stayed(const Frame& frame) const;
+    bool _cursor_stayed(const Walk& walk, const Frame& frame) const;
     // A preview notes the relic and moves on; true when the loop goes on.
-    bool _note_preview(const RunOptions& options, const SettledFrame& look,
-                       const std::string& state, const ClassificationResult* result,
-                       const MatchResult* match);
+    bool _note_preview(Walk& walk, const SettledFrame& look, const std::string& state,
+                       const ClassificationResult* result, const MatchResult* match);
     // True when the player unticked this relic in a preview: it stays as it is.
-    bool _kept_by_player(const std::vector<AffixRecord>& affixes);
+    bool _kept_by_player(const Walk& walk, const std::vector<AffixRecord>& affixes);
     ClassificationResult _classify(const std::vector<cv::Mat>& lines, const std::string& mode);
-    void _finish_loop(const RunOptions& options);
-    void _final_sale();
-    void _close();
+    void _finish_loop(Walk& walk);
+    void _final_sale(Walk& walk);
+    void _close(Walk& walk);
     void _log_stats();
     // Sends the key; the next look waits for what it did.
     KeySend _press(const std::string& key);
     // Sends a key that selects another relic, which the next look checks.
-    KeySend _move(const std::string& key);
+    KeySend _move(Walk& walk, const std::string& key);
 
     PresetManager& preset_manager_;
     OCREngine* ocr_engine_;
@@ -155,17 +173,10 @@ class RepoCleaner {
     // Lines the vocabulary barely knew, kept for the player.
     UnknownAffixRecorder unknown_affixes_;
 
-    // The relic marked with "f" in the last pass: counted once the screen
-    // shows that the game took the mark and moved on.
-    std::optional<RelicRecord> pending_mark_;
-    // The frame the relic judged last was read from.
-    std::optional<Frame> judged_frame_;
-    CleaningPlan plan_;  // of the run under way
+    // What the last run found, for whoever started it.
+    CleaningStats stats_;
+    std::vector<RelicRecord> qualified_relics_;
     std::vector<PreviewEntry> preview_;
-    std::string last_move_key_;  // "f" or "right": what the next look checks
-    bool relooking_ = false;     // the next pass reads the same relic again
-    bool early_end_ = false;
-    int unknown_states_in_row_ = 0;
 };
 
 }  // namespace tessera

@@ -9,9 +9,9 @@ const std::string RULE(50, '=');
 
 }  // namespace
 
-void RepoCleaner::_finish_loop(const RunOptions& options) {
+void RepoCleaner::_finish_loop(Walk& walk) {
     const RunOutcome outcome = run_.outcome();
-    const std::string what = plan_.preview ? "预览" : "清理";
+    const std::string what = walk.plan.preview ? "预览" : "清理";
     if (outcome.failed()) {
         run_.log(what + "失败: " + outcome.reason, "ERROR");
     } else {
@@ -19,20 +19,20 @@ void RepoCleaner::_finish_loop(const RunOptions& options) {
                  outcome.stopped() ? "INFO" : "SUCCESS");
     }
     _log_stats();
-    if (plan_.preview) {
+    if (walk.plan.preview) {
         run_.log("预览共 " + std::to_string(preview_.size()) + " 个遗物，未执行任何售出或收藏",
                  "SUCCESS");
         return;
     }
-    if (normal_stop && options.cleaning_mode == "sell" && pending_sell_count > 0) {
-        _final_sale();
+    if (walk.reached_end && walk.options.cleaning_mode == "sell" && !walk.marked.empty()) {
+        _final_sale(walk);
     }
 }
 
 // Sold only when both keys went to the game and the marked relics left the
 // screen; otherwise the marks stay and the closing block says what to do.
-void RepoCleaner::_final_sale() {
-    run_.log("执行售出操作 (" + std::to_string(pending_sell_count) + "个遗物)...");
+void RepoCleaner::_final_sale(Walk& walk) {
+    run_.log("执行售出操作 (" + std::to_string(walk.marked.size()) + "个遗物)...");
     settled_.mark_before();
     if (_press("3") == KeySend::NOT_SENT) {
         run_.log("售出按键未能发送，未执行售出", "ERROR");
@@ -55,41 +55,39 @@ void RepoCleaner::_final_sale() {
         return;
     }
     run_.log("售出完成", "SUCCESS");
-    stats.sold += pending_sell_count;
-    if (!pending_sell_relics.empty()) {
-        const std::size_t count = pending_sell_relics.size();
-        qualified_relics.insert(qualified_relics.end(), pending_sell_relics.begin(),
-                                pending_sell_relics.end());
+    stats_.sold += static_cast<int>(walk.marked.size());
+    if (!walk.marked.empty()) {
+        const std::size_t count = walk.marked.size();
+        qualified_relics_.insert(qualified_relics_.end(), walk.marked.begin(), walk.marked.end());
         run_.log("已记录 " + std::to_string(count) + " 个售出遗物到仪表盘");
-        pending_sell_relics.clear();
+        walk.marked.clear();
     }
-    pending_sell_count = 0;
 }
 
 void RepoCleaner::_log_stats() {
     run_.log(RULE);
     run_.log("清理统计");
     run_.log(RULE);
-    run_.log("总检测数: " + std::to_string(stats.total_detected));
-    run_.log("合格: " + std::to_string(stats.qualified), "SUCCESS");
-    run_.log("不合格: " + std::to_string(stats.unqualified));
-    run_.log("跳过: " + std::to_string(stats.skipped));
-    run_.log("售出: " + std::to_string(stats.sold));
-    run_.log("收藏: " + std::to_string(stats.favorited));
-    run_.log("取消收藏: " + std::to_string(stats.unfavorited));
+    run_.log("总检测数: " + std::to_string(stats_.total_detected));
+    run_.log("合格: " + std::to_string(stats_.qualified), "SUCCESS");
+    run_.log("不合格: " + std::to_string(stats_.unqualified));
+    run_.log("跳过: " + std::to_string(stats_.skipped));
+    run_.log("售出: " + std::to_string(stats_.sold));
+    run_.log("收藏: " + std::to_string(stats_.favorited));
+    run_.log("取消收藏: " + std::to_string(stats_.unfavorited));
     run_.log(RULE);
 }
 
-void RepoCleaner::_close() {
+void RepoCleaner::_close(Walk& walk) {
     // Marks the game still holds, whatever ended the run: the player sells
     // them or leaves the screen, which drops them.
     // A mark whose key was sent but that no look confirmed may be held too.
-    const bool unconfirmed = pending_mark_.has_value();
-    if (pending_sell_count > 0 || unconfirmed) {
+    const bool unconfirmed = walk.pending_mark.has_value();
+    if (!walk.marked.empty() || unconfirmed) {
         run_.log(RULE, "WARNING");
         run_.log(run_.has_failed() ? "清理未完成，已选中的遗物尚未售出" : "检测到手动停止",
                  "WARNING");
-        run_.log("游戏内已选中 " + std::to_string(pending_sell_count) + " 个遗物待售出", "WARNING");
+        run_.log("游戏内已选中 " + std::to_string(walk.marked.size()) + " 个遗物待售出", "WARNING");
         if (unconfirmed)
             run_.log("另有 1 个遗物可能已被选中（已按F键，画面未确认），请在游戏中查看", "WARNING");
         run_.log("请手动完成售出操作：", "WARNING");
@@ -97,8 +95,7 @@ void RepoCleaner::_close() {
         run_.log("  2. 按F键确认售出");
         run_.log(RULE, "WARNING");
     }
-    pending_sell_count = 0;
-    pending_mark_.reset();
+    walk.pending_mark.reset();
 }
 
 }  // namespace tessera

@@ -5,12 +5,11 @@
 namespace tessera {
 
 // What _act would do, without doing it.
-bool RepoCleaner::_note_preview(const RunOptions& options, const SettledFrame& look,
-                                const std::string& state, const ClassificationResult* result,
-                                const MatchResult* match) {
+bool RepoCleaner::_note_preview(Walk& walk, const SettledFrame& look, const std::string& state,
+                                const ClassificationResult* result, const MatchResult* match) {
     PreviewEntry entry;
-    entry.place = stats.total_detected;
-    entry.mode = options.mode;
+    entry.place = stats_.total_detected;
+    entry.mode = walk.options.mode;
     entry.state = state;
     entry.affix_picture = look.frame->region(layout::AFFIX_AREA).clone();
     if (!result) {
@@ -18,7 +17,7 @@ bool RepoCleaner::_note_preview(const RunOptions& options, const SettledFrame& l
     } else {
         entry.affixes = result->affixes;
         entry.reason = match->reason;
-        switch (relic_action(options.cleaning_mode, *match, state)) {
+        switch (relic_action(walk.options.cleaning_mode, *match, state)) {
             case RelicAction::SELL:
                 entry.group = PreviewGroup::SELL;
                 break;
@@ -40,11 +39,11 @@ bool RepoCleaner::_note_preview(const RunOptions& options, const SettledFrame& l
              " 个遗物: " + preview_group_name(entry.group) +
              (entry.action.empty() ? "" : "（" + entry.action + "）"));
     preview_.push_back(std::move(entry));
-    return _move("right") != KeySend::NOT_SENT;
+    return _move(walk, "right") != KeySend::NOT_SENT;
 }
 
-bool RepoCleaner::_kept_by_player(const std::vector<AffixRecord>& affixes) {
-    switch (match_kept(plan_.kept, stats.total_detected, affixes)) {
+bool RepoCleaner::_kept_by_player(const Walk& walk, const std::vector<AffixRecord>& affixes) {
+    switch (match_kept(walk.plan.kept, stats_.total_detected, affixes)) {
         case KeptMatch::NONE:
             return false;
         case KeptMatch::EXACT:

@@ -27,8 +27,8 @@ RunOutcome CleaningThread::_run(const LogCallback& log) {
             cleaner_.start_cleaning(mode_, cleaning_mode_, max_relics_, allow_favorited_,
                                     require_double_, log, plan_);
         },
-        [this] { emit stats_signal(cleaner_.stats); });
-    for (const RelicRecord& relic : cleaner_.qualified_relics) {
+        [this] { emit stats_signal(cleaner_.stats()); });
+    for (const RelicRecord& relic : cleaner_.qualified_relics()) {
         emit qualified_relic_signal(relic);
     }
     return cleaner_.outcome();

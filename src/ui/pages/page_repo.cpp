@@ -152,8 +152,7 @@ void RepoPage::set_ocr_engine(OCREngine* engine) {
     if (!detector_)
         detector_ = std::make_unique<RelicDetector>();
     if (!cleaner_) {
-        cleaner_ =
-            std::make_unique<RepoCleaner>(*presets_, engine, *detector_, settings_, *desktop_);
+        cleaner_ = std::make_unique<RepoCleaner>(*presets_, engine, *detector_, *desktop_);
     } else {
         cleaner_->set_ocr_engine(engine);
     }
@@ -187,7 +186,6 @@ void RepoPage::_start_run(CleaningPlan plan) {
         return;
     run_is_preview_ = plan.preview;
     settings_ = SettingsStore::user().load().settings;
-    cleaner_->settings = settings_;
     detector_->set_brightness_threshold(settings_.brightness_threshold);
     _update_stop_key_hint();
 
@@ -273,7 +271,7 @@ void RepoPage::_on_finished() {
     stop_button_->setEnabled(false);
     manual_stop_ = false;
     status_strip_->run_ended(outcome);
-    const CleaningStats& stats = cleaner_->stats;
+    const CleaningStats& stats = cleaner_->stats();
     dashboard_->show_values(
         std::array{stats.total_detected, stats.qualified, stats.unqualified, stats.skipped});
     if (run_is_preview_) {
