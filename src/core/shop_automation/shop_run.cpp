@@ -1,7 +1,8 @@
-#include <exception>
+#include <optional>
 
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/preset_manager/preset_manager.h"
+#include "core/run/run_skeleton.h"
 #include "core/shop_automation/shop_automation.h"
 #include "core/shop_automation/shop_rules.h"
 
@@ -29,43 +30,33 @@ void ShopAutomation::start_shopping(const ShopRunOptions& options, LogCallback l
     stats_callback_ = std::move(stats_callback);
     options_ = options;
     currency_pictured_ = false;
-    run_.begin();
     stats = ShopStats();
     failed_purchases_ = 0;
     sale_pending_ = false;
     first_read_.reset();
     qualified_relics.clear();
     settled_.reset();
-    unknown_affixes_.start([this](const std::string& message) { _log(message, "WARNING"); });
-    try {
-        // Found once per run; inputs and looks keep to this window.
-        if (!session_.open()) {
-            _log("未找到游戏窗口", "ERROR");
-            _log("请先启动游戏，再开始购买", "ERROR");
-            run_.fail("未找到游戏窗口");
-        } else {
-            _use_relic_template();
-            const LoadedPresets presets = _load_presets(options.mode);
-            _log("等待3秒，请切换到游戏商人界面...");
-            if (!run_.wait(3.0)) {
-                // stopped before anything was pressed
-            } else if (!_enter_merchant_interface()) {
-                _fail_unless_stopped("", "无法进入商人界面");
-            } else if (!_find_relic()) {
-                _fail_unless_stopped("首次寻找遗物失败", "首次寻找遗物失败");
-            } else {
-                _purchase_loop(presets);
-            }
-        }
-    } catch (const std::exception& error) {
-        _log(std::string("购买过程出错: ") + error.what(), "ERROR");
-        run_.fail(std::string("购买过程出错: ") + error.what());
-    } catch (...) {
-        _log("购买过程出错: 未知错误", "ERROR");
-        run_.fail("购买过程出错: 未知错误");
-    }
-    run_.end();
-    unknown_affixes_.finish();
+    std::optional<LoadedPresets> presets;
+    const RunPlan plan{"", "请先启动游戏，再开始购买", "等待3秒，请切换到游戏商人界面...",
+                       "购买过程出错"};
+    run_skeleton(run_, session_, plan,
+                 {[this] {
+                      unknown_affixes_.start(
+                          [this](const std::string& message) { _log(message, "WARNING"); });
+                  },
+                  [this, &presets, &options] {
+                      _use_relic_template();
+                      presets = _load_presets(options.mode);
+                  },
+                  [this, &presets] {
+                      if (!_enter_merchant_interface())
+                          _fail_unless_stopped("", "无法进入商人界面");
+                      else if (!_find_relic())
+                          _fail_unless_stopped("首次寻找遗物失败", "首次寻找遗物失败");
+                      else
+                          _purchase_loop(*presets);
+                  },
+                  [this] { unknown_affixes_.finish(); }});
     stats_callback_ = {};
     run_.set_log_callback({});
 }
