@@ -50,6 +50,13 @@ SettledCapture::View SettledCapture::_view(const Frame& frame) const {
     return view;
 }
 
+KeySend SettledCapture::press(const std::string& key) {
+    const KeySend sent = session_.press_key(key);
+    if (sent != KeySend::NOT_SENT)
+        key_pending_ = true;
+    return sent;
+}
+
 void SettledCapture::mark_before() {
     if (const auto frame = session_.look()) {
         before_key_ = _view(*frame);

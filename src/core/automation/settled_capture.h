@@ -2,13 +2,14 @@
 
 #include <opencv2/core.hpp>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/automation/frame.h"
+#include "core/run/game_session.h"
 
 namespace tessera {
 
-class GameSession;
 class RunContext;
 
 // One look at the screen after the keys sent since the last look.
@@ -47,7 +48,11 @@ class SettledCapture {
 
     SettledCapture(GameSession& session, RunContext& run, std::vector<Region> watched);
 
-    // A key was sent: the next capture waits for the screen to show its effect.
+    // Sends a key through the game session; once it went out, the next
+    // capture waits for the screen to show its effect.
+    KeySend press(const std::string& key);
+    // The next capture waits for a change that keys sent earlier are still
+    // to show.
     void key_sent() { key_pending_ = true; }
     // Takes the screen as it is now as the one the coming keys change, for a
     // capture that follows keys sent without a capture before them.

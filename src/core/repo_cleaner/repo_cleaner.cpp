@@ -312,20 +312,8 @@ bool RepoCleaner::_note_unknown_state(Walk& walk, const SettledFrame& look) {
 }
 
 bool RepoCleaner::_check_look(const SettledFrame& look) {
-    if (look.stopped) {
-        return false;  // the screen may not show the next relic yet: nothing is judged
-    }
-    if (session_.window_lost()) {
-        run_.log("游戏窗口已关闭，停止清理", "ERROR");
-        run_.fail("游戏窗口已关闭");
-        return false;
-    }
-    if (session_.window_too_small()) {
-        run_.log("游戏窗口过小，停止清理", "ERROR");
-        run_.fail("游戏窗口过小");
-        return false;
-    }
-    return true;
+    // A stopped look may not show the next relic yet: nothing is judged.
+    return !look.stopped && !session_.end_run_if_gone("清理");
 }
 
 ClassificationResult RepoCleaner::_classify(const std::vector<cv::Mat>& lines,
@@ -431,7 +419,7 @@ bool RepoCleaner::_act(Walk& walk, const MatchResult& match, const std::string& 
 }
 
 bool RepoCleaner::_toggle_favourite(bool favourited) {
-    if (_press("2") == KeySend::NOT_SENT) {
+    if (settled_.press("2") == KeySend::NOT_SENT) {
         return false;
     }
     const SettledFrame after = settled_.capture();
@@ -482,16 +470,8 @@ bool RepoCleaner::_cursor_stayed(const Walk& walk, const Frame& frame) const {
            apart(now->y, frame.scale.y, before->y, walk.judged_frame->scale.y) <= tolerance;
 }
 
-KeySend RepoCleaner::_press(const std::string& key) {
-    const KeySend sent = session_.press_key(key);
-    if (sent != KeySend::NOT_SENT) {
-        settled_.key_sent();
-    }
-    return sent;
-}
-
 KeySend RepoCleaner::_move(Walk& walk, const std::string& key) {
-    const KeySend sent = _press(key);
+    const KeySend sent = settled_.press(key);
     if (sent != KeySend::NOT_SENT) {
         walk.last_move_key = key;
     }

@@ -156,8 +156,6 @@ class RepoCleaner {
     void _final_sale(Walk& walk);
     void _close(Walk& walk);
     void _log_stats();
-    // Sends the key; the next look waits for what it did.
-    KeySend _press(const std::string& key);
     // Sends a key that selects another relic, which the next look checks.
     KeySend _move(Walk& walk, const std::string& key);
 

@@ -34,7 +34,7 @@ void RepoCleaner::_finish_loop(Walk& walk) {
 void RepoCleaner::_final_sale(Walk& walk) {
     run_.log("执行售出操作 (" + std::to_string(walk.marked.size()) + "个遗物)...");
     settled_.mark_before();
-    if (_press("3") == KeySend::NOT_SENT) {
+    if (settled_.press("3") == KeySend::NOT_SENT) {
         run_.log("售出按键未能发送，未执行售出", "ERROR");
         return;
     }
@@ -44,7 +44,7 @@ void RepoCleaner::_final_sale(Walk& walk) {
         return;
     }
     settled_.mark_before();
-    if (_press("f") == KeySend::NOT_SENT) {
+    if (settled_.press("f") == KeySend::NOT_SENT) {
         run_.log("售出按键未能发送，未执行售出", "ERROR");
         return;
     }

@@ -147,6 +147,15 @@ bool GameSession::_fit_scale_to(const platform::ScreenRect& picture) {
     return true;
 }
 
+bool GameSession::end_run_if_gone(const std::string& run_name) {
+    if (!window_lost_ && !window_too_small_)
+        return false;
+    const std::string reason = window_lost_ ? "游戏窗口已关闭" : "游戏窗口过小";
+    run_.log(reason + "，停止" + run_name, "ERROR");
+    run_.fail(reason);
+    return true;
+}
+
 std::optional<platform::ScreenPoint> GameSession::to_screen(const Point& reference) {
     const auto placement = _place();
     if (!placement)

@@ -52,6 +52,10 @@ class GameSession {
     bool window_lost() const { return window_lost_; }
     // True while the game's picture is below MIN_WIDTH x MIN_HEIGHT.
     bool window_too_small() const { return window_too_small_; }
+    // True, with the run failed and its line ("游戏窗口已关闭，停止清理"),
+    // once the window closed or became too small; `run_name` is the run's
+    // verb in the line.
+    bool end_run_if_gone(const std::string& run_name);
     // Of the last look, or of open() before the first.
     const ReferenceScale& scale() const { return scale_; }
     // The game's picture in client pixels, as of the last look.

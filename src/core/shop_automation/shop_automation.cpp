@@ -54,14 +54,7 @@ KeySend ShopAutomation::_pick(const Point& reference) {
     if (!session_.move_pointer(reference))
         return KeySend::NOT_SENT;
     run_.wait(0.1);
-    return _press("f");
-}
-
-KeySend ShopAutomation::_press(const std::string& key) {
-    const KeySend sent = session_.press_key(key);
-    if (sent != KeySend::NOT_SENT)
-        settled_.key_sent();
-    return sent;
+    return settled_.press("f");
 }
 
 RawResult ShopAutomation::_recognize_raw(const cv::Mat& image) {
@@ -85,7 +78,7 @@ bool ShopAutomation::_enter_merchant_interface() {
         return true;
     }
     _log("不在商人界面，尝试进入...");
-    _press("m");
+    settled_.press("m");
     if (!run_.wait(0.5))
         return false;
     _pick(MERCHANT_MENU_COORD);
@@ -135,7 +128,7 @@ bool ShopAutomation::_find_relic() {
     for (int attempt = 1; attempt <= FIND_RELIC_ATTEMPTS; ++attempt) {
         if (!is_running.load())
             return false;
-        if (_press("up") == KeySend::NOT_SENT || !run_.wait(0.2))
+        if (settled_.press("up") == KeySend::NOT_SENT || !run_.wait(0.2))
             return false;
         frame = session_.look();
         if (!frame)
@@ -185,11 +178,11 @@ bool ShopAutomation::_execute_subsequent_purchase() {
 // "f" buys, "f2" asks for ten, "f" confirms and "f" skips the animation.
 // Whether the game took it is for the screen to say (_confirm_purchase).
 bool ShopAutomation::_buy_ten() {
-    if (_press("f") == KeySend::NOT_SENT)
+    if (settled_.press("f") == KeySend::NOT_SENT)
         return false;
     run_.wait(0.3);
     for (const char* key : {"f2", "f", "f"}) {
-        if (_press(key) == KeySend::NOT_SENT)
+        if (settled_.press(key) == KeySend::NOT_SENT)
             return false;
     }
     return true;

@@ -154,7 +154,6 @@ class ShopAutomation {
     void _log(const std::string& message, const std::string& level = "INFO") const {
         run_.log(message, level);
     }
-    KeySend _press(const std::string& key);
     // The pointer on a reference point, then "f".
     KeySend _pick(const Point& reference);
     void _report_stats() const;
@@ -193,8 +192,6 @@ class ShopAutomation {
     void _save_match_debug_images(const IconMatch& match) const;
     ClassificationResult _read_bought_relic(const std::string& mode, bool& stopped);
     void _confirm_sale(const SettledFrame& look);
-    // True, with the run failed, once the window closed or became too small.
-    bool _window_gone();
 
     PresetManager& preset_manager_;
     OCREngine* ocr_engine_;

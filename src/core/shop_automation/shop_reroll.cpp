@@ -58,11 +58,11 @@ bool ShopAutomation::_execute_sl_operation() {
 // rest without their waits.
 bool ShopAutomation::_quit_to_title() {
     for (const auto& [key, seconds] : QUIT_TO_TITLE_KEYS) {
-        _press(key);
+        settled_.press(key);
         if (!run_.wait(seconds))
             return false;
     }
-    _press("f");
+    settled_.press("f");
     return is_running.load();
 }
 
@@ -74,7 +74,7 @@ bool ShopAutomation::_wait_for_game_world() {
     for (int attempt = 1; attempt <= GAME_DETECT_ATTEMPTS; ++attempt) {
         if (!is_running.load())
             return false;
-        _press("f");
+        settled_.press("f");
         if (!run_.wait(0.5))
             return false;
         frame = session_.look();

@@ -64,7 +64,7 @@ void ShopAutomation::start_shopping(const ShopRunOptions& options, LogCallback l
 void ShopAutomation::_purchase_loop(const LoadedPresets& presets) {
     first_purchase_ = true;
     while (is_running.load()) {
-        if (_window_gone())
+        if (session_.end_run_if_gone("购买"))
             return;
         if (options_.save_load()) {
             const PassStart start = _start_save_load_pass();
@@ -85,7 +85,7 @@ void ShopAutomation::_purchase_loop(const LoadedPresets& presets) {
         const Purchase purchase = _confirm_purchase();
         if (purchase == Purchase::REFUSED) {
             _log("暗痕不足以购买十个遗物，停止购买", "WARNING");
-            _press("q");  // the purchase dialog closes; the goods stay in view
+            settled_.press("q");  // the purchase dialog closes; the goods stay in view
             return;
         }
         if (purchase == Purchase::FAILED) {
@@ -100,7 +100,7 @@ void ShopAutomation::_purchase_loop(const LoadedPresets& presets) {
         _process_purchased_relics(options_.mode, options_.require_double, presets);
         // Confirmed even after a stop during the walk, so the game is back
         // at the goods.
-        _press("f");
+        settled_.press("f");
         run_.wait(0.5);
         _log("已确认操作");
     }
@@ -155,20 +155,6 @@ ShopAutomation::PassStart ShopAutomation::_start_save_load_pass() {
     return PassStart::REROLLED;
 }
 
-bool ShopAutomation::_window_gone() {
-    if (session_.window_lost()) {
-        _log("游戏窗口已关闭，停止购买", "ERROR");
-        run_.fail("游戏窗口已关闭");
-        return true;
-    }
-    if (session_.window_too_small()) {
-        _log("游戏窗口过小，停止购买", "ERROR");
-        run_.fail("游戏窗口过小");
-        return true;
-    }
-    return false;
-}
-
 void ShopAutomation::_fail_unless_stopped(const std::string& message, const std::string& reason) {
     // The flag is down only after a stop (a signal handler only clears it)
     // or a failure already said.
@@ -210,7 +196,7 @@ ShopAutomation::Purchase ShopAutomation::_confirm_purchase() {
         // The game takes the last keys a moment after they are sent: the
         // dialog may still be on its way out, or its answer on its way in.
         if (looks == PURCHASE_LOOKS || look.stopped) {
-            _press("q");  // the dialog of a purchase that did not go through
+            settled_.press("q");  // the dialog of a purchase that did not go through
             run_.wait(0.5);
             return Purchase::FAILED;
         }
@@ -269,7 +255,7 @@ ClassificationResult ShopAutomation::_read_bought_relic(const std::string& mode,
 void ShopAutomation::_process_purchased_relics(const std::string& mode, bool require_double,
                                                const LoadedPresets& presets) {
     for (int place = 1; place <= 10; ++place) {
-        if (!is_running.load() || _window_gone())
+        if (!is_running.load() || session_.end_run_if_gone("购买"))
             break;
         _log("处理第 " + std::to_string(place) + "/10 个遗物");
         run_.report_progress(stats.total_purchased - 10 + place, 0);
@@ -285,7 +271,7 @@ void ShopAutomation::_process_purchased_relics(const std::string& mode, bool req
             break;  // the screen may not show this relic yet: nothing is judged
         if (!result.success) {
             _log("OCR识别失败，跳过", "ERROR");
-            if (_press("right") == KeySend::NOT_SENT)
+            if (settled_.press("right") == KeySend::NOT_SENT)
                 break;
             continue;
         }
@@ -298,18 +284,18 @@ void ShopAutomation::_process_purchased_relics(const std::string& mode, bool req
             ++stats.qualified;
             _log("合格遗物，保留", "SUCCESS");
             qualified_relics.push_back({"", stats.total_purchased - 10 + place, result.affixes});
-            if (_press("right") == KeySend::NOT_SENT)
+            if (settled_.press("right") == KeySend::NOT_SENT)
                 break;
         } else if (!result.unknown_affixes.empty()) {
             // A line that named no affix may be the one the presets want.
             ++stats.unqualified;
             _log("有无法确认的词条，保留", "WARNING");
-            if (_press("right") == KeySend::NOT_SENT)
+            if (settled_.press("right") == KeySend::NOT_SENT)
                 break;
         } else {
             ++stats.unqualified;
             _log("不合格遗物，出售");
-            if (_press("3") == KeySend::NOT_SENT)
+            if (settled_.press("3") == KeySend::NOT_SENT)
                 break;
             sale_pending_ = true;  // reported once the screen shows the sale
             continue;
