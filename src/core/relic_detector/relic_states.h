@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The state of the selected relic as the detector tells it.
 namespace tessera {
 
@@ -11,5 +13,9 @@ inline constexpr const char* RELIC_STATE_DARK_O = "O";     // official: dark til
 // No cursor was found, so nothing of the relic is known: never sold,
 // favourited or unfavourited.
 inline constexpr const char* RELIC_STATE_UNKNOWN = "Unknown";
+
+// What the log, the preview and its export call a state ("自由售出" …); a
+// code it does not know is shown as it is.
+std::string relic_state_name(const std::string& state);
 
 }  // namespace tessera

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/relic_detector/relic_states.h"
 #include "core/repo_cleaner/repo_cleaner.h"
 
 namespace tessera {
@@ -9,11 +10,6 @@ namespace {
 
 std::string mode_name(const std::string& mode) {
     return mode == RELIC_MODE_DEEPNIGHT ? "深夜" : "普通";
-}
-
-std::string state_display(const std::string& state) {
-    const auto it = RELIC_STATE_NAMES.find(state);
-    return it == RELIC_STATE_NAMES.end() ? state : it->second;
 }
 
 // A field quoted when it holds what would split it: a comma, a quote or a
@@ -101,7 +97,7 @@ std::string preview_csv(const std::vector<PreviewEntry>& entries) {
     for (const PreviewEntry& entry : entries) {
         const std::vector<std::string> fields = {std::to_string(entry.place),
                                                  mode_name(entry.mode),
-                                                 state_display(entry.state),
+                                                 relic_state_name(entry.state),
                                                  preview_group_name(entry.group),
                                                  entry.action,
                                                  preview_reason_text(entry.reason),
@@ -122,7 +118,7 @@ Json preview_to_json(const std::vector<PreviewEntry>& entries) {
         list.push_back({{"place", entry.place},
                         {"mode", entry.mode},
                         {"state", entry.state},
-                        {"state_name", state_display(entry.state)},
+                        {"state_name", relic_state_name(entry.state)},
                         {"group", preview_group_name(entry.group)},
                         {"action", entry.action},
                         {"reason", entry.reason},

@@ -16,12 +16,6 @@
 
 namespace tessera {
 
-const std::map<std::string, std::string> RELIC_STATE_NAMES = {
-    {RELIC_STATE_LIGHT, "自由售出"},  {RELIC_STATE_DARK_E, "已装备"},
-    {RELIC_STATE_DARK_F, "已收藏"},   {RELIC_STATE_DARK_FE, "已装备且收藏"},
-    {RELIC_STATE_DARK_O, "官方遗物"}, {RELIC_STATE_UNKNOWN, "未知"},
-};
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -32,11 +26,6 @@ double seconds_since(Clock::time_point start) {
 
 std::string secs(double seconds) {
     return fixed(seconds, 3);
-}
-
-std::string state_name(const std::string& state) {
-    const auto it = RELIC_STATE_NAMES.find(state);
-    return it == RELIC_STATE_NAMES.end() ? state : it->second;
 }
 
 }  // namespace
@@ -221,8 +210,9 @@ bool RepoCleaner::_pass(Walk& walk) {
         ++stats_.total_detected;
     }
     walk.relooking = false;
-    run_.log("[" + std::to_string(stats_.total_detected) + "] 遗物状态: " + state_name(state) +
-             " (截图:" + secs(capture_time) + "s 检测:" + secs(detection_time) + "s)");
+    run_.log("[" + std::to_string(stats_.total_detected) +
+             "] 遗物状态: " + relic_state_name(state) + " (截图:" + secs(capture_time) +
+             "s 检测:" + secs(detection_time) + "s)");
 
     if (state == RELIC_STATE_UNKNOWN) {
         if (!_note_unknown_state(walk, look))

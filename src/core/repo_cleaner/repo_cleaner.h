@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <map>
 #include <opencv2/core.hpp>
 #include <optional>
 #include <string>
@@ -33,9 +32,6 @@ struct CleaningStats {
     int favorited = 0;
     int unfavorited = 0;
 };
-
-// Display names of the relic state codes.
-extern const std::map<std::string, std::string> RELIC_STATE_NAMES;
 
 // Relics in a row whose state could not be told before a run gives up: one
 // is a screen caught mid-change, several are no relic list.

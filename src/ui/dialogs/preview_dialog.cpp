@@ -12,6 +12,7 @@
 #include <array>
 #include <opencv2/imgproc.hpp>
 
+#include "core/relic_detector/relic_states.h"
 #include "core/repo_cleaner/repo_cleaner.h"
 #include "core/utils/atomic_file.h"
 #include "ui/widgets/buttons.h"
@@ -28,8 +29,7 @@ constexpr int ENTRY_ROLE = Qt::UserRole + 1;
 const QSize PICTURE_SIZE(240, 72);
 
 QString state_text(const std::string& state) {
-    const auto it = RELIC_STATE_NAMES.find(state);
-    return QString::fromStdString(it == RELIC_STATE_NAMES.end() ? state : it->second);
+    return QString::fromStdString(relic_state_name(state));
 }
 
 QString affix_text(const std::vector<AffixRecord>& affixes) {
