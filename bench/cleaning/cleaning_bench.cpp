@@ -193,7 +193,7 @@ void BM_RunPerRelic(benchmark::State& state) {
         Clock::time_point first, last;
         int captures_at_first = 0, lookups_at_first = 0, captures_at_last = 0, lookups_at_last = 0;
         cleaner.start_cleaning("normal", "favorite", RELICS, false, true,
-                               [&](const std::string& message, const std::string&) {
+                               [&](const std::string& message, LogLevel) {
                                    if (message.rfind("[1] ", 0) == 0) {
                                        first = Clock::now();
                                        captures_at_first = desktop.captures;

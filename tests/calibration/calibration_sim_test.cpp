@@ -203,8 +203,8 @@ TEST_F(CalibrationSimTest, TheShopFindsTheRelicGoodsOnlyWithTheCalibratedIcon) {
     PresetManager presets;
     ShopAutomation shop(presets, &OCREngine::instance(), Settings(), *desktop_);
     std::string log;
-    shop.run().set_log_callback([&](const std::string& message, const std::string& level) {
-        log += "[" + level + "] " + message + "\n";
+    shop.run().set_log_callback([&](const std::string& message, LogLevel level) {
+        log += "[" + std::string(platform::log_level_name(level)) + "] " + message + "\n";
     });
     shop.is_running.store(true);
     ASSERT_TRUE(shop.session().open());

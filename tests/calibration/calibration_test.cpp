@@ -74,11 +74,13 @@ TEST_F(CalibrationTest, TheCalibratedPictureIsUsedOnlyWhileItCanBeRead) {
     EXPECT_TRUE(source.calibrated);
     EXPECT_EQ(source.path, saved);
     EXPECT_FALSE(has_calibrated_icon(CalibratedIcon::BOOKMARK));
-    const std::pair<std::string, std::string> line("使用校准的装备图标（杯）: " + saved, "INFO");
+    const std::pair<std::string, LogLevel> line("使用校准的装备图标（杯）: " + saved,
+                                                LogLevel::Info);
     EXPECT_EQ(icon_source_log(CalibratedIcon::CUP, source, true), line);
     EXPECT_EQ(icon_source_log(CalibratedIcon::BOOKMARK, {shipped, false}, true).first,
               "使用默认收藏图标（书签）（未校准）");
-    EXPECT_EQ(icon_source_log(CalibratedIcon::BOOKMARK, {shipped, false}, false).second, "WARNING");
+    EXPECT_EQ(icon_source_log(CalibratedIcon::BOOKMARK, {shipped, false}, false).second,
+              LogLevel::Warning);
 
     std::ofstream(saved, std::ios::binary | std::ios::trunc) << "not a png";
     testing::internal::CaptureStdout();
@@ -236,10 +238,10 @@ TEST_F(CalibrationTest, EveryCleaningRunSaysWhichIconsItUses) {
     RepoCleaner cleaner(presets, nullptr, detector, desktop);
     const auto run_log = [&] {
         std::string log;
-        cleaner.start_cleaning("normal", "sell", 5, false, true,
-                               [&](const std::string& message, const std::string& level) {
-                                   log += "[" + level + "] " + message + "\n";
-                               });
+        cleaner.start_cleaning(
+            "normal", "sell", 5, false, true, [&](const std::string& message, LogLevel level) {
+                log += "[" + std::string(platform::log_level_name(level)) + "] " + message + "\n";
+            });
         return log;
     };
     std::string log = run_log();

@@ -286,7 +286,7 @@ TEST_F(RepositoryNavigationTest, FailedChecksLeaveAPictureNamedOnTheRunLog) {
     };
     std::vector<std::string> log;
     desktop_.context().set_log_callback(
-        [&log](const std::string& message, const std::string&) { log.push_back(message); });
+        [&log](const std::string& message, LogLevel) { log.push_back(message); });
     for (const Failure& failure : failures) {
         SCOPED_TRACE(failure.check);
         game_ = FakeRitualScreen();

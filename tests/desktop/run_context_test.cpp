@@ -84,17 +84,17 @@ TEST_F(RunContextTest, EveryLineReachesTheLogFileOnceWhereverItIsShown) {
     std::vector<std::string> shown;
     test::ConsoleCapture console;
 
-    run_.set_log_callback([&shown](const std::string& message, const std::string& level) {
-        shown.push_back("[" + level + "] " + message);
+    run_.set_log_callback([&shown](const std::string& message, LogLevel level) {
+        shown.push_back("[" + std::string(platform::log_level_name(level)) + "] " + message);
     });
-    run_.log("游戏窗口不在前台，已暂停发送按键", "WARNING");
-    run_.log("判断结果: 已勾选", "DEBUG");
+    run_.log("游戏窗口不在前台，已暂停发送按键", LogLevel::Warning);
+    run_.log("判断结果: 已勾选", LogLevel::Debug);
     EXPECT_EQ(shown, (std::vector<std::string>{"[WARNING] 游戏窗口不在前台，已暂停发送按键",
                                                "[DEBUG] 判断结果: 已勾选"}));
     EXPECT_EQ(console.take(), "") << "a page's lines are not printed";
 
     run_.set_log_callback({});
-    run_.log("清理已完成", "SUCCESS");
+    run_.log("清理已完成", LogLevel::Success);
     EXPECT_EQ(console.take(), "[SUCCESS] 清理已完成\n");
     platform::close_log_file();
 

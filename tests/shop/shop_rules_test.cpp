@@ -113,10 +113,10 @@ TEST(ShopCurrency, ReadsTheDigitsOfTheTextOrMinusOneWithTheWarning) {
     for (const Reading& r : readings) {
         SCOPED_TRACE(r.text);
         std::vector<std::string> lines;
-        const long long amount =
-            read_currency_text(r.text, [&](const std::string& message, const std::string& level) {
-                lines.push_back("[" + level + "] " + message);
-            });
+        const long long amount = read_currency_text(r.text, [&](const std::string& message,
+                                                                LogLevel level) {
+            lines.push_back("[" + std::string(platform::log_level_name(level)) + "] " + message);
+        });
         EXPECT_EQ(amount, r.amount);
         EXPECT_EQ(lines, std::vector<std::string>{r.line});
     }

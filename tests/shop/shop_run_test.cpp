@@ -50,7 +50,7 @@ class ScriptedShop : public ShopAutomation {
 
     bool _enter_merchant_interface() override {
         if (!enters)
-            _log("无法进入商人界面", "ERROR");
+            _log("无法进入商人界面", LogLevel::Error);
         return enters;
     }
     bool _find_relic() override {
@@ -58,7 +58,7 @@ class ScriptedShop : public ShopAutomation {
         if (!finds.empty())
             finds.pop_front();
         if (!found)
-            _log("未找到遗物", "WARNING");
+            _log("未找到遗物", LogLevel::Warning);
         return found;
     }
     long long _detect_currency() override {
@@ -150,8 +150,8 @@ class ShopRun : public test::SaveStoreTest {
     void run(ShopRunOptions options = {}) {
         shop_->start_shopping(
             options,
-            [this](const std::string& message, const std::string& level) {
-                log_.push_back("[" + level + "] " + message);
+            [this](const std::string& message, LogLevel level) {
+                log_.push_back("[" + std::string(platform::log_level_name(level)) + "] " + message);
             },
             [this](const ShopStats& stats) { reported_.push_back(stats); });
     }
@@ -369,10 +369,9 @@ TEST_F(ShopRun, SaveLoadWithoutATargetRunsOnTheStopCurrency) {
 TEST_F(ShopRun, AnUnreadableCurrencyLeavesOnePictureARun) {
     shop_->corner_reads = {"暗痕", "暗痕", "暗痕"};
     ASSERT_TRUE(shop_->session().open());
-    shop_->run().set_log_callback(
-        [this](const std::string& message, const std::string& level) {
-            log_.push_back("[" + level + "] " + message);
-        });
+    shop_->run().set_log_callback([this](const std::string& message, LogLevel level) {
+        log_.push_back("[" + std::string(platform::log_level_name(level)) + "] " + message);
+    });
     for (int pass = 0; pass < 3; ++pass)
         EXPECT_EQ(shop_->ShopAutomation::_detect_currency(), -1);
     const auto pictured = std::count_if(log_.begin(), log_.end(), [](const std::string& line) {

@@ -84,7 +84,7 @@ std::optional<std::vector<KeptRelic>> read_kept_relics(const std::string& path,
         kept = kept_relics_from_json(file.value, error);
     if (kept)
         return kept;
-    log("预览列表无效: " + error, "ERROR");
+    log("预览列表无效: " + error, LogLevel::Error);
     print_result({RunOutcome::Kind::FAILED, "预览列表无效"}, std::move(empty_stats), {});
     return std::nullopt;
 }

@@ -80,8 +80,8 @@ OCREngine* load_engine(Json empty_stats) {
 }
 
 LogCallback console_log() {
-    return [](const std::string& message, const std::string& level) {
-        console_line("[" + level + "] " + message);
+    return [](const std::string& message, LogLevel level) {
+        console_line("[" + std::string(platform::log_level_name(level)) + "] " + message);
     };
 }
 
@@ -121,7 +121,8 @@ bool refuses_selling_everything(bool would_sell_everything, bool sell_everything
                                 const LogCallback& log, Json empty_stats) {
     if (!would_sell_everything || sell_everything_asked)
         return false;
-    log(std::string(SELL_EVERYTHING_WARNING) + "；确认要这样做时加上 --sell-everything", "ERROR");
+    log(std::string(SELL_EVERYTHING_WARNING) + "；确认要这样做时加上 --sell-everything",
+        LogLevel::Error);
     print_result({RunOutcome::Kind::FAILED, SELL_EVERYTHING_WARNING}, std::move(empty_stats), {});
     return true;
 }

@@ -86,7 +86,7 @@ int run_shop(const std::vector<std::string>& args) {
     if (run_options.save_load()) {
         reroll = prepare_reroll_backup(settings.steam_path);
         if (!reroll.ok()) {
-            log(reroll.error, "ERROR");
+            log(reroll.error, LogLevel::Error);
             print_result({RunOutcome::Kind::FAILED, reroll.error}, stats_to_json({}), {});
             return 1;
         }

@@ -119,9 +119,10 @@ void report_failed_check(RunContext& run, const std::optional<Frame>& frame, con
               : save_failed_check_picture(cv::Mat(), region, check_id, check, text_read, error);
     if (path.empty()) {
         run.log("界面检查失败（" + check + "），识别到: " + read + "；截图未能保存: " + error,
-                "WARNING");
+                LogLevel::Warning);
     } else {
-        run.log("界面检查失败（" + check + "），识别到: " + read + "，截图: " + path, "WARNING");
+        run.log("界面检查失败（" + check + "），识别到: " + read + "，截图: " + path,
+                LogLevel::Warning);
     }
 }
 

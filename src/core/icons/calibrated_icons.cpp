@@ -55,15 +55,16 @@ IconSource choose_icon_source(CalibratedIcon icon, const std::string& shipped_re
     return {get_resource_path(shipped_relative), false};
 }
 
-std::pair<std::string, std::string> icon_source_log(CalibratedIcon icon, const IconSource& source,
-                                                    bool loaded) {
+std::pair<std::string, platform::LogLevel> icon_source_log(CalibratedIcon icon,
+                                                           const IconSource& source, bool loaded) {
     const std::string name = icon_info(icon).display_name;
     const std::string path = platform::sanitize_utf8(source.path);
     if (!loaded)
-        return {"默认" + name + "缺失或无法读取，无法识别该图标: " + path, "WARNING"};
+        return {"默认" + name + "缺失或无法读取，无法识别该图标: " + path,
+                platform::LogLevel::Warning};
     if (source.calibrated)
-        return {"使用校准的" + name + ": " + path, "INFO"};
-    return {"使用默认" + name + "（未校准）", "INFO"};
+        return {"使用校准的" + name + ": " + path, platform::LogLevel::Info};
+    return {"使用默认" + name + "（未校准）", platform::LogLevel::Info};
 }
 
 std::string save_calibrated_icon(CalibratedIcon icon, const cv::Mat& image) {

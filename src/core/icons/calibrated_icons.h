@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/log.h"
+
 // The pictures the vision code matches against are our own drawings of the
 // game's icons; a player whose game draws them differently replaces them with
 // cuts of their own screen. The cuts live below the application root, the
@@ -41,8 +43,8 @@ IconSource choose_icon_source(CalibratedIcon icon, const std::string& shipped_re
 
 // The run's log line (message, level) saying which picture it uses;
 // `loaded` tells whether that picture could be read at all.
-std::pair<std::string, std::string> icon_source_log(CalibratedIcon icon, const IconSource& source,
-                                                    bool loaded);
+std::pair<std::string, platform::LogLevel> icon_source_log(CalibratedIcon icon,
+                                                           const IconSource& source, bool loaded);
 
 // Writes `image` (8-bit BGR) as the player's cut, atomically. Returns an
 // error text, empty on success.

@@ -61,8 +61,9 @@ void RepoCleaner::start_cleaning(const std::string& mode, const std::string& cle
                            "等待3秒，请切换到游戏遗物仪式界面...", "清理过程出错"};
     run_skeleton(run_, session_, run_plan,
                  {[this] {
-                      unknown_affixes_.start(
-                          [this](const std::string& message) { run_.log(message, "WARNING"); });
+                      unknown_affixes_.start([this](const std::string& message) {
+                          run_.log(message, LogLevel::Warning);
+                      });
                       _log_icon_sources();
                   },
                   {},
@@ -99,14 +100,14 @@ bool RepoCleaner::_prepare(Walk& walk) {
         if (!is_running.load()) {
             return false;  // stopped while filtering: nothing failed
         }
-        run_.log("遗物筛选失败", "ERROR");
-        run_.log("可能原因：", "ERROR");
+        run_.log("遗物筛选失败", LogLevel::Error);
+        run_.log("可能原因：", LogLevel::Error);
         run_.log("  1. 未在遗物仪式界面");
         run_.log("  2. 游戏窗口未找到或无法获取客户区信息");
         run_.fail("遗物筛选失败");
         return false;
     }
-    run_.log("遗物筛选成功", "SUCCESS");
+    run_.log("遗物筛选成功", LogLevel::Success);
     if (!run_.wait(1.0)) {
         return false;
     }
@@ -115,9 +116,9 @@ bool RepoCleaner::_prepare(Walk& walk) {
         const int count = repository_filter_.detect_relic_count();
         if (count > 0) {
             walk.limit = count;
-            run_.log("检测到遗物数量: " + std::to_string(count), "SUCCESS");
+            run_.log("检测到遗物数量: " + std::to_string(count), LogLevel::Success);
         } else {
-            run_.log("自动检测失败，使用默认值 100", "WARNING");
+            run_.log("自动检测失败，使用默认值 100", LogLevel::Warning);
             walk.limit = 100;
         }
     }
@@ -162,7 +163,7 @@ bool RepoCleaner::_pass(Walk& walk) {
     // Without a mark to confirm there is nothing left to look at: the last
     // relic may be the list's last, where "right" changes nothing.
     if (limit_reached && !walk.pending_mark) {
-        run_.log("已达到最大检测数量: " + std::to_string(walk.limit), "SUCCESS");
+        run_.log("已达到最大检测数量: " + std::to_string(walk.limit), LogLevel::Success);
         walk.reached_end = true;
         return false;
     }
@@ -170,7 +171,7 @@ bool RepoCleaner::_pass(Walk& walk) {
     const SettledFrame look = settled_.capture();
     const double capture_time = seconds_since(start);
     if (look.resized && look.frame) {
-        run_.log("画面大小改变后已等待画面稳定，重新读取当前遗物", "WARNING");
+        run_.log("画面大小改变后已等待画面稳定，重新读取当前遗物", LogLevel::Warning);
     }
     if (look.frame && look.moved) {
         // On the last relic "f" marks it and selects nothing else: judged
@@ -179,7 +180,7 @@ bool RepoCleaner::_pass(Walk& walk) {
             !limit_reached && walk.pending_mark && _cursor_stayed(walk, *look.frame);
         _confirm_mark(walk);
         if (at_end) {
-            run_.log("已到达遗物列表末尾", "SUCCESS");
+            run_.log("已到达遗物列表末尾", LogLevel::Success);
             walk.reached_end = true;
             return false;
         }
@@ -189,12 +190,12 @@ bool RepoCleaner::_pass(Walk& walk) {
     }
     // The look came first: it shows whether the last relic's mark took.
     if (limit_reached) {
-        run_.log("已达到最大检测数量: " + std::to_string(walk.limit), "SUCCESS");
+        run_.log("已达到最大检测数量: " + std::to_string(walk.limit), LogLevel::Success);
         walk.reached_end = true;
         return false;
     }
     if (!look.frame) {
-        run_.log("截图失败，跳过", "ERROR");
+        run_.log("截图失败，跳过", LogLevel::Error);
         return _move(walk, "right") != KeySend::NOT_SENT;
     }
     if (!look.moved) {
@@ -239,8 +240,8 @@ bool RepoCleaner::_pass(Walk& walk) {
 
     if (!result.success) {
         if (is_running.load()) {
-            run_.log("OCR识别失败（重试3次后仍未识别到任何词条），停止清理", "ERROR");
-            run_.log("可能原因：不在遗物界面或界面显示异常", "ERROR");
+            run_.log("OCR识别失败（重试3次后仍未识别到任何词条），停止清理", LogLevel::Error);
+            run_.log("可能原因：不在遗物界面或界面显示异常", LogLevel::Error);
             run_.fail("OCR识别失败（重试3次后仍未识别到任何词条）");
         } else {
             run_.log("检测到停止信号，结束清理");
@@ -260,7 +261,8 @@ bool RepoCleaner::_pass(Walk& walk) {
                                              walk.options.blacklist, walk.options.require_double);
     const double match_time = seconds_since(start);
     if (match.qualified) {
-        run_.log("合格遗物 (" + match.reason + ") (匹配:" + secs(match_time) + "s)", "SUCCESS");
+        run_.log("合格遗物 (" + match.reason + ") (匹配:" + secs(match_time) + "s)",
+                 LogLevel::Success);
         ++stats_.qualified;
     } else {
         run_.log("不合格遗物 (" + match.reason + ")");
@@ -280,7 +282,7 @@ bool RepoCleaner::_pass(Walk& walk) {
                  "s 检测:" + secs(detection_time) + "s ROI:" + secs(roi_time) +
                  "s OCR:" + secs(ocr_time) + "s 匹配:" + secs(match_time) +
                  "s 操作:" + secs(action_time) + "s",
-             "DEBUG");
+             LogLevel::Debug);
     return goes_on;
 }
 
@@ -289,14 +291,14 @@ bool RepoCleaner::_pass(Walk& walk) {
 // relic list at all.
 bool RepoCleaner::_note_unknown_state(Walk& walk, const SettledFrame& look) {
     ++walk.unknown_states_in_row;
-    run_.log("未找到选择光标，无法识别遗物状态，不操作该遗物", "WARNING");
+    run_.log("未找到选择光标，无法识别遗物状态，不操作该遗物", LogLevel::Warning);
     if (walk.unknown_states_in_row < UNKNOWN_STATES_TO_FAIL)
         return true;
     report_failed_check(run_, look.frame, layout::GRID_AREA, "relic_state", "遗物状态",
                         "未找到选择光标");
     const std::string reason =
         "连续" + std::to_string(UNKNOWN_STATES_TO_FAIL) + "个遗物无法识别状态（未找到选择光标）";
-    run_.log(reason + "，停止清理", "ERROR");
+    run_.log(reason + "，停止清理", LogLevel::Error);
     run_.fail(reason);
     return false;
 }
@@ -321,7 +323,7 @@ bool RepoCleaner::_handle_unmoved(Walk& walk) {
     const bool after_mark = walk.last_move_key == "f" && walk.options.cleaning_mode == "sell";
     const std::string key = after_mark ? "f" : "right";
     run_.log(after_mark ? "检测到重复遗物，再次尝试按F售出..." : "界面未变化，再次按右方向键...",
-             "WARNING");
+             LogLevel::Warning);
     if (_move(walk, key) == KeySend::NOT_SENT) {
         return false;
     }
@@ -341,7 +343,7 @@ bool RepoCleaner::_handle_unmoved(Walk& walk) {
         return false;
     }
     if (after_mark) {
-        run_.log("确认为官方遗物（无法售出），按右方向键跳过", "WARNING");
+        run_.log("确认为官方遗物（无法售出），按右方向键跳过", LogLevel::Warning);
         walk.pending_mark.reset();
         return _move(walk, "right") != KeySend::NOT_SENT;
     }
@@ -351,12 +353,12 @@ bool RepoCleaner::_handle_unmoved(Walk& walk) {
         report_failed_check(run_, again.frame, layout::GRID_AREA, "relic_state", "遗物状态",
                             "未找到选择光标");
         const std::string reason = "未找到选择光标，按键后界面也没有变化";
-        run_.log(reason + "，停止清理", "ERROR");
+        run_.log(reason + "，停止清理", LogLevel::Error);
         run_.fail(reason);
         return false;
     }
     // "right" twice without a change: the cursor stands on the last relic.
-    run_.log("已到达遗物列表末尾", "SUCCESS");
+    run_.log("已到达遗物列表末尾", LogLevel::Success);
     walk.reached_end = true;
     return false;
 }
@@ -370,7 +372,7 @@ bool RepoCleaner::_act(Walk& walk, const MatchResult& match, const std::string& 
     switch (action) {
         case RelicAction::KEEP:
             if (match.in_doubt && !qualified)
-                run_.log("有无法确认的词条，保留该遗物", "WARNING");
+                run_.log("有无法确认的词条，保留该遗物", LogLevel::Warning);
             else if (qualified && walk.options.cleaning_mode == "sell")
                 run_.log("合格遗物，跳过");
             else if (qualified && state == RELIC_STATE_DARK_F)
@@ -425,7 +427,7 @@ bool RepoCleaner::_look_again(Walk& walk) {
     if (!is_running.load() || walk.relooking) {
         return false;
     }
-    run_.log("收藏状态未确认，重新检查该遗物", "WARNING");
+    run_.log("收藏状态未确认，重新检查该遗物", LogLevel::Warning);
     walk.relooking = true;
     settled_.reset();
     walk.last_move_key.clear();

@@ -51,7 +51,7 @@ bool RepoCleaner::_kept_by_player(const Walk& walk, const std::vector<AffixRecor
             return true;
         case KeptMatch::PARTIAL:
             run_.log("该遗物与预览中取消勾选的遗物位置或词条相同（列表可能已变化），保留该遗物",
-                     "WARNING");
+                     LogLevel::Warning);
             return true;
     }
     return false;

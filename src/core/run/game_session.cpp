@@ -129,7 +129,7 @@ bool GameSession::_fit_scale_to(const platform::ScreenRect& picture) {
             run_.log(std::string(letterboxed ? "游戏画面" : "游戏窗口") + "过小（" +
                          size_text(picture.width, picture.height) + "），请调整窗口到至少 " +
                          size_text(MIN_WIDTH, MIN_HEIGHT) + (letterboxed ? " 的 16:9 画面" : ""),
-                     "ERROR");
+                     LogLevel::Error);
         }
         window_too_small_ = true;
         return false;
@@ -141,7 +141,7 @@ bool GameSession::_fit_scale_to(const platform::ScreenRect& picture) {
     }
     run_.log("游戏窗口大小已改变（" + size_text(picture_.width, picture_.height) + " → " +
                  size_text(picture.width, picture.height) + "），已按新大小缩放",
-             "WARNING");
+             LogLevel::Warning);
     picture_ = picture;
     scale_ = ReferenceScale::for_client(picture.width, picture.height);
     return true;
@@ -151,7 +151,7 @@ bool GameSession::end_run_if_gone(const std::string& run_name) {
     if (!window_lost_ && !window_too_small_)
         return false;
     const std::string reason = window_lost_ ? "游戏窗口已关闭" : "游戏窗口过小";
-    run_.log(reason + "，停止" + run_name, "ERROR");
+    run_.log(reason + "，停止" + run_name, LogLevel::Error);
     run_.fail(reason);
     return true;
 }
@@ -170,13 +170,13 @@ bool GameSession::_await_game_focus() {
     bool paused = false;
     for (;;) {
         if (!window_) {
-            run_.log("未找到游戏窗口，不发送按键", "ERROR");
+            run_.log("未找到游戏窗口，不发送按键", LogLevel::Error);
             run_.fail("未找到游戏窗口");
             return false;
         }
         if (desktop.is_window_active(window_->handle)) {
             if (paused) {
-                run_.log("游戏窗口已回到前台，继续发送按键", "INFO");
+                run_.log("游戏窗口已回到前台，继续发送按键", LogLevel::Info);
                 run_.report_pause(false);
                 // The player may have used the pointer meanwhile; the game
                 // reads it on the next key.
@@ -191,12 +191,12 @@ bool GameSession::_await_game_focus() {
         // after: a closed game never gets the keyboard back.
         if (!desktop.get_client_rect(window_->handle)) {
             window_lost_ = true;
-            run_.log("游戏窗口已关闭，停止发送按键", "ERROR");
+            run_.log("游戏窗口已关闭，停止发送按键", LogLevel::Error);
             run_.fail("游戏窗口已关闭");
             return false;
         }
         if (!paused) {
-            run_.log("游戏窗口不在前台，已暂停发送按键", "WARNING");
+            run_.log("游戏窗口不在前台，已暂停发送按键", LogLevel::Warning);
             paused = true;
             run_.report_pause(true);
         }

@@ -11,14 +11,13 @@ RunContext::RunContext(platform::Desktop& desktop, OCREngine* ocr_engine,
                        std::atomic<bool>& running)
     : desktop_(desktop), ocr_engine_(ocr_engine), running_(running) {}
 
-void RunContext::log(const std::string& message, const std::string& level) const {
+void RunContext::log(const std::string& message, LogLevel level) const {
     if (log_) {
         log_(message, level);
         // The page shows the line; the log file keeps it as the console would.
-        platform::log_file_line(platform::parse_log_level(level).value_or(platform::LogLevel::Info),
-                                message);
+        platform::log_file_line(level, message);
     } else {
-        console_line("[" + level + "] " + message);
+        console_line("[" + std::string(platform::log_level_name(level)) + "] " + message);
     }
 }
 

@@ -7,14 +7,17 @@
 #include "core/run/run_outcome.h"
 #include "core/run/run_progress.h"
 #include "platform/desktop.h"
+#include "platform/log.h"
 
 namespace tessera {
 
 class OCREngine;
 
-// One log line of a run: message and level ("INFO", "SUCCESS", "WARNING",
-// "ERROR" or "DEBUG").
-using LogCallback = std::function<void(const std::string& message, const std::string& level)>;
+using platform::LogLevel;
+
+// One log line of a run: its message and level; the level's name
+// (log_level_name) is for the screens and files that show it.
+using LogCallback = std::function<void(const std::string& message, LogLevel level)>;
 
 // What a run works with: the desktop, the OCR engine, where its log lines go,
 // its running flag and its outcome. Every wait of a run goes through it:
@@ -33,7 +36,7 @@ class RunContext {
 
     // Without a callback each line goes to the console as "[{level}] {message}".
     void set_log_callback(LogCallback callback) { log_ = std::move(callback); }
-    void log(const std::string& message, const std::string& level = "INFO") const;
+    void log(const std::string& message, LogLevel level = LogLevel::Info) const;
 
     // Where the run stands, the pauses for the game window included, goes to
     // this callback on the run's thread; none by default.

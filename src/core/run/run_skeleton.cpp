@@ -9,7 +9,7 @@ namespace tessera {
 namespace {
 
 void fail_with(RunContext& run, const std::string& reason) {
-    run.log(reason, "ERROR");
+    run.log(reason, LogLevel::Error);
     run.fail(reason);
 }
 
@@ -20,9 +20,9 @@ bool start(RunContext& run, GameSession& session, const RunPlan& plan, const Run
     if (!plan.lookup_line.empty())
         run.log(plan.lookup_line);
     if (!session.open()) {
-        run.log("未找到游戏窗口", "ERROR");
+        run.log("未找到游戏窗口", LogLevel::Error);
         if (!plan.no_window_hint.empty())
-            run.log(plan.no_window_hint, "ERROR");
+            run.log(plan.no_window_hint, LogLevel::Error);
         run.fail("未找到游戏窗口");
         return false;
     }

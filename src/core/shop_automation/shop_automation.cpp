@@ -70,7 +70,7 @@ std::pair<std::optional<Frame>, ScreenReading> ShopAutomation::_look_for_merchan
 bool ShopAutomation::_enter_merchant_interface() {
     const auto [first_frame, first_title] = _look_for_merchant();
     if (!first_frame) {
-        _log("无法捕获游戏窗口", "ERROR");
+        _log("无法捕获游戏窗口", LogLevel::Error);
         return false;
     }
     if (first_title.passed) {
@@ -91,7 +91,7 @@ bool ShopAutomation::_enter_merchant_interface() {
         return true;
     }
     report_failed_check(run_, frame, title.region, "merchant", "商人界面", title.text_read());
-    _log("无法进入商人界面", "ERROR");
+    _log("无法进入商人界面", LogLevel::Error);
     return false;
 }
 
@@ -100,12 +100,12 @@ long long ShopAutomation::_detect_currency() {
     const ScreenReading currency = check_look(frame, read_currency, CURRENCY_REGION, reader_);
     if (!currency.passed) {
         _report_unread_currency(frame, currency);
-        _log("暗痕识别失败", "WARNING");
+        _log("暗痕识别失败", LogLevel::Warning);
         return -1;
     }
     const long long value = read_currency_text(
         *currency.text,
-        [this](const std::string& message, const std::string& level) { _log(message, level); });
+        [this](const std::string& message, LogLevel level) { _log(message, level); });
     if (value < 0)
         _report_unread_currency(frame, currency);
     return value;
@@ -141,7 +141,7 @@ bool ShopAutomation::_find_relic() {
         }
     }
     report_failed_check(run_, frame, RELIC_ICON_REGION, "relic_goods", "遗物商品", "");
-    _log("未找到遗物", "WARNING");
+    _log("未找到遗物", LogLevel::Warning);
     return false;
 }
 
@@ -159,7 +159,7 @@ void ShopAutomation::_save_match_debug_images(const IconMatch& match) const {
 bool ShopAutomation::_execute_first_purchase(const std::string& mode, const std::string& version) {
     const auto it = RELIC_PURCHASE_COORDS.find({version, mode});
     if (it == RELIC_PURCHASE_COORDS.end()) {
-        _log("未找到购买坐标: version=" + version + ", mode=" + mode, "ERROR");
+        _log("未找到购买坐标: version=" + version + ", mode=" + mode, LogLevel::Error);
         return false;
     }
     settled_.mark_before();

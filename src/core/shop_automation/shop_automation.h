@@ -151,7 +151,7 @@ class ShopAutomation {
     cv::Mat relic_template_gray;
 
   protected:
-    void _log(const std::string& message, const std::string& level = "INFO") const {
+    void _log(const std::string& message, LogLevel level = LogLevel::Info) const {
         run_.log(message, level);
     }
     // The pointer on a reference point, then "f".

@@ -28,7 +28,7 @@ constexpr std::array<std::pair<const char*, double>, 7> QUIT_TO_TITLE_KEYS{{
 
 bool ShopAutomation::_execute_sl_operation() {
     if (!options_.save_manager || options_.steam_id.empty() || options_.backup_path.empty()) {
-        _log("存档恢复参数缺失", "ERROR");
+        _log("存档恢复参数缺失", LogLevel::Error);
         return false;
     }
     _log("开始退出到标题画面...");
@@ -41,16 +41,16 @@ bool ShopAutomation::_execute_sl_operation() {
     const SaveResult restored =
         options_.save_manager->restore_save(options_.steam_id, options_.backup_path);
     if (!restored.success) {
-        _log("存档恢复失败: " + restored.message, "ERROR");
+        _log("存档恢复失败: " + restored.message, LogLevel::Error);
         return false;
     }
-    _log("存档恢复成功", "SUCCESS");
+    _log("存档恢复成功", LogLevel::Success);
     _log("读取存档并等待进入游戏...");
     if (!_wait_for_game_world())
         return false;
     if (!run_.wait(2.0))
         return false;
-    _log("已重新进入游戏，继续购买", "SUCCESS");
+    _log("已重新进入游戏，继续购买", LogLevel::Success);
     return true;
 }
 
@@ -82,13 +82,13 @@ bool ShopAutomation::_wait_for_game_world() {
             continue;
         corner = read_world_corner(*frame, reader_);
         if (corner.passed) {
-            _log("检测到游戏界面（识别到: " + corner.text_read() + "）", "SUCCESS");
+            _log("检测到游戏界面（识别到: " + corner.text_read() + "）", LogLevel::Success);
             return true;
         }
     }
     report_failed_check(run_, frame, corner.region, "game_world", "读档后的游戏界面",
                         corner.text_read());
-    _log("等待进入游戏超时", "ERROR");
+    _log("等待进入游戏超时", LogLevel::Error);
     return false;
 }
 

@@ -76,20 +76,20 @@ long long read_currency_text(const std::string& text, const LogCallback& log) {
             digits.push_back(c);
     }
     if (digits.empty()) {
-        log("暗痕文本无数字: " + text, "WARNING");
+        log("暗痕文本无数字: " + text, LogLevel::Warning);
         return -1;
     }
     constexpr long long LARGEST = std::numeric_limits<long long>::max();
     long long amount = 0;
     for (const char32_t c : digits) {
         if (!is_unicode_decimal_digit(c)) {
-            log("暗痕转换失败: " + u32_to_utf8(digits), "WARNING");
+            log("暗痕转换失败: " + u32_to_utf8(digits), LogLevel::Warning);
             return -1;
         }
         const int value = decimal_value(c);
         amount = amount > (LARGEST - value) / 10 ? LARGEST : amount * 10 + value;
     }
-    log("当前暗痕: " + std::to_string(amount), "INFO");
+    log("当前暗痕: " + std::to_string(amount), LogLevel::Info);
     return amount;
 }
 

@@ -42,7 +42,7 @@ void ShopAutomation::start_shopping(const ShopRunOptions& options, LogCallback l
     run_skeleton(run_, session_, plan,
                  {[this] {
                       unknown_affixes_.start(
-                          [this](const std::string& message) { _log(message, "WARNING"); });
+                          [this](const std::string& message) { _log(message, LogLevel::Warning); });
                   },
                   [this, &presets, &options] {
                       _use_relic_template();
@@ -84,7 +84,7 @@ void ShopAutomation::_purchase_loop(const LoadedPresets& presets) {
         }
         const Purchase purchase = _confirm_purchase();
         if (purchase == Purchase::REFUSED) {
-            _log("暗痕不足以购买十个遗物，停止购买", "WARNING");
+            _log("暗痕不足以购买十个遗物，停止购买", LogLevel::Warning);
             settled_.press("q");  // the purchase dialog closes; the goods stay in view
             return;
         }
@@ -114,7 +114,7 @@ bool ShopAutomation::_currency_allows_purchase() {
     if (currency >= 0 && currency < options_.stop_currency) {
         _log("暗痕不足（当前" + std::to_string(currency) + " < 停止值" +
                  std::to_string(options_.stop_currency) + "），停止购买",
-             "WARNING");
+             LogLevel::Warning);
         return false;
     }
     return true;
@@ -126,7 +126,7 @@ ShopAutomation::PassStart ShopAutomation::_start_save_load_pass() {
     const std::string progress =
         std::to_string(stats.qualified) + "/" + std::to_string(options_.sl_qualified_target);
     if (stats.qualified >= options_.sl_qualified_target) {
-        _log("已达到目标合格遗物数量 (" + progress + ")", "SUCCESS");
+        _log("已达到目标合格遗物数量 (" + progress + ")", LogLevel::Success);
         return PassStart::END;
     }
     const long long currency = _detect_currency();
@@ -134,7 +134,7 @@ ShopAutomation::PassStart ShopAutomation::_start_save_load_pass() {
         return PassStart::BUY;
     _log("暗痕不足 (" + std::to_string(currency) + " < " + std::to_string(SL_CURRENCY_THRESHOLD) +
              ")，合格遗物 " + progress + "，执行存档恢复...",
-         "WARNING");
+         LogLevel::Warning);
     if (!_execute_sl_operation()) {
         _fail_unless_stopped("存档恢复操作失败，停止购买", "存档恢复操作失败");
         return PassStart::END;
@@ -161,7 +161,7 @@ void ShopAutomation::_fail_unless_stopped(const std::string& message, const std:
     if (!run_.is_running())
         return;
     if (!message.empty())
-        _log(message, "ERROR");
+        _log(message, LogLevel::Error);
     run_.fail(reason);
 }
 
@@ -208,11 +208,12 @@ bool ShopAutomation::_recover_from_failed_purchase() {
     if (!is_running.load())
         return false;
     if (++failed_purchases_ >= MAX_PURCHASE_FAILURES) {
-        _log("连续" + std::to_string(failed_purchases_) + "次购买未成功，停止购买", "ERROR");
+        _log("连续" + std::to_string(failed_purchases_) + "次购买未成功，停止购买",
+             LogLevel::Error);
         run_.fail("多次购买未成功");
         return false;
     }
-    _log("购买未成功（界面未显示购买的遗物），重新寻找遗物...", "WARNING");
+    _log("购买未成功（界面未显示购买的遗物），重新寻找遗物...", LogLevel::Warning);
     if (!_find_relic()) {
         _fail_unless_stopped("无法找到遗物", "无法找到遗物");
         return false;
@@ -270,7 +271,7 @@ void ShopAutomation::_process_purchased_relics(const std::string& mode, bool req
         if (stopped)
             break;  // the screen may not show this relic yet: nothing is judged
         if (!result.success) {
-            _log("OCR识别失败，跳过", "ERROR");
+            _log("OCR识别失败，跳过", LogLevel::Error);
             if (settled_.press("right") == KeySend::NOT_SENT)
                 break;
             continue;
@@ -282,14 +283,14 @@ void ShopAutomation::_process_purchased_relics(const std::string& mode, bool req
         if (_match_affixes(result, presets.general, presets.dedicated, presets.blacklist,
                            require_double)) {
             ++stats.qualified;
-            _log("合格遗物，保留", "SUCCESS");
+            _log("合格遗物，保留", LogLevel::Success);
             qualified_relics.push_back({"", stats.total_purchased - 10 + place, result.affixes});
             if (settled_.press("right") == KeySend::NOT_SENT)
                 break;
         } else if (!result.unknown_affixes.empty()) {
             // A line that named no affix may be the one the presets want.
             ++stats.unqualified;
-            _log("有无法确认的词条，保留", "WARNING");
+            _log("有无法确认的词条，保留", LogLevel::Warning);
             if (settled_.press("right") == KeySend::NOT_SENT)
                 break;
         } else {

@@ -5,6 +5,8 @@
 #include <QTime>
 #include <vector>
 
+#include "platform/log.h"
+
 namespace tessera {
 
 inline const QString LOG_LEVEL_INFO = QStringLiteral("INFO");
@@ -12,6 +14,12 @@ inline const QString LOG_LEVEL_SUCCESS = QStringLiteral("SUCCESS");
 inline const QString LOG_LEVEL_WARNING = QStringLiteral("WARNING");
 inline const QString LOG_LEVEL_ERROR = QStringLiteral("ERROR");
 inline const QString LOG_LEVEL_DEBUG = QStringLiteral("DEBUG");
+
+// A run's level as the views name it.
+inline QString log_level_text(platform::LogLevel level) {
+    const std::string_view name = platform::log_level_name(level);
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
 
 // The colour of a level's time and tag; a neutral grey for names it does not know.
 QString log_level_color(const QString& level);

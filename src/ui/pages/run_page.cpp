@@ -65,9 +65,11 @@ void RunPage::_clear_logs() {
 void RunPage::_hold_stop_key(std::function<void()> stop) {
     announce_stop_key(
         *stop_key_, settings_.stop_key,
-        [this, stop = std::move(stop)] { QMetaObject::invokeMethod(this, stop, Qt::QueuedConnection); },
-        [this](const std::string& message, const std::string& level) {
-            _log(QString::fromStdString(message), QString::fromStdString(level));
+        [this, stop = std::move(stop)] {
+            QMetaObject::invokeMethod(this, stop, Qt::QueuedConnection);
+        },
+        [this](const std::string& message, LogLevel level) {
+            _log(QString::fromStdString(message), log_level_text(level));
         });
 }
 
