@@ -117,7 +117,8 @@ TEST_F(MainWindowTest, TheDebugLogSwitchIsSharedAndKept) {
         EXPECT_TRUE(switch_of(window.shop_page())->isChecked());
         EXPECT_TRUE(window.shop_page()->log_view()->shows_debug());
         EXPECT_EQ(tessera::parse_json_text(read_text(data_file("settings.json")))
-                      .value.value("show_debug_log", false),
+                      .value_or(tessera::Json())
+                      .value("show_debug_log", false),
                   true);
     }
     tessera::MainWindow again;

@@ -282,14 +282,14 @@ TEST_F(RelicRecordsTest, RecordsOfTheWrongFormAreWrittenBackAtEveryWrite) {
 
     loaded.push_back(relic(2, "y"));
     ASSERT_TRUE(sold_.save(loaded));
-    const Json written = tessera::parse_json_text(read_text(sold_path())).value;
+    const Json written = tessera::parse_json_text(read_text(sold_path())).value_or(Json());
     EXPECT_EQ(written, Json::array({odd[0], odd[1], good, tessera::relic_record_to_json(relic(2, "y"))}));
 
     ASSERT_TRUE(sold_.save({relic(3)}));
-    EXPECT_EQ(tessera::parse_json_text(read_text(sold_path())).value,
+    EXPECT_EQ(tessera::parse_json_text(read_text(sold_path())).value_or(Json()),
               Json::array({odd[0], odd[1], tessera::relic_record_to_json(relic(3))}));
     ASSERT_TRUE(sold_.save({}));
-    EXPECT_EQ(tessera::parse_json_text(read_text(sold_path())).value, odd);
+    EXPECT_EQ(tessera::parse_json_text(read_text(sold_path())).value_or(Json()), odd);
 }
 
 }  // namespace

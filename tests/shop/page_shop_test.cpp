@@ -144,7 +144,7 @@ TEST_F(ShopPageTest, StoredRecordsShowNewestFirstAndClearingAsks) {
     shop->answer = true;
     shop->clear_records();
     EXPECT_TRUE(shop->relic_cards().empty());
-    EXPECT_EQ(parse_json_text(read_text(data_file("shop_qualified_relics.json"))).value,
+    EXPECT_EQ(parse_json_text(read_text(data_file("shop_qualified_relics.json"))).value_or(Json()),
               Json::array());
     EXPECT_EQ(info_bars(*shop), QStringList{"清空成功|合格遗物记录已清空"});
 }

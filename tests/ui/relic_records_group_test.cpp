@@ -139,7 +139,8 @@ TEST_F(RelicRecordsGroupTest, ARunKeepsTheRecordsItCouldNotRead) {
     group.clear_records();
     group.add_relic("sell", relic(4));
     ASSERT_TRUE(group.save_records("sell"));
-    const tessera::Json written = tessera::parse_json_text(read_text(data_file(SOLD))).value;
+    const tessera::Json written =
+        tessera::parse_json_text(read_text(data_file(SOLD))).value_or(tessera::Json());
     ASSERT_EQ(written.size(), 2u);
     EXPECT_EQ(written[0], odd);
     EXPECT_EQ(written[1]["index"], 4);

@@ -105,7 +105,9 @@ TEST_F(FullDiskTest, EveryWriterReportsItAndChangesNoFile) {
              write_text(app_root() / "save.sl2", std::string(5000, 's'));
              write_text(app_root() / "backup.sl2", "old");
          },
-         [&] { return copy_file_whole(app_root() / "save.sl2", app_root() / "backup.sl2"); }},
+         [&] {
+             return copy_file_whole(app_root() / "save.sl2", app_root() / "backup.sl2").error();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -67,9 +67,9 @@ void PresetManager::_load_locked() {
         _save_locked();
         return;
     }
-    const JsonReadResult read = read_json_file(presets_file_);
-    std::string error = read.error;
-    if (error.empty() && !read.value.is_object()) {
+    const Result<Json> read = read_json_file(presets_file_);
+    std::string error = read ? "" : read.error();
+    if (read && !read->is_object()) {
         error = "顶层不是JSON对象";
     }
     if (!error.empty()) {
@@ -81,7 +81,7 @@ void PresetManager::_load_locked() {
         return;
     }
     std::vector<std::string> problems;
-    state_ = presets_from_json(read.value, &problems);
+    state_ = presets_from_json(*read, &problems);
     for (const std::string& problem : problems) {
         console_line("[警告] 预设文件: " + problem);
     }
@@ -137,7 +137,7 @@ std::string PresetManager::_save_locked() {
         error = try_ensure_dir(utf8_from_path(path_from_utf8(presets_file_).parent_path()));
     }
     if (error.empty()) {
-        error = write_json_file(presets_file_, presets_to_json(state_));
+        error = write_json_file(presets_file_, presets_to_json(state_)).error();
     }
     if (!error.empty()) {
         console_line("[错误] 保存预设失败: " + error);

@@ -96,13 +96,13 @@ RelicRecordsRead read_relic_records(const std::string& path) {
         return result;
     }
     // The shared reader refuses files too large or nested too deep.
-    JsonReadResult read = read_json_file(path);
-    if (!read.ok()) {
-        result.error = std::move(read.error);
+    Result<Json> read = read_json_file(path);
+    if (!read) {
+        result.error = read.error();
         result.refused = true;
         return result;
     }
-    Json& document = read.value;
+    Json& document = *read;
     if (!document.is_array()) {
         result.error = "顶层不是JSON数组";
         result.refused = true;
@@ -133,7 +133,7 @@ std::string write_records(const std::string& path, const std::vector<Json>& kept
     for (auto it = begin; it != end; ++it) {
         array.push_back(relic_record_to_json(*it));
     }
-    return write_json_file(path, array);
+    return write_json_file(path, array).error();
 }
 
 }  // namespace

@@ -156,10 +156,9 @@ void UnknownAffixStore::_load() {
             }
             continue;
         }
-        const FileReadResult file = read_file_bounded(utf8_from_path(path), MAX_RECORD_BYTES);
-        const JsonReadResult json = file.ok() ? parse_json_text(file.bytes) : JsonReadResult{};
-        std::optional<UnknownAffix> affix =
-            json.ok() && file.ok() ? unknown_affix_from_json(json.value) : std::nullopt;
+        const Result<std::string> file = read_file_bounded(utf8_from_path(path), MAX_RECORD_BYTES);
+        const Result<Json> json = file ? parse_json_text(*file) : Result<Json>::fail(file.error());
+        std::optional<UnknownAffix> affix = json ? unknown_affix_from_json(*json) : std::nullopt;
         if (!affix || affix->id != stem) {
             // Left on disk: it may be the player's to repair.
             console_line("[警告] 未知词条记录已损坏，已跳过: " + utf8_from_path(path));
@@ -206,7 +205,7 @@ void UnknownAffixStore::_remove_files(const std::string& id) {
 }
 
 std::string UnknownAffixStore::_write_record(const UnknownAffix& affix) {
-    return write_json_file(_path(affix.id, ".json"), unknown_affix_to_json(affix));
+    return write_json_file(_path(affix.id, ".json"), unknown_affix_to_json(affix)).error();
 }
 
 std::string UnknownAffixStore::record(const LowConfidenceLine& line) {
@@ -231,9 +230,9 @@ std::string UnknownAffixStore::record(const LowConfidenceLine& line) {
             affix.count = existing->second.count + 1;
         // The first picture is kept: a sighting again costs one small write.
         if (!has_picture && !line.image.empty()) {
-            if (std::string error = write_image_file(_path(affix.id, ".png"), line.image);
-                !error.empty()) {
-                return error;
+            if (Result<void> written = write_image_file(_path(affix.id, ".png"), line.image);
+                !written) {
+                return written.error();
             }
         }
         if (std::string error = _write_record(affix); !error.empty())
@@ -269,8 +268,8 @@ std::string UnknownAffixStore::merge(const UnknownAffix& affix, const std::strin
     if (std::string problem = record_size_problem(kept); !problem.empty())
         return problem;
     if (!png.empty()) {
-        if (std::string error = write_file_atomically(_path(kept.id, ".png"), png); !error.empty())
-            return error;
+        if (Result<void> written = write_file_atomically(_path(kept.id, ".png"), png); !written)
+            return written.error();
     }
     if (std::string error = _write_record(kept); !error.empty())
         return error;
@@ -309,8 +308,7 @@ std::vector<UnknownAffix> UnknownAffixStore::entries() const {
 std::string UnknownAffixStore::image_png(const std::string& id) const {
     if (!is_id(id))
         return "";
-    const FileReadResult file = read_file_bounded(_path(id, ".png"), MAX_IMAGE_BYTES);
-    return file.ok() ? file.bytes : std::string();
+    return read_file_bounded(_path(id, ".png"), MAX_IMAGE_BYTES).value_or(std::string());
 }
 
 std::uint64_t UnknownAffixStore::revision() const {

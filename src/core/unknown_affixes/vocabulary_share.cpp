@@ -180,19 +180,25 @@ std::string export_vocabulary_share(const std::string& path, const UnknownAffixS
     return write_json_file(path, Json{{"format", VOCABULARY_SHARE_FORMAT},
                                       {"version", VOCABULARY_SHARE_VERSION},
                                       {"user_vocabulary", std::move(vocabularies)},
-                                      {"unknown_affixes", std::move(records)}});
+                                      {"unknown_affixes", std::move(records)}})
+        .error();
 }
 
 VocabularyShareImport import_vocabulary_share(const std::string& path, UnknownAffixStore& store) {
     VocabularyShareImport result;
-    const JsonReadResult file = read_json_file(path);
-    if (!file.ok()) {
-        result.error = file.failure == JsonReadResult::Failure::NOT_JSON
-                           ? "文件不是有效的JSON: " + file.error
-                           : "无法读取文件: " + file.error;
+    // Read and parsed in two steps: a file that is no JSON is told apart
+    // from one that could not be read.
+    const Result<std::string> bytes = read_file_bounded(path, MAX_JSON_FILE_BYTES);
+    if (!bytes) {
+        result.error = "无法读取文件: " + bytes.error();
         return result;
     }
-    const Json& root = file.value;
+    const Result<Json> file = parse_json_text(*bytes);
+    if (!file) {
+        result.error = "文件不是有效的JSON: " + file.error();
+        return result;
+    }
+    const Json& root = *file;
     const auto format = root.is_object() ? root.find("format") : root.end();
     if (!root.is_object() || format == root.end() || *format != VOCABULARY_SHARE_FORMAT) {
         result.error = "不是词条分享文件";

@@ -36,10 +36,10 @@ QString preset_summary(const PresetState& presets) {
 }
 
 QString current_presets_summary(const std::string& presets_path) {
-    const JsonReadResult read = read_json_file(presets_path);
-    if (!read.ok() || !read.value.is_object())
+    const Result<Json> read = read_json_file(presets_path);
+    if (!read || !read->is_object())
         return QStringLiteral("（预设文件不存在或无法读取）");
-    return preset_summary(presets_from_json(read.value, nullptr));
+    return preset_summary(presets_from_json(*read, nullptr));
 }
 
 }  // namespace
