@@ -37,11 +37,11 @@ bool name_taken(const fs::path& path) {
 }
 
 SaveResult ok(std::string message) {
-    return {true, std::move(message)};
+    return SaveResult::ok(std::move(message));
 }
 
 SaveResult fail(std::string message) {
-    return {false, std::move(message)};
+    return SaveResult::fail(std::move(message));
 }
 
 }  // namespace

@@ -296,12 +296,12 @@ void SavePage::_refresh_backups() {
 
 bool SavePage::_report(const SaveResult& result, const QString& success_title,
                        const QString& error_title) {
-    if (result.success) {
-        InfoBar::success(success_title, text(result.message), this, BAR_OPTIONS);
+    if (result) {
+        InfoBar::success(success_title, text(*result), this, BAR_OPTIONS);
     } else {
-        InfoBar::error(error_title, text(result.message), this, BAR_OPTIONS);
+        InfoBar::error(error_title, text(result.error()), this, BAR_OPTIONS);
     }
-    return result.success;
+    return bool(result);
 }
 
 void SavePage::_backup() {
