@@ -135,7 +135,9 @@ TEST_F(MainWindowTest, AChangeThatCouldNotBeWrittenStaysAfterTheBroadcast) {
         tessera::test::FileSizeLimit full_disk(64);
         window.preset_manager().update_general_preset("normal", {vigor});
     }
-    ASSERT_FALSE(window.preset_manager().last_save_error().empty());
+    const tessera::Result<void> saved = window.preset_manager().last_save();
+    ASSERT_FALSE(saved);
+    ASSERT_FALSE(saved.error().empty());
     emit window.repo_page()->presets_modified();
     EXPECT_EQ(window.preset_manager().get_general_preset("normal")->affixes,
               std::vector<std::string>{vigor});

@@ -65,7 +65,7 @@ TEST_F(FullDiskTest, EveryWriterReportsItAndChangesNoFile) {
          [&] {
              presets->update_general_preset(
                  "normal", std::vector<std::string>(40, test::affix_entry(7000002)));
-             return presets->last_save_error();
+             return presets->last_save().error();
          }},
         {"presets import and its backup",
          [&] {

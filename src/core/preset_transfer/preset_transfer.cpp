@@ -43,22 +43,22 @@ PresetImport outcome_of(PresetImport::Outcome outcome, std::string detail) {
 
 }  // namespace
 
-std::string export_presets(const std::string& presets_path, const std::string& destination) {
+Result<void> export_presets(const std::string& presets_path, const std::string& destination) {
     QByteArray bytes;
     if (std::string error = read_bytes(presets_path, bytes); !error.empty()) {
-        return error;
+        return Result<void>::fail(error);
     }
     if (Result<void> written = write_file_atomically(destination, bytes.toStdString()); !written) {
-        return written.error();
+        return written;
     }
     std::error_code error;
     std::filesystem::last_write_time(
         path_from_utf8(destination),
         std::filesystem::last_write_time(path_from_utf8(presets_path), error), error);
     if (error) {
-        return error.message();
+        return Result<void>::fail(error.message());
     }
-    return "";
+    return Result<void>::ok();
 }
 
 PresetImport read_preset_import(const std::string& source) {
