@@ -54,13 +54,12 @@ class PresetManager {
     PresetList get_dedicated_presets(const std::string& mode) const;
     PresetList get_active_dedicated_presets(const std::string& mode) const;
     // The new preset's id.
-    Result<std::string> create_dedicated_preset(const std::string& mode,
-                                                          const std::string& name,
-                                                          const std::vector<std::string>& affixes);
+    Result<std::string> create_dedicated_preset(const std::string& mode, const std::string& name,
+                                                const std::vector<std::string>& affixes);
     // The error text, empty when the preset was changed.
     Result<void> update_dedicated_preset(const std::string& mode, const std::string& id,
-                                        const std::optional<std::string>& name,
-                                        const std::optional<std::vector<std::string>>& affixes);
+                                         const std::optional<std::string>& name,
+                                         const std::optional<std::vector<std::string>>& affixes);
     void delete_dedicated_preset(const std::string& mode, const std::string& id);
     void toggle_preset_active(const std::string& mode, const std::string& id);
 

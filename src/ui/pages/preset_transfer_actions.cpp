@@ -63,8 +63,9 @@ void PresetTransferActions::export_presets() {
     }
     const Result<void> exported = tessera::export_presets(presets_path, destination.toStdString());
     if (!exported) {
-        _show_error(QStringLiteral("导出失败"), QStringLiteral("导出预设配置失败: %1")
-                                                    .arg(QString::fromStdString(exported.error())));
+        _show_error(
+            QStringLiteral("导出失败"),
+            QStringLiteral("导出预设配置失败: %1").arg(QString::fromStdString(exported.error())));
         return;
     }
     _show_success(QStringLiteral("导出成功"),
