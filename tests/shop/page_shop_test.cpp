@@ -125,8 +125,7 @@ TEST_F(ShopPageTest, StopFieldsFollowTheSaveLoadSetting) {
 TEST_F(ShopPageTest, StoredRecordsShowNewestFirstAndClearingAsks) {
     ASSERT_TRUE(
         write_relic_records(data_file("shop_qualified_relics.json").string(),
-                            {record("2025-01-01T08:00:00", 1, VIGOR_3), record("", 2, ARCANE_2)})
-            .empty());
+                            {record("2025-01-01T08:00:00", 1, VIGOR_3), record("", 2, ARCANE_2)}));
     auto shop = page();
     const QString vigor = QString::fromStdString(test::affix_entry(VIGOR_3));
     const QString arcane = QString::fromStdString(test::affix_entry(ARCANE_2));

@@ -46,7 +46,7 @@ class RelicRecordsGroupTest : public tessera::test::TempRootsTest {
   protected:
     void store(const char* file, const std::vector<RelicRecord>& records) {
         std::filesystem::create_directories(data_file(file).parent_path());
-        ASSERT_EQ(tessera::write_relic_records(data_file(file).string(), records), "");
+        ASSERT_TRUE(tessera::write_relic_records(data_file(file).string(), records));
     }
     std::vector<RelicRecord> stored(const char* file) {
         return tessera::read_relic_records(data_file(file).string()).records;

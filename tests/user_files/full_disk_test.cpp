@@ -79,9 +79,9 @@ TEST_F(FullDiskTest, EveryWriterReportsItAndChangesNoFile) {
          }},
         {"relic records", [] {},
          [] {
-             const bool saved = RelicRecordFile(REPO_SOLD_RELICS_FILE, "售出遗物").save(
-                 {relic(1), relic(2), relic(3)});
-             return saved ? std::string() : std::string("refused");
+             return RelicRecordFile(REPO_SOLD_RELICS_FILE, "售出遗物")
+                 .save({relic(1), relic(2), relic(3)})
+                 .error();
          }},
         {"user vocabulary", [&] { write_text(user_vocabulary_path("normal"), "旧词条\n"); },
          [] { return add_user_vocabulary_entries("normal", {std::string(300, 'a')}).error; }},
