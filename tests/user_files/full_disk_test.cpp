@@ -60,7 +60,7 @@ TEST_F(FullDiskTest, EveryWriterReportsItAndChangesNoFile) {
     };
     std::unique_ptr<PresetManager> presets;
     const Case cases[] = {
-        {"settings", [] {}, [] { return SettingsStore::user().save(Settings{}); }},
+        {"settings", [] {}, [] { return SettingsStore::user().save(Settings{}).error(); }},
         {"presets", [&] { presets = std::make_unique<PresetManager>(); },
          [&] {
              presets->update_general_preset(

@@ -91,13 +91,13 @@ TEST_F(HostileFileTest, SettingsReaderTakesOnlyKnownKeysInRange) {
         EXPECT_EQ(loaded.settings.template_threshold, c.threshold) << c.name;
 
         // What the settings page writes at the next change.
-        ASSERT_EQ(store.save(loaded.settings), "") << c.name;
+        ASSERT_TRUE(store.save(loaded.settings)) << c.name;
         const JsonReadResult written = tessera::read_json_file(path.string());
         ASSERT_TRUE(written) << c.name;
         EXPECT_EQ(written->size(), 10u) << c.name;
         EXPECT_LT(fs::file_size(path), 1000u) << c.name;
         // And a tick of "不再提示" after it keeps the settings and adds the flag.
-        ASSERT_EQ(store.store_welcome_shown(), "") << c.name;
+        ASSERT_TRUE(store.store_welcome_shown()) << c.name;
         EXPECT_EQ(tessera::read_json_file(path.string()).value_or(Json()).size(), 11u) << c.name;
     }
 }
@@ -108,7 +108,7 @@ TEST_F(HostileFileTest, SaveCarriesWelcomeShownOnlyAsABoolean) {
     const tessera::SettingsStore store(path.string());
     for (const std::string& welcome : {nested_array(100000), std::string("\"yes\""), std::string("true")}) {
         write_text(path, "{\"welcome_shown\": " + welcome + "}");
-        ASSERT_EQ(store.save(tessera::Settings()), "");
+        ASSERT_TRUE(store.save(tessera::Settings()));
         const Json written = tessera::read_json_file(path.string()).value_or(Json());
         EXPECT_EQ(written.contains("welcome_shown"), welcome == "true") << welcome.substr(0, 10);
     }

@@ -123,7 +123,7 @@ SettingsStore::Loaded SettingsStore::load() const {
     return loaded;
 }
 
-std::string SettingsStore::save(const Settings& settings) const {
+Result<void> SettingsStore::save(const Settings& settings) const {
     Json record = settings_to_json(settings);
     const Result<Json> current = read_json_file(path_);
     if (current && current->is_object()) {
@@ -132,15 +132,15 @@ std::string SettingsStore::save(const Settings& settings) const {
     if (const std::string error =
             try_ensure_dir(utf8_from_path(path_from_utf8(path_).parent_path()));
         !error.empty()) {
-        return error;
+        return Result<void>::fail(error);
     }
-    return write_json_file(path_, record).error();
+    return write_json_file(path_, record);
 }
 
-std::string SettingsStore::store_flag(const char* key, bool value) const {
+Result<void> SettingsStore::store_flag(const char* key, bool value) const {
     const Loaded loaded = load();
     if (loaded.exists && !loaded.error.empty()) {
-        return loaded.error;
+        return Result<void>::fail(loaded.error);
     }
     // A missing file gets the flag alone, as the settings page then still
     // sees a first start to report.
@@ -150,7 +150,7 @@ std::string SettingsStore::store_flag(const char* key, bool value) const {
         carry_flags(read_json_file(path_).value_or(Json()), record);
     }
     record[key] = value;
-    return write_json_file(path_, record).error();
+    return write_json_file(path_, record);
 }
 
 }  // namespace tessera
