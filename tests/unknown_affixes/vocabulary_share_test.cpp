@@ -45,8 +45,8 @@ TEST_F(VocabularyShareTest, AnotherPlayerGetsTheEntriesAndTheListWithPictures) {
     ASSERT_TRUE(add_user_vocabulary_entries("deepnight", {"新词条乙", "降低新词条丙"}).error.empty());
     UnknownAffixStore store(folder());
     cv::Mat image(18, 90, CV_8UC3, cv::Scalar(40, 50, 60));
-    ASSERT_EQ(store.record({"认不出的", "deepnight", test::affix_entry(7001400), 0.4, image}), "");
-    ASSERT_EQ(export_vocabulary_share(share_file(), store), "");
+    ASSERT_TRUE(store.record({"认不出的", "deepnight", test::affix_entry(7001400), 0.4, image}));
+    ASSERT_TRUE(export_vocabulary_share(share_file(), store));
 
     const Result<Json> written = read_json_file(share_file());
     ASSERT_TRUE(written);
@@ -162,7 +162,7 @@ TEST_F(VocabularyShareTest, RecordsTheStoreWouldNotKeepAreRefusedWithTheirPictur
     // The store itself writes no record it would not read back.
     const std::optional<UnknownAffix> big = unknown_affix_from_json(share["unknown_affixes"][0]);
     ASSERT_TRUE(big);
-    EXPECT_NE(restarted.merge(*big, std::string(png.begin(), png.end())).find("过大"),
+    EXPECT_NE(restarted.merge(*big, std::string(png.begin(), png.end())).error().find("过大"),
               std::string::npos);
     EXPECT_EQ(restarted.entries().size(), 1u);
 }

@@ -89,8 +89,9 @@ TEST_F(FullDiskTest, EveryWriterReportsItAndChangesNoFile) {
          [] {
              UnknownAffixStore store(user_unknown_affixes_folder());
              // A read the game does not have, near one of its entries.
-             return store.record(
-                 {"未知的词条", "normal", test::affix_entry(7000002), 0.5, noise(64)});
+             return store
+                 .record({"未知的词条", "normal", test::affix_entry(7000002), 0.5, noise(64)})
+                 .error();
          }},
         {"calibration cut", [&] { write_text(calibrated_icon_path(CalibratedIcon::CUP), "old"); },
          [] { return save_calibrated_icon(CalibratedIcon::CUP, noise(64)); }},

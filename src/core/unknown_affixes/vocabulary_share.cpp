@@ -155,8 +155,8 @@ void import_unknown(const Json& records, UnknownAffixStore& store, VocabularySha
             }
         }
         const std::uint64_t before = store.revision();
-        if (const std::string error = store.merge(*affix, png); !error.empty()) {
-            result.problems.push_back(where + "无法保存: " + error);
+        if (const Result<void> merged = store.merge(*affix, png); !merged) {
+            result.problems.push_back(where + "无法保存: " + merged.error());
             continue;
         }
         if (store.revision() != before)
@@ -166,7 +166,7 @@ void import_unknown(const Json& records, UnknownAffixStore& store, VocabularySha
 
 }  // namespace
 
-std::string export_vocabulary_share(const std::string& path, const UnknownAffixStore& store) {
+Result<void> export_vocabulary_share(const std::string& path, const UnknownAffixStore& store) {
     Json vocabularies = Json::object();
     for (const char* mode : USER_VOCABULARY_MODES)
         vocabularies[mode] = read_user_vocabulary(mode).entries;
@@ -180,8 +180,7 @@ std::string export_vocabulary_share(const std::string& path, const UnknownAffixS
     return write_json_file(path, Json{{"format", VOCABULARY_SHARE_FORMAT},
                                       {"version", VOCABULARY_SHARE_VERSION},
                                       {"user_vocabulary", std::move(vocabularies)},
-                                      {"unknown_affixes", std::move(records)}})
-        .error();
+                                      {"unknown_affixes", std::move(records)}});
 }
 
 VocabularyShareImport import_vocabulary_share(const std::string& path, UnknownAffixStore& store) {
