@@ -72,16 +72,16 @@ Result<std::string> read_user_file(const std::string& path) {
     return file;
 }
 
-std::string write_user_file(const std::string& path, const std::string& bytes) {
+Result<void> write_user_file(const std::string& path, const std::string& bytes) {
     if (const std::string error =
             try_ensure_dir(utf8_from_path(path_from_utf8(path).parent_path()));
         !error.empty()) {
-        return error;
+        return Result<void>::fail(error);
     }
-    const Result<void> written = write_file_atomically(path, bytes);
+    Result<void> written = write_file_atomically(path, bytes);
     if (written)
         ++revision;
-    return written.error();
+    return written;
 }
 
 }  // namespace
@@ -214,8 +214,8 @@ UserVocabularyAdd add_user_vocabulary_entries(const std::string& mode,
     UserVocabularyAdd result = plan_locked(path, mode, texts, bytes);
     if (result.added.empty() || !result.error.empty())
         return result;
-    if (std::string error = write_user_file(path, bytes); !error.empty()) {
-        result.error = std::move(error);
+    if (const Result<void> written = write_user_file(path, bytes); !written) {
+        result.error = written.error();
         result.added.clear();
     }
     return result;
