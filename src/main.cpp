@@ -58,10 +58,10 @@ int page_tour(tessera::Application& application, const QString& folder) {
         }
         pages[page->objectName().toStdString()] = page_texts(*page);
     }
-    const std::string error =
+    const tessera::Result<void> written =
         tessera::write_json_file(QDir(folder).filePath("pages.json").toStdString(), pages);
-    if (!error.empty()) {
-        tessera::console_line("[错误] 页面巡览: " + error);
+    if (!written) {
+        tessera::console_line("[错误] 页面巡览: " + written.error());
         return 1;
     }
     return 0;

@@ -161,7 +161,7 @@ void BM_RerollRestore(benchmark::State& state) {
     std::ofstream(machine.save(), std::ios::binary) << bytes;
     SaveManager store((machine.root() / "Steam").string());
     for (auto _ : state) {
-        if (!store.restore_save(STEAM_ID, backup.string()).success)
+        if (!store.restore_save(STEAM_ID, backup.string()))
             state.SkipWithError("the restore failed");
     }
     state.SetBytesProcessed(state.iterations() * state.range(0) * 2);

@@ -27,9 +27,9 @@ MainWindow::MainWindow(QWidget* parent)
     set_acrylic_enabled(true);
     log_manager_->set_show_debug(SettingsStore::user().load().show_debug_log);
     connect(log_manager_.get(), &LogManager::show_debug_changed, this, [](bool show) {
-        if (const std::string error = SettingsStore::user().store_flag(SHOW_DEBUG_LOG_KEY, show);
-            !error.empty())
-            console_line("[错误] 保存调试信息开关失败: " + error);
+        if (const Result<void> stored = SettingsStore::user().store_flag(SHOW_DEBUG_LOG_KEY, show);
+            !stored)
+            console_line("[错误] 保存调试信息开关失败: " + stored.error());
     });
     _add_pages();
     _connect_pages();

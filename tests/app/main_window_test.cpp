@@ -117,7 +117,8 @@ TEST_F(MainWindowTest, TheDebugLogSwitchIsSharedAndKept) {
         EXPECT_TRUE(switch_of(window.shop_page())->isChecked());
         EXPECT_TRUE(window.shop_page()->log_view()->shows_debug());
         EXPECT_EQ(tessera::parse_json_text(read_text(data_file("settings.json")))
-                      .value.value("show_debug_log", false),
+                      .value_or(tessera::Json())
+                      .value("show_debug_log", false),
                   true);
     }
     tessera::MainWindow again;
@@ -134,7 +135,9 @@ TEST_F(MainWindowTest, AChangeThatCouldNotBeWrittenStaysAfterTheBroadcast) {
         tessera::test::FileSizeLimit full_disk(64);
         window.preset_manager().update_general_preset("normal", {vigor});
     }
-    ASSERT_FALSE(window.preset_manager().last_save_error().empty());
+    const tessera::Result<void> saved = window.preset_manager().last_save();
+    ASSERT_FALSE(saved);
+    ASSERT_FALSE(saved.error().empty());
     emit window.repo_page()->presets_modified();
     EXPECT_EQ(window.preset_manager().get_general_preset("normal")->affixes,
               std::vector<std::string>{vigor});

@@ -40,16 +40,17 @@ TEST_F(AtomicFileTest, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write_text(path, "old");
-        std::string error;
+        tessera::Result<void> written = tessera::Result<void>::fail("not run");
         {
             tessera::test::FileSizeLimit limit(LIMIT);
-            error = tessera::write_file_atomically(path.string(), std::string(c.bytes, 'x'));
+            written = tessera::write_file_atomically(path.string(), std::string(c.bytes, 'x'));
         }
         if (c.fits) {
-            EXPECT_EQ(error, "");
+            EXPECT_TRUE(written) << written.error();
             EXPECT_EQ(fs::file_size(path), c.bytes);
         } else {
-            EXPECT_NE(error, "");
+            EXPECT_FALSE(written);
+            EXPECT_NE(written.error(), "");
             EXPECT_EQ(read_text(path), "old");
         }
         EXPECT_EQ(names(), std::vector<std::string>{"file.json"}) << "no temporary file stays";
@@ -60,15 +61,19 @@ TEST_F(AtomicFileTest, AFailedStepFailsEveryLaterOneAndCommitsNothing) {
     const fs::path path = app_root() / "file.bin";
     write_text(path, "old");
     tessera::AtomicFileWriter writer(path.string());
-    std::string first;
+    tessera::Result<void> first = tessera::Result<void>::ok();
     {
         tessera::test::FileSizeLimit limit(100);
-        ASSERT_EQ(writer.open(), "");
+        ASSERT_TRUE(writer.open());
         first = writer.write(std::string(200, 'x'));
     }
-    ASSERT_NE(first, "");
-    EXPECT_EQ(writer.write("more"), first);
-    EXPECT_EQ(writer.commit(), first);
+    ASSERT_FALSE(first);
+    ASSERT_NE(first.error(), "");
+    for (const tessera::Result<void> later :
+         {writer.write("more"), writer.set_modification_time({}), writer.commit()}) {
+        EXPECT_FALSE(later);
+        EXPECT_EQ(later.error(), first.error());
+    }
     EXPECT_EQ(read_text(path), "old");
     EXPECT_EQ(names(), std::vector<std::string>{"file.bin"});
 }

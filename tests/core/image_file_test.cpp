@@ -18,7 +18,8 @@ TEST_F(ImageFileTest, WrittenPicturesReadBackAndAnythingElseReadsAsEmpty) {
     cv::Mat picture(12, 20, CV_8UC3, cv::Scalar(10, 200, 30));
     picture.at<cv::Vec3b>(3, 4) = {255, 0, 255};
     const std::string png = (folder / "校准 图标.png").string();
-    ASSERT_EQ(tessera::write_image_file(png, picture), "");
+    const tessera::Result<void> written = tessera::write_image_file(png, picture);
+    ASSERT_TRUE(written) << written.error();
 
     const cv::Mat read = tessera::read_image_file(png, cv::IMREAD_COLOR);
     ASSERT_EQ(read.size(), picture.size());
@@ -33,6 +34,18 @@ TEST_F(ImageFileTest, WrittenPicturesReadBackAndAnythingElseReadsAsEmpty) {
     }
     EXPECT_TRUE(tessera::read_image_file(folder.string(), cv::IMREAD_COLOR).empty())
         << "a folder is no picture";
+
+    // What cannot become a picture file says why and leaves nothing behind.
+    const std::string blank = (folder / "空.png").string();
+    const tessera::Result<void> empty = tessera::write_image_file(blank, cv::Mat());
+    EXPECT_FALSE(empty);
+    EXPECT_EQ(empty.error(), "图像为空");
+    const tessera::Result<void> unknown =
+        tessera::write_image_file((folder / "x.nosuch").string(), picture);
+    EXPECT_FALSE(unknown);
+    EXPECT_NE(unknown.error().find("图像编码失败"), std::string::npos) << unknown.error();
+    EXPECT_FALSE(std::filesystem::exists(blank));
+    EXPECT_FALSE(std::filesystem::exists(folder / "x.nosuch"));
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ TEST_F(JsonFileTest, WritesTwoSpaceIndentUnescapedUtf8InKeyOrder) {
     value["zeta"] = "深夜";
     value["alpha"] = 1;
     const fs::path path = app_root() / "out.json";
-    ASSERT_EQ(tessera::write_json_file(path.string(), value), "");
+    const tessera::Result<void> written = tessera::write_json_file(path.string(), value);
+    ASSERT_TRUE(written) << written.error();
     EXPECT_EQ(read_text(path), "{\n  \"zeta\": \"深夜\",\n  \"alpha\": 1\n}\n");
 }
 
@@ -40,7 +41,9 @@ TEST_F(JsonFileTest, ReadErrorsComeBackAsText) {
             write_text(path, c.content);
         }
         const auto result = tessera::read_json_file(path.string());
-        EXPECT_FALSE(result.ok()) << c.name;
+        ASSERT_FALSE(result) << c.name;
+        EXPECT_NE(result.error(), "") << c.name;
+        EXPECT_EQ(tessera::file_missing(path.string()), c.content == nullptr) << c.name;
     }
 }
 
@@ -77,12 +80,13 @@ TEST_F(JsonFileTest, ReadsTakeWhatTheFileHoldsWithinItsBound) {
     {
         AddressSpaceLimit limit(tessera::MAX_JSON_FILE_BYTES / 4);
         ASSERT_TRUE(limit.active());
-        const tessera::JsonReadResult json = tessera::read_json_file(small.string());
-        const tessera::FileReadResult file =
+        const tessera::Result<Json> json = tessera::read_json_file(small.string());
+        const tessera::Result<std::string> file =
             tessera::read_file_bounded(small.string(), tessera::MAX_JSON_FILE_BYTES);
-        EXPECT_TRUE(json.ok()) << json.error;
-        EXPECT_EQ(json.value["深夜"][1], 2);
-        EXPECT_EQ(file.bytes, "{\"深夜\": [1, 2]}");
+        ASSERT_TRUE(json) << json.error();
+        EXPECT_EQ((*json)["深夜"][1], 2);
+        ASSERT_TRUE(file) << file.error();
+        EXPECT_EQ(*file, "{\"深夜\": [1, 2]}");
     }
     const fs::path sized = app_root() / "sized.txt";
     struct Case {
@@ -92,9 +96,10 @@ TEST_F(JsonFileTest, ReadsTakeWhatTheFileHoldsWithinItsBound) {
     for (const Case c : {Case{0, true}, Case{999, true}, Case{1000, true}, Case{1001, false}}) {
         SCOPED_TRACE(c.size);
         write_text(sized, std::string(c.size, 'a'));
-        const tessera::FileReadResult file = tessera::read_file_bounded(sized.string(), 1000);
-        EXPECT_EQ(file.ok(), c.read) << file.error;
-        EXPECT_EQ(file.bytes.size(), c.read ? c.size : 0u);
+        const tessera::Result<std::string> file = tessera::read_file_bounded(sized.string(), 1000);
+        EXPECT_EQ(bool(file), c.read) << file.error();
+        EXPECT_EQ(file.value_or("").size(), c.read ? c.size : 0u);
+        EXPECT_EQ(file.error().empty(), c.read) << "a refused read says why";
     }
 }
 
@@ -103,7 +108,9 @@ TEST_F(JsonFileTest, FailedWriteLeavesTheOldFileWhole) {
     write_text(path, "{\"old\": true}");
     Json bad = Json::object();
     bad["text"] = std::string("\xff");  // not UTF-8: cannot be serialised
-    EXPECT_NE(tessera::write_json_file(path.string(), bad), "");
+    const tessera::Result<void> written = tessera::write_json_file(path.string(), bad);
+    EXPECT_FALSE(written);
+    EXPECT_NE(written.error(), "");
     EXPECT_EQ(read_text(path), "{\"old\": true}");
     int files = 0;
     for (const auto& entry : fs::directory_iterator(app_root())) {
@@ -114,8 +121,10 @@ TEST_F(JsonFileTest, FailedWriteLeavesTheOldFileWhole) {
 }
 
 TEST_F(JsonFileTest, WriteIntoMissingDirectoryFails) {
-    EXPECT_NE(tessera::write_json_file((app_root() / "no" / "such" / "x.json").string(), Json()),
-              "");
+    const tessera::Result<void> written =
+        tessera::write_json_file((app_root() / "no" / "such" / "x.json").string(), Json());
+    EXPECT_FALSE(written);
+    EXPECT_NE(written.error(), "");
 }
 
 }  // namespace

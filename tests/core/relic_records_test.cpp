@@ -183,9 +183,11 @@ TEST_F(RelicRecordsTest, ReadableEdgesAreAccepted) {
 TEST_F(RelicRecordsTest, FailedWriteIsReportedAndAMissingFolderIsMadeAgain) {
     fs::create_directories(sold_path());  // a folder where the file should be
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(sold_.save({relic(1)}));
+    const tessera::Result<void> saved = sold_.save({relic(1)});
     const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(saved);
     EXPECT_EQ(console.rfind("保存售出遗物失败: ", 0), 0u) << console;
+    EXPECT_EQ(saved.error(), sold_.notice()) << "the failure is the line the player is shown";
 
     fs::remove_all(app_root() / "data");
     EXPECT_TRUE(sold_.save({relic(1)})) << "the data folder is made again";
@@ -249,7 +251,7 @@ TEST_F(RelicRecordsTest, OnlyTheNewestRecordsAreKept) {
     for (std::size_t i = 1; i <= max + 3; ++i)
         many.push_back(relic(int(i)));
     fs::create_directories(sold_path().parent_path());
-    ASSERT_EQ(tessera::write_relic_records(sold_path().string(), many), "");
+    ASSERT_TRUE(tessera::write_relic_records(sold_path().string(), many));
 
     std::vector<RelicRecord> loaded;
     load_sold(&loaded);
@@ -282,14 +284,14 @@ TEST_F(RelicRecordsTest, RecordsOfTheWrongFormAreWrittenBackAtEveryWrite) {
 
     loaded.push_back(relic(2, "y"));
     ASSERT_TRUE(sold_.save(loaded));
-    const Json written = tessera::parse_json_text(read_text(sold_path())).value;
+    const Json written = tessera::parse_json_text(read_text(sold_path())).value_or(Json());
     EXPECT_EQ(written, Json::array({odd[0], odd[1], good, tessera::relic_record_to_json(relic(2, "y"))}));
 
     ASSERT_TRUE(sold_.save({relic(3)}));
-    EXPECT_EQ(tessera::parse_json_text(read_text(sold_path())).value,
+    EXPECT_EQ(tessera::parse_json_text(read_text(sold_path())).value_or(Json()),
               Json::array({odd[0], odd[1], tessera::relic_record_to_json(relic(3))}));
     ASSERT_TRUE(sold_.save({}));
-    EXPECT_EQ(tessera::parse_json_text(read_text(sold_path())).value, odd);
+    EXPECT_EQ(tessera::parse_json_text(read_text(sold_path())).value_or(Json()), odd);
 }
 
 }  // namespace

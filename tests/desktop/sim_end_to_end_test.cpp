@@ -96,9 +96,9 @@ class SimRun {
     // The simulator's current state (its journal's snapshot).
     Json state() const {
         for (int i = 0; i < 50; ++i) {
-            const JsonReadResult journal = read_json_file(journal_path());
-            if (journal.ok() && journal.value.is_object())
-                return journal.value;
+            const Result<Json> journal = read_json_file(journal_path());
+            if (journal && journal->is_object())
+                return *journal;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return Json::object();

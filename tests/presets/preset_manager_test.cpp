@@ -164,9 +164,10 @@ TEST_F(PresetManagerTest, UnknownIdsChangeAndWriteNothing) {
     store.toggle_preset_active("deepnight", id);  // exists, but in the other mode
     store.delete_dedicated_preset("normal", "nope");
     store.delete_dedicated_preset("bogus", id);
-    EXPECT_EQ(store.update_dedicated_preset("deepnight", id, "x", std::nullopt),
-              "预设不存在: " + id)
-        << "update of an unknown id was accepted";
+    const tessera::Result<void> updated =
+        store.update_dedicated_preset("deepnight", id, "x", std::nullopt);
+    EXPECT_FALSE(updated) << "update of an unknown id was accepted";
+    EXPECT_EQ(updated.error(), "预设不存在: " + id);
     EXPECT_EQ(store.create_dedicated_preset("bogus", "n", {}).error(), "未知的遗物模式: bogus");
     EXPECT_FALSE(fs::exists(presets_path()));
     EXPECT_EQ(store.get_dedicated_presets("normal")[0].name, "n");

@@ -174,7 +174,7 @@ TEST(CleanRunEndToEnd, PreviewListsWhatTheRunWouldDoAndTheRunKeepsAnUntickedReli
             relic["ticked"] = false;
     }
     const std::string keep = run.root().filePath("keep.json").toStdString();
-    ASSERT_EQ(write_json_file(keep, list), "");
+    ASSERT_TRUE(write_json_file(keep, list));
     const RunOutput out = run.run({"--mode", "normal", "--cleaning", "sell", "--max", "0", "--keep",
                                    QString::fromStdString(keep)});
     ASSERT_EQ(out.exit_code, 0) << out.text;
@@ -183,7 +183,7 @@ TEST(CleanRunEndToEnd, PreviewListsWhatTheRunWouldDoAndTheRunKeepsAnUntickedReli
     EXPECT_TRUE(out.contains("预览中已取消勾选，保留该遗物"));
 
     // A list that is not one is refused before anything is pressed.
-    ASSERT_EQ(write_json_file(keep, Json{{"relics", "nope"}}), "");
+    ASSERT_TRUE(write_json_file(keep, Json{{"relics", "nope"}}));
     const RunOutput refused = run.run({"--mode", "normal", "--cleaning", "sell", "--max", "0",
                                        "--keep", QString::fromStdString(keep)});
     EXPECT_EQ(refused.exit_code, 1);

@@ -20,8 +20,8 @@ template <typename Operation>
 void run(Operation operation) {
     say("begin");
     const tessera::SaveResult result = operation();
-    if (!result.success) {
-        std::fprintf(stderr, "%s\n", result.message.c_str());
+    if (!result) {
+        std::fprintf(stderr, "%s\n", result.error().c_str());
     }
     say("end");
 }

@@ -106,8 +106,8 @@ TEST_F(SaveStorePathsTest, LinksPlantedInTheStoreFoldersAreNotFollowed) {
         EXPECT_TRUE(s.get_backups(BOB).empty());
         const auto before = everything();
         const SaveResult result = c.act(s);
-        EXPECT_FALSE(result.success);
-        EXPECT_NE(result.message.find("符号链接"), std::string::npos) << result.message;
+        EXPECT_FALSE(result);
+        EXPECT_NE(result.error().find("符号链接"), std::string::npos) << result.error();
         EXPECT_EQ(everything(), before) << "nothing written, moved or removed";
         // Back to the plain machine for the next case.
         for (const fs::path& link : {backup_file(ALICE, "link"), save_file(BOB),
@@ -151,8 +151,8 @@ TEST_F(SaveStorePathsTest, ABackupsFolderThatIsALinkIsRefused) {
         s.backup_save(BOB, "first of bob"),
     };
     for (const SaveResult& result : results) {
-        EXPECT_FALSE(result.success);
-        EXPECT_NE(result.message.find("符号链接"), std::string::npos) << result.message;
+        EXPECT_FALSE(result);
+        EXPECT_NE(result.error().find("符号链接"), std::string::npos) << result.error();
     }
     EXPECT_EQ(everything(), before) << "nothing written, moved or removed";
     EXPECT_EQ(read_text(save_file(ALICE)), "alice's save");
@@ -179,17 +179,17 @@ TEST_F(SaveStorePathsTest, PathsHandedInMustBeBackupsOfTheirAccount) {
     const auto before = everything();
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(s.restore_save(ALICE, c.path.string()).success);
+        EXPECT_FALSE(s.restore_save(ALICE, c.path.string()));
         if (std::string(c.name) != "another account's backup") {
-            EXPECT_FALSE(s.rename_backup(c.path.string(), "renamed").success);
-            EXPECT_FALSE(s.delete_backup(c.path.string()).success);
+            EXPECT_FALSE(s.rename_backup(c.path.string(), "renamed"));
+            EXPECT_FALSE(s.delete_backup(c.path.string()));
         }
         EXPECT_EQ(everything(), before);
     }
     // Another spelling of a backup's own path is the same backup.
     const fs::path roundabout = backup_folder(ALICE) / ".." / ALICE / "real.sl2";
     const SaveResult restored = s.restore_save(ALICE, roundabout.string());
-    EXPECT_TRUE(restored.success) << restored.message;
+    EXPECT_TRUE(restored) << restored.error();
     EXPECT_EQ(read_text(save_file(ALICE)), "alice's backup");
 }
 
@@ -224,17 +224,17 @@ TEST_F(SaveStorePathsTest, NamesNoWindowsFileCanCarryAreRefused) {
         SCOPED_TRACE("[" + name + "]");
         if (!name.empty()) {
             const SaveResult backup = s.backup_save(ALICE, name);
-            EXPECT_FALSE(backup.success);
-            EXPECT_TRUE(backup.message.starts_with("备份失败: 备份名称")) << backup.message;
+            EXPECT_FALSE(backup);
+            EXPECT_TRUE(backup.error().starts_with("备份失败: 备份名称")) << backup.error();
         }
         const SaveResult rename = s.rename_backup(backup_file(ALICE, "real").string(), name);
-        EXPECT_TRUE(rename.message.starts_with("重命名失败: 备份名称")) << rename.message;
+        EXPECT_TRUE(rename.error().starts_with("重命名失败: 备份名称")) << rename.error();
     }
     EXPECT_EQ(s.get_backups(ALICE).size(), 1u);
     for (const std::string name : {"CONSOLE", "COM10", "my con", "LPT", "备份 CON", "CONIN",
                                    "CONOUT$1", "COM\u00b4", ".a", "a."}) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(s.backup_save(ALICE, name).success);
+        EXPECT_TRUE(s.backup_save(ALICE, name));
     }
 }
 

@@ -41,15 +41,20 @@ class SaveStoreOperationsTest : public tessera::test::SaveStoreTest {
     }
 };
 
+// The line the page shows for `result`, success or not.
+std::string shown(const SaveResult& result) {
+    return result ? *result : result.error();
+}
+
 void expect_result(const SaveResult& result, bool success, const std::string& message) {
-    EXPECT_EQ(result.success, success) << result.message;
-    EXPECT_EQ(result.message, message);
+    EXPECT_EQ(bool(result), success) << shown(result);
+    EXPECT_EQ(shown(result), message);
 }
 
 void expect_failure_starting(const SaveResult& result, const std::string& prefix) {
-    EXPECT_FALSE(result.success);
-    EXPECT_TRUE(result.message.starts_with(prefix) && result.message.size() > prefix.size())
-        << result.message;
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(result.error().starts_with(prefix) && result.error().size() > prefix.size())
+        << result.error();
 }
 
 TEST_F(SaveStoreOperationsTest, BackupCopiesTheSaveWithItsTime) {
@@ -124,8 +129,8 @@ TEST_F(SaveStoreOperationsTest, AnEmptyNameTakesTheTimeStamp) {
     const QString before = QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss");
     const SaveResult result = s.backup_save(ALICE);
     const QString after = QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss");
-    ASSERT_TRUE(result.success) << result.message;
-    const std::string name = result.message.substr(std::string("备份成功: ").size());
+    ASSERT_TRUE(result) << result.error();
+    const std::string name = result->substr(std::string("备份成功: ").size());
     EXPECT_TRUE(std::regex_match(name, std::regex("[0-9]{8}_[0-9]{6}"))) << name;
     EXPECT_TRUE(name >= before.toStdString() && name <= after.toStdString()) << name;
     EXPECT_TRUE(fs::exists(backup_file(ALICE, name)));
@@ -217,7 +222,7 @@ TEST_F(SaveStoreOperationsTest, ARestoreOnAFreshMachineMakesTheSaveFolders) {
         EXPECT_EQ(s.get_save_path(ALICE), (saves_as_set / ALICE / "NR0000.sl2").string());
 
         const SaveResult refused = s.restore_save(ALICE, elsewhere.string());
-        EXPECT_FALSE(refused.success) << refused.message;
+        EXPECT_FALSE(refused) << shown(refused);
         EXPECT_FALSE(fs::exists(saves / ALICE)) << "a refused restore makes no folder";
         EXPECT_EQ(fs::exists(saves), c.game_folder);
 

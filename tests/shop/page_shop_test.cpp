@@ -125,8 +125,7 @@ TEST_F(ShopPageTest, StopFieldsFollowTheSaveLoadSetting) {
 TEST_F(ShopPageTest, StoredRecordsShowNewestFirstAndClearingAsks) {
     ASSERT_TRUE(
         write_relic_records(data_file("shop_qualified_relics.json").string(),
-                            {record("2025-01-01T08:00:00", 1, VIGOR_3), record("", 2, ARCANE_2)})
-            .empty());
+                            {record("2025-01-01T08:00:00", 1, VIGOR_3), record("", 2, ARCANE_2)}));
     auto shop = page();
     const QString vigor = QString::fromStdString(test::affix_entry(VIGOR_3));
     const QString arcane = QString::fromStdString(test::affix_entry(ARCANE_2));
@@ -144,7 +143,7 @@ TEST_F(ShopPageTest, StoredRecordsShowNewestFirstAndClearingAsks) {
     shop->answer = true;
     shop->clear_records();
     EXPECT_TRUE(shop->relic_cards().empty());
-    EXPECT_EQ(parse_json_text(read_text(data_file("shop_qualified_relics.json"))).value,
+    EXPECT_EQ(parse_json_text(read_text(data_file("shop_qualified_relics.json"))).value_or(Json()),
               Json::array());
     EXPECT_EQ(info_bars(*shop), QStringList{"清空成功|合格遗物记录已清空"});
 }

@@ -64,9 +64,8 @@ RunOutput RunProcess::finish(int timeout_ms) {
     out.exit_code = process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     out.text = output_;
     const auto last = output_.find_last_of('\n', output_.size() - 2);
-    const JsonReadResult parsed =
-        parse_json_text(output_.substr(last == std::string::npos ? 0 : last + 1));
-    out.result = parsed.ok() ? parsed.value : Json();
+    out.result =
+        parse_json_text(output_.substr(last == std::string::npos ? 0 : last + 1)).value_or(Json());
     return out;
 }
 

@@ -46,7 +46,7 @@ class RelicRecordsGroupTest : public tessera::test::TempRootsTest {
   protected:
     void store(const char* file, const std::vector<RelicRecord>& records) {
         std::filesystem::create_directories(data_file(file).parent_path());
-        ASSERT_EQ(tessera::write_relic_records(data_file(file).string(), records), "");
+        ASSERT_TRUE(tessera::write_relic_records(data_file(file).string(), records));
     }
     std::vector<RelicRecord> stored(const char* file) {
         return tessera::read_relic_records(data_file(file).string()).records;
@@ -139,7 +139,8 @@ TEST_F(RelicRecordsGroupTest, ARunKeepsTheRecordsItCouldNotRead) {
     group.clear_records();
     group.add_relic("sell", relic(4));
     ASSERT_TRUE(group.save_records("sell"));
-    const tessera::Json written = tessera::parse_json_text(read_text(data_file(SOLD))).value;
+    const tessera::Json written =
+        tessera::parse_json_text(read_text(data_file(SOLD))).value_or(tessera::Json());
     ASSERT_EQ(written.size(), 2u);
     EXPECT_EQ(written[0], odd);
     EXPECT_EQ(written[1]["index"], 4);

@@ -35,10 +35,9 @@ TEST_F(UnknownAffixesPanelTest, AddsTheEditedTextToTheLinesModeAndRemovesLines) 
     const std::string nearest = test::affix_entry(7000900);
     const std::string replaced = replaced_wording(7000900);
     auto store = std::make_shared<UnknownAffixStore>(user_unknown_affixes_folder());
-    ASSERT_EQ(store->record({"提升雷击攻去力", "deepnight", nearest, 0.8,
-                             cv::Mat(20, 100, CV_8UC3, cv::Scalar(90, 90, 90))}),
-              "");
-    ASSERT_EQ(store->record({"认不出", "normal", "", 0.0, cv::Mat()}), "");
+    ASSERT_TRUE(store->record({"提升雷击攻去力", "deepnight", nearest, 0.8,
+                               cv::Mat(20, 100, CV_8UC3, cv::Scalar(90, 90, 90))}));
+    ASSERT_TRUE(store->record({"认不出", "normal", "", 0.0, cv::Mat()}));
     UnknownAffixesPanel panel(store);
     QSignalSpy changed(&panel, &UnknownAffixesPanel::vocabulary_changed);
     panel.refresh();

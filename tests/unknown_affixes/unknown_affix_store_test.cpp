@@ -43,9 +43,9 @@ class UnknownAffixStoreTest : public test::TempRootsTest {
 
 TEST_F(UnknownAffixStoreTest, SightingIsKeptWithItsPictureAndSeenAgainUpdatesIt) {
     UnknownAffixStore store(folder().string());
-    ASSERT_EQ(store.record(line("提升攻击刀")), "");
-    ASSERT_EQ(store.record(line("提升攻击刀", "deepnight")), "");  // another mode, another line
-    ASSERT_EQ(store.record(line("提升攻击刀")), "");
+    ASSERT_TRUE(store.record(line("提升攻击刀")));
+    ASSERT_TRUE(store.record(line("提升攻击刀", "deepnight")));  // another mode, another line
+    ASSERT_TRUE(store.record(line("提升攻击刀")));
 
     const auto entries = store.entries();
     ASSERT_EQ(entries.size(), 2u);
@@ -65,7 +65,7 @@ TEST_F(UnknownAffixStoreTest, SightingIsKeptWithItsPictureAndSeenAgainUpdatesIt)
     // A restart reads the same list back.
     EXPECT_EQ(UnknownAffixStore(folder().string()).entries(), entries);
 
-    ASSERT_EQ(store.remove(entries[0].id), "");
+    ASSERT_TRUE(store.remove(entries[0].id));
     EXPECT_EQ(store.entries().size(), 1u);
     EXPECT_EQ(files_with(folder(), ".json"), 1u);
     EXPECT_EQ(files_with(folder(), ".png"), 1u);
@@ -75,7 +75,7 @@ TEST_F(UnknownAffixStoreTest, KeepsExactlyTheNewest500AcrossRestarts) {
     {
         UnknownAffixStore store(folder().string());
         for (int i = 0; i < 520; ++i)
-            ASSERT_EQ(store.record(line("词条" + std::to_string(i))), "");
+            ASSERT_TRUE(store.record(line("词条" + std::to_string(i))));
         EXPECT_EQ(store.entries().size(), UnknownAffixStore::MAX_ENTRIES);
         EXPECT_EQ(store.entries().front().text, "词条519");
         EXPECT_EQ(store.entries().back().text, "词条20");
@@ -97,7 +97,7 @@ TEST_F(UnknownAffixStoreTest, KeepsExactlyTheNewest500AcrossRestarts) {
     EXPECT_EQ(again.entries().back().text, "词条20");
     EXPECT_EQ(files_with(folder(), ".json"), 500u);
     // A new sighting after the restart is the newest, and one old one goes.
-    ASSERT_EQ(again.record(line("新的")), "");
+    ASSERT_TRUE(again.record(line("新的")));
     EXPECT_EQ(again.entries().front().text, "新的");
     EXPECT_EQ(again.entries().back().text, "词条21");
 }
@@ -105,7 +105,7 @@ TEST_F(UnknownAffixStoreTest, KeepsExactlyTheNewest500AcrossRestarts) {
 TEST_F(UnknownAffixStoreTest, DamagedRecordIsSkippedAndTheRestLoaded) {
     {
         UnknownAffixStore store(folder().string());
-        ASSERT_EQ(store.record(line("好的")), "");
+        ASSERT_TRUE(store.record(line("好的")));
     }
     const std::string bad_id = unknown_affix_id("normal", "坏的");
     write_text(folder() / (bad_id + ".json"), "{ not json");

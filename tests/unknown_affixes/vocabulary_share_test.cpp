@@ -45,14 +45,14 @@ TEST_F(VocabularyShareTest, AnotherPlayerGetsTheEntriesAndTheListWithPictures) {
     ASSERT_TRUE(add_user_vocabulary_entries("deepnight", {"新词条乙", "降低新词条丙"}).error.empty());
     UnknownAffixStore store(folder());
     cv::Mat image(18, 90, CV_8UC3, cv::Scalar(40, 50, 60));
-    ASSERT_EQ(store.record({"认不出的", "deepnight", test::affix_entry(7001400), 0.4, image}), "");
-    ASSERT_EQ(export_vocabulary_share(share_file(), store), "");
+    ASSERT_TRUE(store.record({"认不出的", "deepnight", test::affix_entry(7001400), 0.4, image}));
+    ASSERT_TRUE(export_vocabulary_share(share_file(), store));
 
-    const JsonReadResult written = read_json_file(share_file());
-    ASSERT_TRUE(written.ok());
-    EXPECT_EQ(written.value["format"], VOCABULARY_SHARE_FORMAT);
-    EXPECT_EQ(written.value["user_vocabulary"]["deepnight"].size(), 2u);
-    EXPECT_FALSE(written.value.contains("presets"));
+    const Result<Json> written = read_json_file(share_file());
+    ASSERT_TRUE(written);
+    EXPECT_EQ((*written)["format"], VOCABULARY_SHARE_FORMAT);
+    EXPECT_EQ((*written)["user_vocabulary"]["deepnight"].size(), 2u);
+    EXPECT_FALSE(written->contains("presets"));
 
     become_another_player();
     ASSERT_EQ(add_user_vocabulary_entries("normal", {"自己的"}).added.size(), 1u);
@@ -132,7 +132,7 @@ TEST_F(VocabularyShareTest, RecordsTheStoreWouldNotKeepAreRefusedWithTheirPictur
         {"unknown_affixes",
          Json::array({record("也认不出的", std::string(UnknownAffixStore::MAX_RECORD_BYTES, 'x')),
                       record("【F2】购买"), record("stray marks"), record("认不出的")})}};
-    ASSERT_EQ(write_json_file(share_file(), share), "");
+    ASSERT_TRUE(write_json_file(share_file(), share));
     UnknownAffixStore store(folder());
 
     const VocabularyShareImport result = import_vocabulary_share(share_file(), store);
@@ -162,7 +162,7 @@ TEST_F(VocabularyShareTest, RecordsTheStoreWouldNotKeepAreRefusedWithTheirPictur
     // The store itself writes no record it would not read back.
     const std::optional<UnknownAffix> big = unknown_affix_from_json(share["unknown_affixes"][0]);
     ASSERT_TRUE(big);
-    EXPECT_NE(restarted.merge(*big, std::string(png.begin(), png.end())).find("过大"),
+    EXPECT_NE(restarted.merge(*big, std::string(png.begin(), png.end())).error().find("过大"),
               std::string::npos);
     EXPECT_EQ(restarted.entries().size(), 1u);
 }
@@ -178,7 +178,7 @@ TEST_F(VocabularyShareTest, AFileThatWouldOverfillAVocabularyIsRefusedWhole) {
                                                         {"mode", "normal"},
                                                         {"similarity", 0.4},
                                                         {"seen_ms", 7}}})}};
-    ASSERT_EQ(write_json_file(share_file(), share), "");
+    ASSERT_TRUE(write_json_file(share_file(), share));
     ASSERT_EQ(add_user_vocabulary_entries("deepnight", {"自己的"}).added.size(), 1u);
     UnknownAffixStore store(folder());
 

@@ -60,12 +60,12 @@ TEST_F(FullDiskTest, EveryWriterReportsItAndChangesNoFile) {
     };
     std::unique_ptr<PresetManager> presets;
     const Case cases[] = {
-        {"settings", [] {}, [] { return SettingsStore::user().save(Settings{}); }},
+        {"settings", [] {}, [] { return SettingsStore::user().save(Settings{}).error(); }},
         {"presets", [&] { presets = std::make_unique<PresetManager>(); },
          [&] {
              presets->update_general_preset(
                  "normal", std::vector<std::string>(40, test::affix_entry(7000002)));
-             return presets->last_save_error();
+             return presets->last_save().error();
          }},
         {"presets import and its backup",
          [&] {
@@ -79,9 +79,9 @@ TEST_F(FullDiskTest, EveryWriterReportsItAndChangesNoFile) {
          }},
         {"relic records", [] {},
          [] {
-             const bool saved = RelicRecordFile(REPO_SOLD_RELICS_FILE, "售出遗物").save(
-                 {relic(1), relic(2), relic(3)});
-             return saved ? std::string() : std::string("refused");
+             return RelicRecordFile(REPO_SOLD_RELICS_FILE, "售出遗物")
+                 .save({relic(1), relic(2), relic(3)})
+                 .error();
          }},
         {"user vocabulary", [&] { write_text(user_vocabulary_path("normal"), "旧词条\n"); },
          [] { return add_user_vocabulary_entries("normal", {std::string(300, 'a')}).error; }},
@@ -89,8 +89,9 @@ TEST_F(FullDiskTest, EveryWriterReportsItAndChangesNoFile) {
          [] {
              UnknownAffixStore store(user_unknown_affixes_folder());
              // A read the game does not have, near one of its entries.
-             return store.record(
-                 {"未知的词条", "normal", test::affix_entry(7000002), 0.5, noise(64)});
+             return store
+                 .record({"未知的词条", "normal", test::affix_entry(7000002), 0.5, noise(64)})
+                 .error();
          }},
         {"calibration cut", [&] { write_text(calibrated_icon_path(CalibratedIcon::CUP), "old"); },
          [] { return save_calibrated_icon(CalibratedIcon::CUP, noise(64)); }},
@@ -105,7 +106,9 @@ TEST_F(FullDiskTest, EveryWriterReportsItAndChangesNoFile) {
              write_text(app_root() / "save.sl2", std::string(5000, 's'));
              write_text(app_root() / "backup.sl2", "old");
          },
-         [&] { return copy_file_whole(app_root() / "save.sl2", app_root() / "backup.sl2"); }},
+         [&] {
+             return copy_file_whole(app_root() / "save.sl2", app_root() / "backup.sl2").error();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,7 +13,7 @@
 
 namespace fs = std::filesystem;
 using tessera::Json;
-using tessera::JsonReadResult;
+using JsonReadResult = tessera::Result<Json>;
 using tessera::test::TempRootsTest;
 
 namespace {
@@ -31,29 +31,32 @@ std::string many_keys(int count, const std::string& prefix) {
 }
 
 TEST(JsonReading, DepthIsBoundedBeforeAnyTreeIsBuilt) {
-    EXPECT_TRUE(tessera::parse_json_text(nested_array(tessera::MAX_JSON_DEPTH)).ok());
+    EXPECT_TRUE(tessera::parse_json_text(nested_array(tessera::MAX_JSON_DEPTH)));
     for (const int depth : {tessera::MAX_JSON_DEPTH + 1, 100000}) {
         const JsonReadResult read = tessera::parse_json_text(nested_array(depth));
-        EXPECT_EQ(read.failure, JsonReadResult::Failure::NOT_JSON) << depth;
+        ASSERT_FALSE(read) << depth;
+        EXPECT_NE(read.error().find("嵌套层数超过"), std::string::npos) << read.error();
     }
     std::string objects;
     for (int i = 0; i < 70; ++i) {
         objects += "{\"a\":";
     }
     objects += "1" + std::string(70, '}');
-    EXPECT_EQ(tessera::parse_json_text(objects).failure, JsonReadResult::Failure::NOT_JSON);
+    const JsonReadResult read = tessera::parse_json_text(objects);
+    ASSERT_FALSE(read);
+    EXPECT_NE(read.error().find("嵌套层数超过"), std::string::npos) << read.error();
 }
 
 TEST(JsonReading, KeysKeepFileOrderAndARepeatedKeyItsLastValue) {
     const JsonReadResult read = tessera::parse_json_text(R"({"b": 1, "a": {"y": [1, {"z": 2}]}, "b": 3})");
-    ASSERT_TRUE(read.ok()) << read.error;
-    EXPECT_EQ(read.value.dump(), R"({"b":3,"a":{"y":[1,{"z":2}]}})");
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->dump(), R"({"b":3,"a":{"y":[1,{"z":2}]}})");
 }
 
 TEST(JsonReading, ErrorTextsAreValidUtf8) {
     const JsonReadResult read = tessera::parse_json_text("{\"a\": \"\xff\xfe\"}");
-    ASSERT_FALSE(read.ok());
-    EXPECT_NO_THROW(Json(read.error).dump()) << "dump throws on invalid UTF-8";
+    ASSERT_FALSE(read);
+    EXPECT_NO_THROW(Json(read.error()).dump()) << "dump throws on invalid UTF-8";
 }
 
 class HostileFileTest : public TempRootsTest {};
@@ -88,14 +91,14 @@ TEST_F(HostileFileTest, SettingsReaderTakesOnlyKnownKeysInRange) {
         EXPECT_EQ(loaded.settings.template_threshold, c.threshold) << c.name;
 
         // What the settings page writes at the next change.
-        ASSERT_EQ(store.save(loaded.settings), "") << c.name;
+        ASSERT_TRUE(store.save(loaded.settings)) << c.name;
         const JsonReadResult written = tessera::read_json_file(path.string());
-        ASSERT_TRUE(written.ok()) << c.name;
-        EXPECT_EQ(written.value.size(), 10u) << c.name;
+        ASSERT_TRUE(written) << c.name;
+        EXPECT_EQ(written->size(), 10u) << c.name;
         EXPECT_LT(fs::file_size(path), 1000u) << c.name;
         // And a tick of "不再提示" after it keeps the settings and adds the flag.
-        ASSERT_EQ(store.store_welcome_shown(), "") << c.name;
-        EXPECT_EQ(tessera::read_json_file(path.string()).value.size(), 11u) << c.name;
+        ASSERT_TRUE(store.store_welcome_shown()) << c.name;
+        EXPECT_EQ(tessera::read_json_file(path.string()).value_or(Json()).size(), 11u) << c.name;
     }
 }
 
@@ -105,8 +108,8 @@ TEST_F(HostileFileTest, SaveCarriesWelcomeShownOnlyAsABoolean) {
     const tessera::SettingsStore store(path.string());
     for (const std::string& welcome : {nested_array(100000), std::string("\"yes\""), std::string("true")}) {
         write_text(path, "{\"welcome_shown\": " + welcome + "}");
-        ASSERT_EQ(store.save(tessera::Settings()), "");
-        const Json written = tessera::read_json_file(path.string()).value;
+        ASSERT_TRUE(store.save(tessera::Settings()));
+        const Json written = tessera::read_json_file(path.string()).value_or(Json());
         EXPECT_EQ(written.contains("welcome_shown"), welcome == "true") << welcome.substr(0, 10);
     }
 }
@@ -137,8 +140,8 @@ TEST_F(HostileFileTest, PresetsImportWritesOnlyWhatTheStoreWrites) {
         const auto result = tessera::import_presets(source.string(), presets.string());
         EXPECT_EQ(result.outcome, c.outcome) << c.name << ": " << result.detail;
         const JsonReadResult written = tessera::read_json_file(presets.string());
-        ASSERT_TRUE(written.ok()) << c.name;
-        EXPECT_LE(written.value.size(), 6u) << c.name;
+        ASSERT_TRUE(written) << c.name;
+        EXPECT_LE(written->size(), 6u) << c.name;
         EXPECT_LT(fs::file_size(presets), 2000u) << c.name;
     }
 }

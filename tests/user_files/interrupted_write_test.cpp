@@ -43,9 +43,9 @@ TEST_F(InterruptedWriteTest, KilledWritesLeaveAWholeFileAndNoLeftovers) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself";
 
         if (fs::exists(settings)) {
-            const tessera::JsonReadResult read = tessera::read_json_file(settings.string());
-            ASSERT_TRUE(read.ok()) << "round " << round << ": " << read.error;
-            EXPECT_EQ(read.value.size(), 10u);
+            const tessera::Result<tessera::Json> read = tessera::read_json_file(settings.string());
+            ASSERT_TRUE(read) << "round " << round << ": " << read.error();
+            EXPECT_EQ(read->size(), 10u);
         }
         for (const auto& entry : fs::directory_iterator(data)) {
             leftovers_seen += tessera::is_atomic_write_leftover(entry.path().filename().string(),

@@ -122,14 +122,14 @@ TEST_F(WindowsRelease, EveryPageOpensAndTheSavePageListsTheAccountsOfAChineseSte
                           {exe("tessera-bot"), "--page-tour", WineSession::windows_path(tour)}));
     ASSERT_TRUE(app.wait_for_exit(120000)) << app.output();
 
-    const JsonReadResult pages = read_json_file((tour / "pages.json").string());
-    ASSERT_TRUE(pages.ok()) << pages.error << app.output();
+    const Result<Json> pages = read_json_file((tour / "pages.json").string());
+    ASSERT_TRUE(pages) << pages.error() << app.output();
     for (const char* page : {"RepoPage", "PageShop", "SavePage", "SettingsPage", "AboutPage"}) {
         SCOPED_TRACE(page);
-        ASSERT_TRUE(pages.value.contains(page));
+        ASSERT_TRUE(pages->contains(page));
         EXPECT_TRUE(non_blank(QImage(QString::fromStdString((tour / page).string() + ".png"))));
     }
-    const Json& save_page = pages.value["SavePage"];
+    const Json& save_page = (*pages)["SavePage"];
     EXPECT_NE(
         std::find(save_page.begin(), save_page.end(), "褪色者 一号 (76561198000000001) [最近登录]"),
         save_page.end())
@@ -179,8 +179,7 @@ class WineRun {
     RunOutput finish(int timeout_ms = 300000) { return run_.finish(timeout_ms); }
 
     Json journal() const {
-        const JsonReadResult read = read_json_file((scratch_ / "journal.json").string());
-        return read.ok() ? read.value : Json::object();
+        return read_json_file((scratch_ / "journal.json").string()).value_or(Json::object());
     }
 
     bool press(const QString& key) const { return wine->run("xdotool", {"key", key}); }

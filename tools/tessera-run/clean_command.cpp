@@ -75,13 +75,13 @@ Json stats_to_json(const CleaningStats& stats) {
 // the result line printed.
 std::optional<std::vector<KeptRelic>> read_kept_relics(const std::string& path,
                                                        const LogCallback& log, Json empty_stats) {
-    const JsonReadResult file = read_json_file(path);
+    const Result<Json> file = read_json_file(path);
     std::string error;
     std::optional<std::vector<KeptRelic>> kept;
-    if (!file.ok())
-        error = path + ": " + file.error;
+    if (!file)
+        error = path + ": " + file.error();
     else
-        kept = kept_relics_from_json(file.value, error);
+        kept = kept_relics_from_json(*file, error);
     if (kept)
         return kept;
     log("预览列表无效: " + error, LogLevel::Error);

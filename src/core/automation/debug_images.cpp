@@ -52,8 +52,8 @@ std::string save_debug_image(const std::string& directory, const cv::Mat& image,
     }
     std::error_code dir_error;  // the user may have deleted the folder meanwhile
     fs::create_directories(path_from_utf8(directory), dir_error);
-    if (const std::string error = write_image_file(path, image); !error.empty()) {
-        console_line("  [警告] 保存图像失败: " + path + " (" + error + ")");
+    if (const Result<void> written = write_image_file(path, image); !written) {
+        console_line("  [警告] 保存图像失败: " + path + " (" + written.error() + ")");
         return {};
     }
     console_line("  [调试] 保存图像: " + path);

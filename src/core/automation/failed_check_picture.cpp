@@ -100,7 +100,7 @@ std::string save_failed_check_picture(const cv::Mat& frame, const Region& client
                                 (text_read.empty() ? std::string("（无文字）") : text_read) + "」";
     const std::string path =
         utf8_from_path(path_from_utf8(folder) / path_from_utf8(debug_image_name(check_id)));
-    error = write_image_file(path, draw_failed_check(frame, client_region, caption));
+    error = write_image_file(path, draw_failed_check(frame, client_region, caption)).error();
     if (!error.empty()) {
         return {};
     }

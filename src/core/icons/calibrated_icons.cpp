@@ -71,7 +71,7 @@ std::string save_calibrated_icon(CalibratedIcon icon, const cv::Mat& image) {
     if (image.empty() || image.type() != CV_8UC3)
         return "没有可保存的图标";
     try {
-        return write_image_file(get_user_data_path(icon_info(icon).calibrated_file), image);
+        return write_image_file(get_user_data_path(icon_info(icon).calibrated_file), image).error();
     } catch (const std::exception& error) {  // the folder could not be made
         return platform::sanitize_utf8(error.what());
     }

@@ -97,13 +97,13 @@ EffectCatalogue EffectCatalogue::parse(std::string_view text, std::vector<std::s
 }
 
 EffectCatalogue EffectCatalogue::read(const std::string& path, std::vector<std::string>* problems) {
-    const FileReadResult file = read_file_bounded(path, MAX_EFFECT_CATALOGUE_BYTES);
-    if (!file.ok()) {
+    const Result<std::string> file = read_file_bounded(path, MAX_EFFECT_CATALOGUE_BYTES);
+    if (!file) {
         if (problems)
-            problems->push_back(file.error);
+            problems->push_back(file.error());
         return {};
     }
-    return parse(file.bytes, problems);
+    return parse(*file, problems);
 }
 
 const EffectCatalogue& EffectCatalogue::shipped() {

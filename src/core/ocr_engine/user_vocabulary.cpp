@@ -65,23 +65,23 @@ std::vector<std::string> shipped_entries(const std::string& mode) {
 }
 
 // The file's bytes; a missing file has none.
-FileReadResult read_user_file(const std::string& path) {
-    FileReadResult file = read_file_bounded(path, MAX_USER_VOCABULARY_BYTES);
-    if (file.missing)
-        return {};
+Result<std::string> read_user_file(const std::string& path) {
+    Result<std::string> file = read_file_bounded(path, MAX_USER_VOCABULARY_BYTES);
+    if (!file && file_missing(path))
+        return Result<std::string>::ok("");
     return file;
 }
 
-std::string write_user_file(const std::string& path, const std::string& bytes) {
+Result<void> write_user_file(const std::string& path, const std::string& bytes) {
     if (const std::string error =
             try_ensure_dir(utf8_from_path(path_from_utf8(path).parent_path()));
         !error.empty()) {
-        return error;
+        return Result<void>::fail(error);
     }
-    const std::string error = write_file_atomically(path, bytes);
-    if (error.empty())
+    Result<void> written = write_file_atomically(path, bytes);
+    if (written)
         ++revision;
-    return error;
+    return written;
 }
 
 }  // namespace
@@ -125,10 +125,10 @@ UserVocabulary read_user_vocabulary(const std::string& mode, const std::vector<s
     const std::string path = user_vocabulary_path(mode);
     if (path.empty())
         return {};
-    const FileReadResult file = read_user_file(path);
-    if (!file.ok())
-        return {{}, {"[警告] 无法读取用户词条库 " + path + ": " + file.error}};
-    return parse_user_vocabulary(file.bytes, known, platform::sanitize_utf8(path));
+    const Result<std::string> file = read_user_file(path);
+    if (!file)
+        return {{}, {"[警告] 无法读取用户词条库 " + path + ": " + file.error()}};
+    return parse_user_vocabulary(*file, known, platform::sanitize_utf8(path));
 }
 
 UserVocabularyStamp user_vocabulary_stamp(const std::string& mode) {
@@ -151,18 +151,18 @@ namespace {
 UserVocabularyAdd plan_locked(const std::string& path, const std::string& mode,
                               const std::vector<std::string>& texts, std::string& bytes) {
     UserVocabularyAdd result;
-    FileReadResult file = read_user_file(path);
-    if (!file.ok()) {
-        result.error = file.error;
+    Result<std::string> file = read_user_file(path);
+    if (!file) {
+        result.error = file.error();
         return result;
     }
     const std::vector<std::string> shipped = shipped_entries(mode);
     const std::set<std::string> in_shipped(shipped.begin(), shipped.end());
     std::set<std::string> in_user;
-    for (auto& entry : parse_user_vocabulary(file.bytes, {}, path).entries)
+    for (auto& entry : parse_user_vocabulary(*file, {}, path).entries)
         in_user.insert(std::move(entry));
 
-    bytes = std::move(file.bytes);
+    bytes = std::move(file).value();
     for (const std::string& text : texts) {
         bool invalid = false;
         const std::u32string decoded = entry_text(utf8_to_u32(text, &invalid));
@@ -214,8 +214,8 @@ UserVocabularyAdd add_user_vocabulary_entries(const std::string& mode,
     UserVocabularyAdd result = plan_locked(path, mode, texts, bytes);
     if (result.added.empty() || !result.error.empty())
         return result;
-    if (std::string error = write_user_file(path, bytes); !error.empty()) {
-        result.error = std::move(error);
+    if (const Result<void> written = write_user_file(path, bytes); !written) {
+        result.error = written.error();
         result.added.clear();
     }
     return result;

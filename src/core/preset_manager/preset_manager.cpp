@@ -67,9 +67,9 @@ void PresetManager::_load_locked() {
         _save_locked();
         return;
     }
-    const JsonReadResult read = read_json_file(presets_file_);
-    std::string error = read.error;
-    if (error.empty() && !read.value.is_object()) {
+    const Result<Json> read = read_json_file(presets_file_);
+    std::string error = read ? "" : read.error();
+    if (read && !read->is_object()) {
         error = "顶层不是JSON对象";
     }
     if (!error.empty()) {
@@ -81,7 +81,7 @@ void PresetManager::_load_locked() {
         return;
     }
     std::vector<std::string> problems;
-    state_ = presets_from_json(read.value, &problems);
+    state_ = presets_from_json(*read, &problems);
     for (const std::string& problem : problems) {
         console_line("[警告] 预设文件: " + problem);
     }
@@ -104,46 +104,48 @@ std::vector<AffixRename> PresetManager::take_load_renames() {
     return std::exchange(load_renames_, {});
 }
 
-std::string PresetManager::save_presets() {
+Result<void> PresetManager::save_presets() {
     std::lock_guard lock(mutex_);
     return _save_locked();
 }
 
-std::string PresetManager::last_save_error() const {
+Result<void> PresetManager::last_save() const {
     std::lock_guard lock(mutex_);
-    return last_save_error_;
+    return last_save_;
 }
 
-std::string PresetManager::_move_damaged_aside() {
+Result<void> PresetManager::_move_damaged_aside() {
     std::error_code error;
     if (!fs::is_regular_file(fs::symlink_status(path_from_utf8(presets_file_), error))) {
-        return "";  // gone meanwhile, or no file of ours (a folder): the write then fails
+        // Gone meanwhile, or no file of ours (a folder): the write then fails.
+        return Result<void>::ok();
     }
     const std::string aside = damaged_file_name(presets_file_);
     fs::rename(path_from_utf8(presets_file_), path_from_utf8(aside), error);
     if (error) {
-        return "无法另存无法读取的预设文件，未写入: " + platform::sanitize_utf8(error.message());
+        return Result<void>::fail("无法另存无法读取的预设文件，未写入: " +
+                                  platform::sanitize_utf8(error.message()));
     }
     console_line("[警告] 预设文件无法读取，已原样另存为 " + platform::sanitize_utf8(aside));
-    return "";
+    return Result<void>::ok();
 }
 
-std::string PresetManager::_save_locked() {
+Result<void> PresetManager::_save_locked() {
     // What the damaged file held may still be wanted: it is kept whole, never
     // written over.
-    std::string error = damaged_on_disk_ ? _move_damaged_aside() : "";
-    if (error.empty()) {
+    Result<void> saved = damaged_on_disk_ ? _move_damaged_aside() : Result<void>::ok();
+    if (saved) {
         damaged_on_disk_ = false;
-        error = try_ensure_dir(utf8_from_path(path_from_utf8(presets_file_).parent_path()));
+        const std::string error =
+            try_ensure_dir(utf8_from_path(path_from_utf8(presets_file_).parent_path()));
+        saved = error.empty() ? write_json_file(presets_file_, presets_to_json(state_))
+                              : Result<void>::fail(error);
     }
-    if (error.empty()) {
-        error = write_json_file(presets_file_, presets_to_json(state_));
+    if (!saved) {
+        console_line("[错误] 保存预设失败: " + saved.error());
     }
-    if (!error.empty()) {
-        console_line("[错误] 保存预设失败: " + error);
-    }
-    last_save_error_ = error;
-    return error;
+    last_save_ = saved;
+    return saved;
 }
 
 std::optional<Preset>* PresetManager::_general_for(const std::string& mode) {
@@ -215,29 +217,29 @@ PresetList PresetManager::get_active_dedicated_presets(const std::string& mode) 
     return active;
 }
 
-platform::Result<std::string> PresetManager::create_dedicated_preset(
+Result<std::string> PresetManager::create_dedicated_preset(
     const std::string& mode, const std::string& name, const std::vector<std::string>& affixes) {
     std::lock_guard lock(mutex_);
     PresetList* presets = _dedicated_for(mode);
     if (!presets) {
-        return platform::Result<std::string>::fail("未知的遗物模式: " + mode);
+        return Result<std::string>::fail("未知的遗物模式: " + mode);
     }
     if (presets->size() >= MAX_DEDICATED_PRESETS) {
-        return platform::Result<std::string>::fail("专用预设数量已达上限（20个）");
+        return Result<std::string>::fail("专用预设数量已达上限（20个）");
     }
     Preset preset{new_preset_id(), name, whitelist_type(mode), affixes, false, true};
     presets->push_back(preset);
     _save_locked();
-    return platform::Result<std::string>::ok(preset.id);
+    return Result<std::string>::ok(preset.id);
 }
 
-std::string PresetManager::update_dedicated_preset(
+Result<void> PresetManager::update_dedicated_preset(
     const std::string& mode, const std::string& id, const std::optional<std::string>& name,
     const std::optional<std::vector<std::string>>& affixes) {
     std::lock_guard lock(mutex_);
     Preset* preset = find_in(_dedicated_for(mode), id);
     if (!preset) {
-        return "预设不存在: " + id;
+        return Result<void>::fail("预设不存在: " + id);
     }
     if (name) {
         preset->name = *name;
@@ -246,7 +248,7 @@ std::string PresetManager::update_dedicated_preset(
         preset->affixes = *affixes;
     }
     _save_locked();
-    return {};
+    return Result<void>::ok();
 }
 
 void PresetManager::delete_dedicated_preset(const std::string& mode, const std::string& id) {

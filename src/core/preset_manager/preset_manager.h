@@ -10,7 +10,7 @@
 #include "core/preset_manager/preset.h"
 #include "core/preset_manager/preset_file.h"
 #include "core/preset_manager/preset_renames.h"
-#include "platform/result.h"
+#include "core/utils/result.h"
 
 namespace tessera {
 
@@ -43,11 +43,10 @@ class PresetManager {
     // The rewordings the last load applied, for the window to tell the player
     // once; cleared by the call.
     std::vector<AffixRename> take_load_renames();
-    // Returns the error text of the write, empty on success.
-    std::string save_presets();
-    // What the last write of the file (after any change) failed with; empty
-    // when it succeeded. The changes stay in memory either way.
-    std::string last_save_error() const;
+    Result<void> save_presets();
+    // How the last write of the file (after any change) went. The changes
+    // stay in memory either way.
+    Result<void> last_save() const;
 
     std::optional<Preset> get_general_preset(const std::string& mode) const;
     void update_general_preset(const std::string& mode, const std::vector<std::string>& affixes);
@@ -55,13 +54,12 @@ class PresetManager {
     PresetList get_dedicated_presets(const std::string& mode) const;
     PresetList get_active_dedicated_presets(const std::string& mode) const;
     // The new preset's id.
-    platform::Result<std::string> create_dedicated_preset(const std::string& mode,
-                                                          const std::string& name,
-                                                          const std::vector<std::string>& affixes);
+    Result<std::string> create_dedicated_preset(const std::string& mode, const std::string& name,
+                                                const std::vector<std::string>& affixes);
     // The error text, empty when the preset was changed.
-    std::string update_dedicated_preset(const std::string& mode, const std::string& id,
-                                        const std::optional<std::string>& name,
-                                        const std::optional<std::vector<std::string>>& affixes);
+    Result<void> update_dedicated_preset(const std::string& mode, const std::string& id,
+                                         const std::optional<std::string>& name,
+                                         const std::optional<std::vector<std::string>>& affixes);
     void delete_dedicated_preset(const std::string& mode, const std::string& id);
     void toggle_preset_active(const std::string& mode, const std::string& id);
 
@@ -77,8 +75,8 @@ class PresetManager {
 
   private:
     void _load_locked();
-    std::string _save_locked();
-    std::string _move_damaged_aside();
+    Result<void> _save_locked();
+    Result<void> _move_damaged_aside();
     void _reset_fixed_presets();
     std::optional<Preset>* _general_for(const std::string& mode);
     PresetList* _dedicated_for(const std::string& mode);
@@ -89,7 +87,7 @@ class PresetManager {
     std::string data_dir_;
     std::string presets_file_;
     PresetState state_;
-    std::string last_save_error_;
+    Result<void> last_save_ = Result<void>::ok();
     bool damaged_on_disk_ = false;  // the file's last read failed; nothing written since
     std::map<std::string, std::vector<std::string>> vocabulary_cache_;
 };

@@ -43,51 +43,53 @@ PresetImport outcome_of(PresetImport::Outcome outcome, std::string detail) {
 
 }  // namespace
 
-std::string export_presets(const std::string& presets_path, const std::string& destination) {
+Result<void> export_presets(const std::string& presets_path, const std::string& destination) {
     QByteArray bytes;
     if (std::string error = read_bytes(presets_path, bytes); !error.empty()) {
-        return error;
+        return Result<void>::fail(error);
     }
-    if (std::string error = write_file_atomically(destination, bytes.toStdString());
-        !error.empty()) {
-        return error;
+    if (Result<void> written = write_file_atomically(destination, bytes.toStdString()); !written) {
+        return written;
     }
     std::error_code error;
     std::filesystem::last_write_time(
         path_from_utf8(destination),
         std::filesystem::last_write_time(path_from_utf8(presets_path), error), error);
     if (error) {
-        return error.message();
+        return Result<void>::fail(error.message());
     }
-    return "";
+    return Result<void>::ok();
 }
 
 PresetImport read_preset_import(const std::string& source) {
-    JsonReadResult read = read_json_file(source);
-    if (!read.ok()) {
-        const bool parse_failure = read.failure == JsonReadResult::Failure::NOT_JSON;
-        return outcome_of(
-            parse_failure ? PresetImport::Outcome::NOT_JSON : PresetImport::Outcome::FAILED,
-            read.error);
+    // Read and parsed in two steps: a file that is no JSON is told apart
+    // from one that could not be read.
+    const Result<std::string> bytes = read_file_bounded(source, MAX_JSON_FILE_BYTES);
+    if (!bytes) {
+        return outcome_of(PresetImport::Outcome::FAILED, bytes.error());
     }
-    if (!read.value.is_object()) {
+    Result<Json> read = parse_json_text(*bytes);
+    if (!read) {
+        return outcome_of(PresetImport::Outcome::NOT_JSON, read.error());
+    }
+    if (!read->is_object()) {
         return outcome_of(PresetImport::Outcome::MISSING_KEYS,
                           join({std::begin(PRESET_FILE_KEYS), std::end(PRESET_FILE_KEYS)}));
     }
     std::vector<std::string> missing;
     for (const char* key : PRESET_FILE_KEYS) {
-        if (!read.value.contains(key)) {
+        if (!read->contains(key)) {
             missing.push_back(key);
         }
     }
     if (!missing.empty()) {
         return outcome_of(PresetImport::Outcome::MISSING_KEYS, join(missing));
     }
-    if (const auto wrong = wrongly_typed_preset_keys(read.value); !wrong.empty()) {
+    if (const auto wrong = wrongly_typed_preset_keys(*read); !wrong.empty()) {
         return outcome_of(PresetImport::Outcome::WRONG_TYPES, join(wrong));
     }
     PresetImport ready = outcome_of(PresetImport::Outcome::READY, "");
-    ready.presets = presets_from_json(read.value, nullptr);
+    ready.presets = presets_from_json(*read, nullptr);
     return ready;
 }
 
@@ -101,7 +103,7 @@ PresetImport import_presets(const std::string& source, const std::string& preset
         QByteArray previous;
         std::string error = read_bytes(presets_path, previous);
         if (error.empty()) {
-            error = write_file_atomically(presets_path + ".backup", previous.toStdString());
+            error = write_file_atomically(presets_path + ".backup", previous.toStdString()).error();
         }
         if (!error.empty()) {
             return outcome_of(PresetImport::Outcome::FAILED, error);
@@ -109,9 +111,9 @@ PresetImport import_presets(const std::string& source, const std::string& preset
     }
     // What the store itself would write: keys the format does not know, and
     // whatever they hold, stay out of the user's presets.
-    if (std::string error = write_json_file(presets_path, presets_to_json(checked.presets));
-        !error.empty()) {
-        return outcome_of(PresetImport::Outcome::FAILED, error);
+    if (Result<void> written = write_json_file(presets_path, presets_to_json(checked.presets));
+        !written) {
+        return outcome_of(PresetImport::Outcome::FAILED, written.error());
     }
     checked.outcome = PresetImport::Outcome::IMPORTED;
     return checked;

@@ -3,14 +3,15 @@
 #include <string>
 
 #include "core/preset_manager/preset_file.h"
+#include "core/utils/result.h"
 
 // Copying the whole presets file out to a file of the user's choice, and
 // replacing it with such a file.
 namespace tessera {
 
 // Copies `presets_path` byte for byte to `destination`, keeping its
-// modification time. Returns an error text, empty on success.
-std::string export_presets(const std::string& presets_path, const std::string& destination);
+// modification time.
+Result<void> export_presets(const std::string& presets_path, const std::string& destination);
 
 struct PresetImport {
     // READY: the checks passed, nothing written yet (read_preset_import).

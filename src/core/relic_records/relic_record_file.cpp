@@ -96,13 +96,13 @@ RelicRecordsRead read_relic_records(const std::string& path) {
         return result;
     }
     // The shared reader refuses files too large or nested too deep.
-    JsonReadResult read = read_json_file(path);
-    if (!read.ok()) {
-        result.error = std::move(read.error);
+    Result<Json> read = read_json_file(path);
+    if (!read) {
+        result.error = read.error();
         result.refused = true;
         return result;
     }
-    Json& document = read.value;
+    Json& document = *read;
     if (!document.is_array()) {
         result.error = "顶层不是JSON数组";
         result.refused = true;
@@ -123,9 +123,9 @@ RelicRecordsRead read_relic_records(const std::string& path) {
 
 namespace {
 
-std::string write_records(const std::string& path, const std::vector<Json>& kept,
-                          std::vector<RelicRecord>::const_iterator begin,
-                          std::vector<RelicRecord>::const_iterator end) {
+Result<void> write_records(const std::string& path, const std::vector<Json>& kept,
+                           std::vector<RelicRecord>::const_iterator begin,
+                           std::vector<RelicRecord>::const_iterator end) {
     Json array = Json::array();
     for (const Json& value : kept) {
         array.push_back(value);
@@ -138,7 +138,7 @@ std::string write_records(const std::string& path, const std::vector<Json>& kept
 
 }  // namespace
 
-std::string write_relic_records(const std::string& path, const std::vector<RelicRecord>& records) {
+Result<void> write_relic_records(const std::string& path, const std::vector<RelicRecord>& records) {
     return write_records(path, {}, records.begin(), records.end());
 }
 
@@ -175,24 +175,25 @@ std::vector<RelicRecord> RelicRecordFile::load() {
     return std::move(read.records);
 }
 
-std::string RelicRecordFile::_move_refused_aside(const std::string& path) {
+Result<void> RelicRecordFile::_move_refused_aside(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(
             std::filesystem::symlink_status(path_from_utf8(path), error))) {
-        return "";  // gone meanwhile, or no file of ours (a folder): the write then fails
+        // Gone meanwhile, or no file of ours (a folder): the write then fails.
+        return Result<void>::ok();
     }
     const std::string aside = damaged_file_name(path);
     std::filesystem::rename(path_from_utf8(path), path_from_utf8(aside), error);
     if (error) {
-        return "无法另存无法读取的记录文件，未写入新记录: " +
-               platform::sanitize_utf8(error.message());
+        return Result<void>::fail("无法另存无法读取的记录文件，未写入新记录: " +
+                                  platform::sanitize_utf8(error.message()));
     }
     notice_ = label_ + "记录文件无法读取，已原样另存为 " + platform::sanitize_utf8(aside);
     console_line("[警告] " + notice_);
-    return "";
+    return Result<void>::ok();
 }
 
-bool RelicRecordFile::save(const std::vector<RelicRecord>& records) {
+Result<void> RelicRecordFile::save(const std::vector<RelicRecord>& records) {
     notice_.clear();
     const std::string file = path();
     if (!checked_) {
@@ -200,21 +201,21 @@ bool RelicRecordFile::save(const std::vector<RelicRecord>& records) {
         checked_ = true;
     }
     if (refused_) {
-        if (const std::string error = _move_refused_aside(file); !error.empty()) {
-            notice_ = "保存" + label_ + "失败: " + error;
+        if (const Result<void> moved = _move_refused_aside(file); !moved) {
+            notice_ = "保存" + label_ + "失败: " + moved.error();
             console_line(notice_);
-            return false;
+            return Result<void>::fail(notice_);
         }
         refused_ = false;
     }
     const std::size_t dropped =
         records.size() > MAX_RELIC_RECORDS ? records.size() - MAX_RELIC_RECORDS : 0;
-    const std::string error =
+    const Result<void> written =
         write_records(file, unreadable_, records.begin() + std::ptrdiff_t(dropped), records.end());
-    if (!error.empty()) {
-        notice_ = "保存" + label_ + "失败: " + error;
+    if (!written) {
+        notice_ = "保存" + label_ + "失败: " + written.error();
         console_line(notice_);
-        return false;
+        return Result<void>::fail(notice_);
     }
     if (dropped > 0) {
         const std::string dropped_line = label_ + "记录超过 " + std::to_string(MAX_RELIC_RECORDS) +
@@ -222,7 +223,7 @@ bool RelicRecordFile::save(const std::vector<RelicRecord>& records) {
         notice_ = notice_.empty() ? dropped_line : notice_ + "；" + dropped_line;
         console_line("[信息] " + dropped_line);
     }
-    return true;
+    return Result<void>::ok();
 }
 
 }  // namespace tessera

@@ -7,6 +7,7 @@
 
 #include "core/relic_records/relic_record.h"
 #include "core/utils/json_file.h"
+#include "core/utils/result.h"
 
 // The relic record files: one JSON array of relic records, oldest first. The
 // repository page keeps its sold and favourited relics in them, the shop page
@@ -44,8 +45,8 @@ struct RelicRecordsRead {
 // refuses (too large, nested too deep, not JSON) or that is not an array gives
 // no records; records of the wrong form are skipped and counted in `error`.
 RelicRecordsRead read_relic_records(const std::string& path);
-// Atomic write of the whole list. Returns an error text, empty on success.
-std::string write_relic_records(const std::string& path, const std::vector<RelicRecord>& records);
+// Atomic write of the whole list.
+Result<void> write_relic_records(const std::string& path, const std::vector<RelicRecord>& records);
 
 // One record file below the user-data folder, named for the console lines
 // "加载{label}失败: {error}" and "保存{label}失败: {error}".
@@ -64,9 +65,10 @@ class RelicRecordFile {
     // to the console.
     std::vector<RelicRecord> load();
     // Replaces the file's content with the newest MAX_RELIC_RECORDS records;
-    // false (with a console line) when that failed. Moves a refused file
-    // aside first, and writes nothing when that fails.
-    bool save(const std::vector<RelicRecord>& records);
+    // a failure (its line, "保存{label}失败: ...", also on the console and in
+    // notice()) leaves the file as it was. Moves a refused file aside first,
+    // and writes nothing when that fails.
+    Result<void> save(const std::vector<RelicRecord>& records);
     // For the player: what the last load or save did beyond the plain read or
     // write (a file refused or moved aside, old records dropped, a failed
     // write); empty when nothing.
@@ -75,7 +77,7 @@ class RelicRecordFile {
     std::string path() const;
 
   private:
-    std::string _move_refused_aside(const std::string& path);
+    Result<void> _move_refused_aside(const std::string& path);
 
     std::string relative_path_;
     std::string label_;

@@ -37,11 +37,11 @@ bool name_taken(const fs::path& path) {
 }
 
 SaveResult ok(std::string message) {
-    return {true, std::move(message)};
+    return SaveResult::ok(std::move(message));
 }
 
 SaveResult fail(std::string message) {
-    return {false, std::move(message)};
+    return SaveResult::fail(std::move(message));
 }
 
 }  // namespace
@@ -222,8 +222,8 @@ SaveResult SaveBackupStore::_backup(const std::string& steam_id, const std::stri
     if (const std::string reason = check_store_file(target); !reason.empty()) {
         return fail("备份失败: " + reason);
     }
-    if (const std::string copy_error = copy_file_whole(save, target); !copy_error.empty()) {
-        return fail("备份失败: " + copy_error);
+    if (const Result<void> copied = copy_file_whole(save, target); !copied) {
+        return fail("备份失败: " + copied.error());
     }
     return ok("备份成功: " + name);
 }
@@ -255,12 +255,12 @@ SaveResult SaveBackupStore::restore_save(const std::string& steam_id,
         return fail("恢复失败: " + error.message());
     }
     if (file_exists(save)) {
-        if (const std::string copy_error = copy_file_whole(save, previous); !copy_error.empty()) {
-            return fail("恢复失败: " + copy_error);
+        if (const Result<void> copied = copy_file_whole(save, previous); !copied) {
+            return fail("恢复失败: " + copied.error());
         }
     }
-    if (const std::string copy_error = copy_file_whole(backup, save); !copy_error.empty()) {
-        return fail("恢复失败: " + copy_error);
+    if (const Result<void> copied = copy_file_whole(backup, save); !copied) {
+        return fail("恢复失败: " + copied.error());
     }
     return ok("存档恢复成功");
 }

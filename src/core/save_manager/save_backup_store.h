@@ -7,6 +7,7 @@
 
 #include "core/save_manager/backup_name.h"
 #include "core/save_manager/steam_id.h"
+#include "core/utils/result.h"
 
 namespace tessera {
 
@@ -24,10 +25,9 @@ struct BackupEntry {
     std::uintmax_t size = 0;
 };
 
-struct SaveResult {
-    bool success = false;
-    std::string message;  // shown to the player as it is
-};
+// Done, with the line shown to the player, or the line that says why not;
+// either is shown as it is.
+using SaveResult = Result<std::string>;
 
 // The only access to the game's save files and the player's backups of them:
 // copies each account's save into named backups (one folder per account

@@ -17,33 +17,34 @@ QString qt_path(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string copy_file_whole(const std::filesystem::path& source,
-                            const std::filesystem::path& target) {
+Result<void> copy_file_whole(const std::filesystem::path& source,
+                             const std::filesystem::path& target) {
     QFile in(qt_path(source));
     if (!in.open(QIODevice::ReadOnly)) {
-        return in.errorString().toStdString();
+        return Result<void>::fail(in.errorString().toStdString());
     }
     const QDateTime modified = in.fileTime(QFileDevice::FileModificationTime);
 
     AtomicFileWriter out(utf8_from_path(target));
-    if (std::string error = out.open(); !error.empty()) {
-        return error;
+    if (Result<void> opened = out.open(); !opened) {
+        return opened;
     }
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(CHUNK_BYTES);
         if (chunk.isEmpty()) {
             break;  // an error, checked below, or a file that shrank meanwhile
         }
-        if (std::string error = out.write(std::string_view(chunk.constData(), chunk.size()));
-            !error.empty()) {
-            return error;
+        if (Result<void> written = out.write(std::string_view(chunk.constData(), chunk.size()));
+            !written) {
+            return written;
         }
     }
     if (in.error() != QFileDevice::NoError) {
-        return in.errorString().toStdString();  // the writer drops its temporary file
+        // The writer drops its temporary file.
+        return Result<void>::fail(in.errorString().toStdString());
     }
-    if (std::string error = out.set_modification_time(modified); !error.empty()) {
-        return error;
+    if (Result<void> stamped = out.set_modification_time(modified); !stamped) {
+        return stamped;
     }
     return out.commit();
 }

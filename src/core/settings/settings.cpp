@@ -108,46 +108,46 @@ SettingsStore SettingsStore::user() {
 SettingsStore::Loaded SettingsStore::load() const {
     Loaded loaded;
     loaded.exists = file_exists(path_);
-    JsonReadResult read = read_json_file(path_);
-    if (!read.ok()) {
-        loaded.error = read.error;
+    const Result<Json> read = read_json_file(path_);
+    if (!read) {
+        loaded.error = read.error();
         return loaded;
     }
-    if (!read.value.is_object()) {
+    if (!read->is_object()) {
         loaded.error = "设置文件的顶层不是对象";
         return loaded;
     }
-    loaded.settings = settings_from_json(read.value);
-    loaded.welcome_shown = flag_set(read.value, WELCOME_SHOWN_KEY);
-    loaded.show_debug_log = flag_set(read.value, SHOW_DEBUG_LOG_KEY);
+    loaded.settings = settings_from_json(*read);
+    loaded.welcome_shown = flag_set(*read, WELCOME_SHOWN_KEY);
+    loaded.show_debug_log = flag_set(*read, SHOW_DEBUG_LOG_KEY);
     return loaded;
 }
 
-std::string SettingsStore::save(const Settings& settings) const {
+Result<void> SettingsStore::save(const Settings& settings) const {
     Json record = settings_to_json(settings);
-    const JsonReadResult current = read_json_file(path_);
-    if (current.ok() && current.value.is_object()) {
-        carry_flags(current.value, record);
+    const Result<Json> current = read_json_file(path_);
+    if (current && current->is_object()) {
+        carry_flags(*current, record);
     }
     if (const std::string error =
             try_ensure_dir(utf8_from_path(path_from_utf8(path_).parent_path()));
         !error.empty()) {
-        return error;
+        return Result<void>::fail(error);
     }
     return write_json_file(path_, record);
 }
 
-std::string SettingsStore::store_flag(const char* key, bool value) const {
+Result<void> SettingsStore::store_flag(const char* key, bool value) const {
     const Loaded loaded = load();
     if (loaded.exists && !loaded.error.empty()) {
-        return loaded.error;
+        return Result<void>::fail(loaded.error);
     }
     // A missing file gets the flag alone, as the settings page then still
     // sees a first start to report.
     Json record = Json::object();
     if (loaded.exists) {
         record = settings_to_json(loaded.settings);
-        carry_flags(read_json_file(path_).value, record);
+        carry_flags(read_json_file(path_).value_or(Json()), record);
     }
     record[key] = value;
     return write_json_file(path_, record);

@@ -5,6 +5,7 @@
 
 #include "core/save_manager/steam_locations.h"
 #include "core/utils/json_file.h"
+#include "core/utils/result.h"
 #include "platform/stop_key.h"
 
 namespace tessera {
@@ -93,12 +94,12 @@ class SettingsStore {
     // error text (`exists` tells the first case apart).
     Loaded load() const;
     // The keys of `settings`, with the window flags carried over from the
-    // file when it holds them. Returns an error text, empty on success.
-    std::string save(const Settings& settings) const;
+    // file when it holds them.
+    Result<void> save(const Settings& settings) const;
     // Sets a window flag, keeping the settings and other flags the file holds.
     // A file that exists but cannot be read as an object is left alone.
-    std::string store_flag(const char* key, bool value) const;
-    std::string store_welcome_shown() const { return store_flag(WELCOME_SHOWN_KEY, true); }
+    Result<void> store_flag(const char* key, bool value) const;
+    Result<void> store_welcome_shown() const { return store_flag(WELCOME_SHOWN_KEY, true); }
 
   private:
     std::string path_;

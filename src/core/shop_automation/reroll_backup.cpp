@@ -14,8 +14,8 @@ RerollBackup prepare_reroll_backup(const std::string& steam_path_setting) {
     // The earlier run's backup stays whole until the new copy is complete, so
     // a copy that fails (a full disk) leaves the player that one.
     const SaveResult backup = reroll.store->replace_backup(reroll.steam_id, REROLL_BACKUP_NAME);
-    if (!backup.success) {
-        reroll.error = "存档备份失败: " + backup.message;
+    if (!backup) {
+        reroll.error = "存档备份失败: " + backup.error();
         return reroll;
     }
     reroll.backup_path = backup_path;

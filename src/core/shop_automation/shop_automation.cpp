@@ -149,8 +149,8 @@ void ShopAutomation::_save_match_debug_images(const IconMatch& match) const {
     if (!settings.ocr_debug || match.scaled_template.empty())
         return;
     const auto save = [](const std::string& path, const cv::Mat& picture) {
-        if (const std::string error = write_image_file(path, picture); !error.empty())
-            console_line("[警告] 保存调试图像失败: " + path + " (" + error + ")");
+        if (const Result<void> written = write_image_file(path, picture); !written)
+            console_line("[警告] 保存调试图像失败: " + path + " (" + written.error() + ")");
     };
     save("debug_shop_region.png", match.region);
     save("debug_shop_template_scaled.png", match.scaled_template);

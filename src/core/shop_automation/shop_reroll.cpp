@@ -40,8 +40,8 @@ bool ShopAutomation::_execute_sl_operation() {
     _log("恢复存档...");
     const SaveResult restored =
         options_.save_manager->restore_save(options_.steam_id, options_.backup_path);
-    if (!restored.success) {
-        _log("存档恢复失败: " + restored.message, LogLevel::Error);
+    if (!restored) {
+        _log("存档恢复失败: " + restored.error(), LogLevel::Error);
         return false;
     }
     _log("存档恢复成功", LogLevel::Success);

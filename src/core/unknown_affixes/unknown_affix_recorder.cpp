@@ -64,10 +64,10 @@ void UnknownAffixRecorder::_write_loop() {
         const LowConfidenceLine line = std::move(pending_.front());
         pending_.pop_front();
         lock.unlock();
-        const std::string error = store_->record(line);
+        const Result<void> recorded = store_->record(line);
         lock.lock();
-        if (!error.empty() && failure_.empty())
-            failure_ = error;
+        if (!recorded && failure_.empty())
+            failure_ = recorded.error();
     }
 }
 

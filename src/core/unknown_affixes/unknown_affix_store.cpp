@@ -156,10 +156,9 @@ void UnknownAffixStore::_load() {
             }
             continue;
         }
-        const FileReadResult file = read_file_bounded(utf8_from_path(path), MAX_RECORD_BYTES);
-        const JsonReadResult json = file.ok() ? parse_json_text(file.bytes) : JsonReadResult{};
-        std::optional<UnknownAffix> affix =
-            json.ok() && file.ok() ? unknown_affix_from_json(json.value) : std::nullopt;
+        const Result<std::string> file = read_file_bounded(utf8_from_path(path), MAX_RECORD_BYTES);
+        const Result<Json> json = file ? parse_json_text(*file) : Result<Json>::fail(file.error());
+        std::optional<UnknownAffix> affix = json ? unknown_affix_from_json(*json) : std::nullopt;
         if (!affix || affix->id != stem) {
             // Left on disk: it may be the player's to repair.
             console_line("[警告] 未知词条记录已损坏，已跳过: " + utf8_from_path(path));
@@ -205,15 +204,15 @@ void UnknownAffixStore::_remove_files(const std::string& id) {
     fs::remove(path_from_utf8(_path(id, ".png")), ignored);
 }
 
-std::string UnknownAffixStore::_write_record(const UnknownAffix& affix) {
+Result<void> UnknownAffixStore::_write_record(const UnknownAffix& affix) {
     return write_json_file(_path(affix.id, ".json"), unknown_affix_to_json(affix));
 }
 
-std::string UnknownAffixStore::record(const LowConfidenceLine& line) {
+Result<void> UnknownAffixStore::record(const LowConfidenceLine& line) {
     try {
         std::lock_guard guard(mutex_);
         if (const std::string error = try_ensure_dir(folder_); !error.empty())
-            return error;
+            return Result<void>::fail(error);
         const std::int64_t now =
             std::max<std::int64_t>(QDateTime::currentMSecsSinceEpoch(), last_ms_ + 1);  // strictly newer
         UnknownAffix affix;
@@ -231,20 +230,20 @@ std::string UnknownAffixStore::record(const LowConfidenceLine& line) {
             affix.count = existing->second.count + 1;
         // The first picture is kept: a sighting again costs one small write.
         if (!has_picture && !line.image.empty()) {
-            if (std::string error = write_image_file(_path(affix.id, ".png"), line.image);
-                !error.empty()) {
-                return error;
+            if (Result<void> written = write_image_file(_path(affix.id, ".png"), line.image);
+                !written) {
+                return written;
             }
         }
-        if (std::string error = _write_record(affix); !error.empty())
-            return error;
+        if (Result<void> written = _write_record(affix); !written)
+            return written;
         last_ms_ = now;
         entries_[affix.id] = std::move(affix);
         _trim();
         ++revision_;
-        return "";
+        return Result<void>::ok();
     } catch (const std::exception& error) {
-        return platform::sanitize_utf8(error.what());
+        return Result<void>::fail(platform::sanitize_utf8(error.what()));
     }
 }
 
@@ -256,44 +255,44 @@ std::string UnknownAffixStore::record_size_problem(const UnknownAffix& affix) {
     return "";
 }
 
-std::string UnknownAffixStore::merge(const UnknownAffix& affix, const std::string& png) {
+Result<void> UnknownAffixStore::merge(const UnknownAffix& affix, const std::string& png) {
     std::lock_guard guard(mutex_);
     if (const std::string error = try_ensure_dir(folder_); !error.empty())
-        return error;
+        return Result<void>::fail(error);
     const auto existing = entries_.find(affix.id);
     if (existing != entries_.end() && !newer(affix, existing->second))
-        return "";
+        return Result<void>::ok();
     UnknownAffix kept = affix;
     if (existing != entries_.end())
         kept.count = std::max(kept.count, existing->second.count);
     if (std::string problem = record_size_problem(kept); !problem.empty())
-        return problem;
+        return Result<void>::fail(problem);
     if (!png.empty()) {
-        if (std::string error = write_file_atomically(_path(kept.id, ".png"), png); !error.empty())
-            return error;
+        if (Result<void> written = write_file_atomically(_path(kept.id, ".png"), png); !written)
+            return written;
     }
-    if (std::string error = _write_record(kept); !error.empty())
-        return error;
+    if (Result<void> written = _write_record(kept); !written)
+        return written;
     last_ms_ = std::max(last_ms_, kept.seen_ms);
     entries_[kept.id] = std::move(kept);
     _trim();
     ++revision_;
-    return "";
+    return Result<void>::ok();
 }
 
-std::string UnknownAffixStore::remove(const std::string& id) {
+Result<void> UnknownAffixStore::remove(const std::string& id) {
     std::lock_guard guard(mutex_);
     if (!entries_.count(id))
-        return "";
+        return Result<void>::ok();
     std::error_code error;
     fs::remove(path_from_utf8(_path(id, ".json")), error);
     if (error)
-        return platform::sanitize_utf8(error.message());
+        return Result<void>::fail(platform::sanitize_utf8(error.message()));
     fs::remove(path_from_utf8(_path(id, ".png")),
                error);  // a picture left behind goes at the next load
     entries_.erase(id);
     ++revision_;
-    return "";
+    return Result<void>::ok();
 }
 
 std::vector<UnknownAffix> UnknownAffixStore::entries() const {
@@ -309,8 +308,7 @@ std::vector<UnknownAffix> UnknownAffixStore::entries() const {
 std::string UnknownAffixStore::image_png(const std::string& id) const {
     if (!is_id(id))
         return "";
-    const FileReadResult file = read_file_bounded(_path(id, ".png"), MAX_IMAGE_BYTES);
-    return file.ok() ? file.bytes : std::string();
+    return read_file_bounded(_path(id, ".png"), MAX_IMAGE_BYTES).value_or(std::string());
 }
 
 std::uint64_t UnknownAffixStore::revision() const {

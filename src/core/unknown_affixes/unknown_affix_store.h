@@ -11,6 +11,7 @@
 
 #include "core/ocr_engine/low_confidence.h"
 #include "core/utils/json_file.h"
+#include "core/utils/result.h"
 
 // The affix lines runs read but the vocabulary did not know well, kept for
 // the player in the user data folder "data/unknown_affixes": per line
@@ -58,17 +59,17 @@ class UnknownAffixStore {
     // share its list and its bound.
     static std::shared_ptr<UnknownAffixStore> at(const std::string& folder);
 
-    // Records a sighting; returns the error text, empty on success. Never throws.
-    std::string record(const LowConfidenceLine& line);
+    // Records a sighting. Never throws.
+    Result<void> record(const LowConfidenceLine& line);
 
     // Adds a record made elsewhere (an import) with its PNG bytes; a record
     // already here under the same id keeps the newer sighting. One with a
-    // record_size_problem is refused, nothing written. Returns the error text.
-    std::string merge(const UnknownAffix& affix, const std::string& png);
+    // record_size_problem is refused, nothing written.
+    Result<void> merge(const UnknownAffix& affix, const std::string& png);
     // Why the record is too large to be read back (MAX_RECORD_BYTES), empty when it is not.
     static std::string record_size_problem(const UnknownAffix& affix);
 
-    std::string remove(const std::string& id);
+    Result<void> remove(const std::string& id);
 
     // Newest first.
     std::vector<UnknownAffix> entries() const;
@@ -80,7 +81,7 @@ class UnknownAffixStore {
 
   private:
     void _load();
-    std::string _write_record(const UnknownAffix& affix);
+    Result<void> _write_record(const UnknownAffix& affix);
     void _trim();
     void _remove_files(const std::string& id);
     std::string _path(const std::string& id, const char* extension) const;

@@ -155,8 +155,8 @@ void import_unknown(const Json& records, UnknownAffixStore& store, VocabularySha
             }
         }
         const std::uint64_t before = store.revision();
-        if (const std::string error = store.merge(*affix, png); !error.empty()) {
-            result.problems.push_back(where + "无法保存: " + error);
+        if (const Result<void> merged = store.merge(*affix, png); !merged) {
+            result.problems.push_back(where + "无法保存: " + merged.error());
             continue;
         }
         if (store.revision() != before)
@@ -166,7 +166,7 @@ void import_unknown(const Json& records, UnknownAffixStore& store, VocabularySha
 
 }  // namespace
 
-std::string export_vocabulary_share(const std::string& path, const UnknownAffixStore& store) {
+Result<void> export_vocabulary_share(const std::string& path, const UnknownAffixStore& store) {
     Json vocabularies = Json::object();
     for (const char* mode : USER_VOCABULARY_MODES)
         vocabularies[mode] = read_user_vocabulary(mode).entries;
@@ -185,14 +185,19 @@ std::string export_vocabulary_share(const std::string& path, const UnknownAffixS
 
 VocabularyShareImport import_vocabulary_share(const std::string& path, UnknownAffixStore& store) {
     VocabularyShareImport result;
-    const JsonReadResult file = read_json_file(path);
-    if (!file.ok()) {
-        result.error = file.failure == JsonReadResult::Failure::NOT_JSON
-                           ? "文件不是有效的JSON: " + file.error
-                           : "无法读取文件: " + file.error;
+    // Read and parsed in two steps: a file that is no JSON is told apart
+    // from one that could not be read.
+    const Result<std::string> bytes = read_file_bounded(path, MAX_JSON_FILE_BYTES);
+    if (!bytes) {
+        result.error = "无法读取文件: " + bytes.error();
         return result;
     }
-    const Json& root = file.value;
+    const Result<Json> file = parse_json_text(*bytes);
+    if (!file) {
+        result.error = "文件不是有效的JSON: " + file.error();
+        return result;
+    }
+    const Json& root = *file;
     const auto format = root.is_object() ? root.find("format") : root.end();
     if (!root.is_object() || format == root.end() || *format != VOCABULARY_SHARE_FORMAT) {
         result.error = "不是词条分享文件";

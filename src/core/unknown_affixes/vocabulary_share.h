@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/utils/result.h"
+
 // One file that carries a player's own vocabularies and unknown-affix list to
 // another player: JSON with "format" "tessera-vocabulary-share", "version" 1,
 // "user_vocabulary" (an array of entries per mode) and "unknown_affixes" (the
@@ -15,8 +17,8 @@ class UnknownAffixStore;
 inline constexpr const char* VOCABULARY_SHARE_FORMAT = "tessera-vocabulary-share";
 inline constexpr int VOCABULARY_SHARE_VERSION = 1;
 
-// Writes the file atomically; returns the error text, empty on success.
-std::string export_vocabulary_share(const std::string& path, const UnknownAffixStore& store);
+// Writes the file atomically.
+Result<void> export_vocabulary_share(const std::string& path, const UnknownAffixStore& store);
 
 struct VocabularyShareImport {
     std::string error;  // the file was not read at all

@@ -16,7 +16,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path)
 
 AtomicFileWriter::~AtomicFileWriter() = default;
 
-std::string AtomicFileWriter::_fail(std::string error) {
+Result<void> AtomicFileWriter::_fail(std::string error) {
     if (error.empty()) {
         error = "写入失败";
     }
@@ -24,24 +24,24 @@ std::string AtomicFileWriter::_fail(std::string error) {
     if (file_->isOpen()) {
         file_->cancelWriting();
     }
-    return error_;
+    return Result<void>::fail(error_);
 }
 
-std::string AtomicFileWriter::open() {
+Result<void> AtomicFileWriter::open() {
     if (!error_.empty()) {
-        return error_;
+        return Result<void>::fail(error_);
     }
     // Unbuffered: every write reaches the system at once, so its result is
     // the disk's answer and not a buffer's.
     if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return _fail(file_->errorString().toStdString());
     }
-    return "";
+    return Result<void>::ok();
 }
 
-std::string AtomicFileWriter::write(std::string_view bytes) {
+Result<void> AtomicFileWriter::write(std::string_view bytes) {
     if (!error_.empty()) {
-        return error_;
+        return Result<void>::fail(error_);
     }
     if (!file_->isOpen()) {
         return _fail("文件未打开");
@@ -55,22 +55,22 @@ std::string AtomicFileWriter::write(std::string_view bytes) {
         }
         bytes.remove_prefix(std::size_t(written));
     }
-    return "";
+    return Result<void>::ok();
 }
 
-std::string AtomicFileWriter::set_modification_time(const QDateTime& time) {
+Result<void> AtomicFileWriter::set_modification_time(const QDateTime& time) {
     if (!error_.empty()) {
-        return error_;
+        return Result<void>::fail(error_);
     }
     if (!file_->flush() || !file_->setFileTime(time, QFileDevice::FileModificationTime)) {
         return _fail(file_->errorString().toStdString());
     }
-    return "";
+    return Result<void>::ok();
 }
 
-std::string AtomicFileWriter::commit() {
+Result<void> AtomicFileWriter::commit() {
     if (!error_.empty()) {
-        return error_;
+        return Result<void>::fail(error_);
     }
     if (!file_->isOpen()) {
         return _fail("文件未打开");
@@ -82,18 +82,21 @@ std::string AtomicFileWriter::commit() {
     }
     if (!file_->commit()) {
         error_ = platform::sanitize_utf8(file_->errorString().toStdString());
-        return error_.empty() ? (error_ = "写入失败") : error_;
+        if (error_.empty()) {
+            error_ = "写入失败";
+        }
+        return Result<void>::fail(error_);
     }
-    return "";
+    return Result<void>::ok();
 }
 
-std::string write_file_atomically(const std::string& path, std::string_view bytes) {
+Result<void> write_file_atomically(const std::string& path, std::string_view bytes) {
     AtomicFileWriter writer(path);
-    if (std::string error = writer.open(); !error.empty()) {
-        return error;
+    if (Result<void> opened = writer.open(); !opened) {
+        return opened;
     }
-    if (std::string error = writer.write(bytes); !error.empty()) {
-        return error;
+    if (Result<void> written = writer.write(bytes); !written) {
+        return written;
     }
     return writer.commit();
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/utils/result.h"
+
 class QSaveFile;
 
 // The one way the program replaces a file: the bytes go to a temporary file
@@ -22,25 +24,24 @@ class AtomicFileWriter {
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    // Each returns the system's description of a failure, empty on success.
-    // After a failure every later call fails with the same text and the
-    // target is left as it was.
-    std::string open();
-    std::string write(std::string_view bytes);
+    // A failure carries the system's description of it. After a failure
+    // every later call fails with the same text and the target is left as
+    // it was.
+    Result<void> open();
+    Result<void> write(std::string_view bytes);
     // Stamps the temporary file, so the file the rename puts in place has it.
-    std::string set_modification_time(const QDateTime& time);
-    std::string commit();
+    Result<void> set_modification_time(const QDateTime& time);
+    Result<void> commit();
 
   private:
-    std::string _fail(std::string error);
+    Result<void> _fail(std::string error);
 
     std::unique_ptr<QSaveFile> file_;
     std::string error_;
 };
 
-// Writes `bytes` as the whole new content of `path`. Returns an error text,
-// empty on success.
-std::string write_file_atomically(const std::string& path, std::string_view bytes);
+// Writes `bytes` as the whole new content of `path`.
+Result<void> write_file_atomically(const std::string& path, std::string_view bytes);
 
 // True for a file name that an atomic write of `file_name` leaves behind when
 // the process dies before the rename: the name, a dot and six letters or digits.

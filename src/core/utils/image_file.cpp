@@ -16,30 +16,30 @@ constexpr std::uintmax_t MAX_IMAGE_FILE_BYTES = 64u << 20;
 
 }  // namespace
 
-std::string write_image_file(const std::string& path, const cv::Mat& image) {
+Result<void> write_image_file(const std::string& path, const cv::Mat& image) {
     if (image.empty()) {
-        return "图像为空";
+        return Result<void>::fail("图像为空");
     }
     std::vector<uchar> bytes;
     try {
         const std::string extension = utf8_from_path(path_from_utf8(path).extension());
         if (!cv::imencode(extension.empty() ? ".png" : extension, image, bytes)) {
-            return "图像编码失败";
+            return Result<void>::fail("图像编码失败");
         }
     } catch (const cv::Exception& error) {
-        return "图像编码失败: " + platform::sanitize_utf8(error.what());
+        return Result<void>::fail("图像编码失败: " + platform::sanitize_utf8(error.what()));
     }
     return write_file_atomically(
         path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 cv::Mat read_image_file(const std::string& path, int flags) {
-    const FileReadResult file = read_file_bounded(path, MAX_IMAGE_FILE_BYTES);
-    if (!file.ok()) {
+    const Result<std::string> file = read_file_bounded(path, MAX_IMAGE_FILE_BYTES);
+    if (!file) {
         return {};
     }
     try {
-        const cv::Mat bytes(1, int(file.bytes.size()), CV_8U, const_cast<char*>(file.bytes.data()));
+        const cv::Mat bytes(1, int(file->size()), CV_8U, const_cast<char*>(file->data()));
         return cv::imdecode(bytes, flags);
     } catch (const cv::Exception&) {
         return {};

@@ -106,46 +106,48 @@ class OrderedTreeBuilder {
     std::string error_;
 };
 
-JsonReadResult failed(JsonReadResult::Failure failure, const std::string& error) {
-    return {Json(), platform::sanitize_utf8(error), failure};
+Result<Json> failed(const std::string& error) {
+    return Result<Json>::fail(platform::sanitize_utf8(error));
+}
+
+Result<std::string> failed_read(const std::string& error) {
+    return Result<std::string>::fail(platform::sanitize_utf8(error));
 }
 
 }  // namespace
 
-JsonReadResult parse_json_text(std::string_view text) {
+Result<Json> parse_json_text(std::string_view text) {
     OrderedTreeBuilder builder;
     bool parsed = false;
     try {
         parsed = Json::sax_parse(text.begin(), text.end(), &builder);
     } catch (const Json::exception& error) {
-        return failed(JsonReadResult::Failure::NOT_JSON, error.what());
+        return failed(error.what());
     }
     if (builder.too_deep()) {
-        return failed(JsonReadResult::Failure::NOT_JSON,
-                      "嵌套层数超过 " + std::to_string(MAX_JSON_DEPTH));
+        return failed("嵌套层数超过 " + std::to_string(MAX_JSON_DEPTH));
     }
     if (!parsed) {
-        return failed(JsonReadResult::Failure::NOT_JSON, builder.error());
+        return failed(builder.error());
     }
-    return {std::move(builder.root()), "", JsonReadResult::Failure::NONE};
+    return Result<Json>::ok(std::move(builder.root()));
 }
 
-FileReadResult read_file_bounded(const std::string& path, std::uintmax_t max_bytes) {
-    FileReadResult result;
+bool file_missing(const std::string& path) {
+    return !QFile::exists(QString::fromStdString(path));
+}
+
+Result<std::string> read_file_bounded(const std::string& path, std::uintmax_t max_bytes) {
     QFile file(QString::fromStdString(path));
     if (!file.exists()) {
-        result.missing = true;
-        result.error = platform::sanitize_utf8("文件不存在: " + path);
-        return result;
+        return failed_read("文件不存在: " + path);
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        result.error = platform::sanitize_utf8(file.errorString().toStdString());
-        return result;
+        return failed_read(file.errorString().toStdString());
     }
     // A directory opens on some systems; it reads as nothing, not as a file.
     if (file.isSequential() || file.size() > qint64(max_bytes)) {
-        result.error = platform::sanitize_utf8("文件过大或不是普通文件: " + path);
-        return result;
+        return failed_read("文件过大或不是普通文件: " + path);
     }
     // Memory for what the file holds, not for the bound: read(max) would
     // reserve the whole bound for every small settings file. The first
@@ -158,41 +160,38 @@ FileReadResult read_file_bounded(const std::string& path, std::uintmax_t max_byt
         bytes.resize(held + std::size_t(piece));
         const qint64 got = file.read(bytes.data() + held, piece);
         if (got < 0) {
-            result.error = platform::sanitize_utf8(file.errorString().toStdString());
-            return result;
+            return failed_read(file.errorString().toStdString());
         }
         bytes.resize(held + std::size_t(got));
         if (bytes.size() > max_bytes) {
-            result.error = platform::sanitize_utf8("文件过大: " + path);
-            return result;
+            return failed_read("文件过大: " + path);
         }
         if (got == 0) {
             break;
         }
         piece = std::min<qint64>(qint64(64 * 1024), qint64(max_bytes - bytes.size()) + 1);
     }
-    result.bytes = std::move(bytes);
-    return result;
+    return Result<std::string>::ok(std::move(bytes));
 }
 
-JsonReadResult read_json_file(const std::string& path) {
-    const FileReadResult file = read_file_bounded(path, MAX_JSON_FILE_BYTES);
-    if (!file.ok()) {
-        return failed(JsonReadResult::Failure::UNREADABLE, file.error);
+Result<Json> read_json_file(const std::string& path) {
+    const Result<std::string> file = read_file_bounded(path, MAX_JSON_FILE_BYTES);
+    if (!file) {
+        return Result<Json>::fail(file.error());
     }
-    return parse_json_text(file.bytes);
+    return parse_json_text(*file);
 }
 
 std::string dump_json(const Json& value) {
     return value.dump(2, ' ', false) + "\n";
 }
 
-std::string write_json_file(const std::string& path, const Json& value) {
+Result<void> write_json_file(const std::string& path, const Json& value) {
     std::string text;
     try {
         text = dump_json(value);
     } catch (const Json::exception& error) {
-        return platform::sanitize_utf8(error.what());
+        return Result<void>::fail(platform::sanitize_utf8(error.what()));
     }
     return write_file_atomically(path, text);
 }

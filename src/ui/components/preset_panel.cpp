@@ -161,13 +161,13 @@ void PresetPanel::_after_change(const QString& title, const QString& text, bool 
 // The change stays in the store (and on its card) while the file lags
 // behind; the next change that writes the file saves it too.
 bool PresetPanel::_report_save_failure() {
-    const std::string error = store_.last_save_error();
-    if (error.empty())
+    const Result<void> saved = store_.last_save();
+    if (saved)
         return false;
     InfoBar::error(QStringLiteral("保存失败"),
                    QStringLiteral("预设未能写入文件（%1）。修改只在本次运行中有效，"
                                   "下次修改预设时会再次写入。")
-                       .arg(QString::fromStdString(error)),
+                       .arg(QString::fromStdString(saved.error())),
                    info_bar_host_ ? info_bar_host_ : this, {Qt::Vertical, true, {}, 8000});
     return true;
 }
@@ -217,11 +217,11 @@ void PresetPanel::edit_dedicated_preset(const QString& id) {
     _open_dialog(
         _whitelist_type(), preset, false,
         [&](const QString& name, const std::vector<std::string>& affixes) {
-            const std::string error =
+            const Result<void> updated =
                 store_.update_dedicated_preset(mode, preset->id, name.toStdString(), affixes);
-            if (!error.empty()) {
+            if (!updated) {
                 // Only if the preset vanished while the dialog was open.
-                _show_error(QStringLiteral("错误"), QString::fromStdString(error));
+                _show_error(QStringLiteral("错误"), QString::fromStdString(updated.error()));
                 refresh();
                 return;
             }

@@ -88,7 +88,7 @@ bool RelicRecordsGroup::save_records(const std::string& cleaning_mode) {
     if (!list) {
         return false;
     }
-    return (cleaning_mode == SELL ? sold_file_ : favorited_file_).save(*list);
+    return bool((cleaning_mode == SELL ? sold_file_ : favorited_file_).save(*list));
 }
 
 std::vector<std::string> RelicRecordsGroup::notices() const {

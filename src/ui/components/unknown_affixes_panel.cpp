@@ -175,10 +175,11 @@ void UnknownAffixesPanel::_add_to_vocabulary(const std::string& id, const std::s
         return;
     }
     // Either added now or there already: the line is settled either way.
-    if (const std::string error = store_->remove(id); !error.empty()) {
-        InfoBar::warning(QStringLiteral("已加入词条库"),
-                         QStringLiteral("但未能从列表移除: %1").arg(QString::fromStdString(error)),
-                         this);
+    if (const Result<void> removed = store_->remove(id); !removed) {
+        InfoBar::warning(
+            QStringLiteral("已加入词条库"),
+            QStringLiteral("但未能从列表移除: %1").arg(QString::fromStdString(removed.error())),
+            this);
     } else if (result.added.empty()) {
         InfoBar::success(QStringLiteral("已在词条库中"), text.trimmed(), this);
     } else {
@@ -191,15 +192,15 @@ void UnknownAffixesPanel::_add_to_vocabulary(const std::string& id, const std::s
 }
 
 void UnknownAffixesPanel::_remove(const std::string& id) {
-    if (const std::string error = store_->remove(id); !error.empty()) {
-        InfoBar::error(QStringLiteral("移除失败"), QString::fromStdString(error), this);
+    if (const Result<void> removed = store_->remove(id); !removed) {
+        InfoBar::error(QStringLiteral("移除失败"), QString::fromStdString(removed.error()), this);
         return;
     }
     refresh();
 }
 
 QString UnknownAffixesPanel::export_to(const QString& path) {
-    return QString::fromStdString(export_vocabulary_share(path.toStdString(), *store_));
+    return QString::fromStdString(export_vocabulary_share(path.toStdString(), *store_).error());
 }
 
 QString UnknownAffixesPanel::import_from(const QString& path) {

@@ -184,11 +184,10 @@ void PreviewDialog::_export(bool csv) {
     if (path.isEmpty())
         return;
     const std::string text = csv ? preview_csv(entries_) : preview_json(entries_);
-    const std::string error = write_file_atomically(path.toStdString(), text);
-    if (error.empty())
+    if (const Result<void> written = write_file_atomically(path.toStdString(), text))
         _show_message(QStringLiteral("导出成功"), path, false);
     else
-        _show_message(QStringLiteral("导出失败"), QString::fromStdString(error), true);
+        _show_message(QStringLiteral("导出失败"), QString::fromStdString(written.error()), true);
 }
 
 QString PreviewDialog::_export_path(const QString& title, const QString& proposed,

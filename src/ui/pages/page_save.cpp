@@ -70,12 +70,12 @@ SavePage::SavePage(QWidget* parent) : QWidget(parent), save_manager_(_read_steam
 
 std::string SavePage::_read_steam_path() {
     // Any trouble with the file means detection, so the store is asked with "".
-    const JsonReadResult read = read_json_file(get_user_data_path_or_report(SETTINGS_FILE));
-    if (!read.ok() || !read.value.is_object()) {
+    const Result<Json> read = read_json_file(get_user_data_path_or_report(SETTINGS_FILE));
+    if (!read || !read->is_object()) {
         return "";
     }
-    const auto it = read.value.find("steam_path");
-    return (it != read.value.end() && it->is_string()) ? it->get<std::string>() : "";
+    const auto it = read->find("steam_path");
+    return (it != read->end() && it->is_string()) ? it->get<std::string>() : "";
 }
 
 QWidget* SavePage::_build_user_card() {
@@ -296,12 +296,12 @@ void SavePage::_refresh_backups() {
 
 bool SavePage::_report(const SaveResult& result, const QString& success_title,
                        const QString& error_title) {
-    if (result.success) {
-        InfoBar::success(success_title, text(result.message), this, BAR_OPTIONS);
+    if (result) {
+        InfoBar::success(success_title, text(*result), this, BAR_OPTIONS);
     } else {
-        InfoBar::error(error_title, text(result.message), this, BAR_OPTIONS);
+        InfoBar::error(error_title, text(result.error()), this, BAR_OPTIONS);
     }
-    return result.success;
+    return bool(result);
 }
 
 void SavePage::_backup() {

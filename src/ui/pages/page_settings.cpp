@@ -142,8 +142,8 @@ void SettingsPage::_load_settings() {
     settings_ = loaded.settings;
     if (!loaded.exists) {
         console_line("[信息] 首次启动，创建默认设置");
-        if (const std::string error = store_.save(settings_); !error.empty()) {
-            print_error("保存默认设置失败", error);
+        if (const Result<void> saved = store_.save(settings_); !saved) {
+            print_error("保存默认设置失败", saved.error());
         }
         return;
     }
@@ -296,8 +296,8 @@ Settings SettingsPage::_collect_settings() const {
 void SettingsPage::_auto_save() {
     const std::string previous_steam_path = settings_.steam_path;
     const Settings collected = _collect_settings();
-    if (const std::string error = store_.save(collected); !error.empty()) {
-        print_error("自动保存设置失败", error);
+    if (const Result<void> saved = store_.save(collected); !saved) {
+        print_error("自动保存设置失败", saved.error());
         return;
     }
     settings_ = collected;

@@ -36,10 +36,10 @@ QString preset_summary(const PresetState& presets) {
 }
 
 QString current_presets_summary(const std::string& presets_path) {
-    const JsonReadResult read = read_json_file(presets_path);
-    if (!read.ok() || !read.value.is_object())
+    const Result<Json> read = read_json_file(presets_path);
+    if (!read || !read->is_object())
         return QStringLiteral("（预设文件不存在或无法读取）");
-    return preset_summary(presets_from_json(read.value, nullptr));
+    return preset_summary(presets_from_json(*read, nullptr));
 }
 
 }  // namespace
@@ -61,10 +61,11 @@ void PresetTransferActions::export_presets() {
     if (destination.isEmpty()) {
         return;
     }
-    const std::string error = tessera::export_presets(presets_path, destination.toStdString());
-    if (!error.empty()) {
-        _show_error(QStringLiteral("导出失败"),
-                    QStringLiteral("导出预设配置失败: %1").arg(QString::fromStdString(error)));
+    const Result<void> exported = tessera::export_presets(presets_path, destination.toStdString());
+    if (!exported) {
+        _show_error(
+            QStringLiteral("导出失败"),
+            QStringLiteral("导出预设配置失败: %1").arg(QString::fromStdString(exported.error())));
         return;
     }
     _show_success(QStringLiteral("导出成功"),
