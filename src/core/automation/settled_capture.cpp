@@ -122,14 +122,13 @@ SettledFrame SettledCapture::capture() {
             std::optional<Frame> next = session_.look();
             if (!next)
                 break;
+            // A view of another size differs: a resize is never still, and
+            // the next round sees it.
             View next_view = _view(*next);
-            const bool same_size = next->pixels.size() == look.frame->pixels.size();
-            const bool still = same_size && !differs(next_view, view);
+            const bool still = !differs(next_view, view);
             still_steps = still ? still_steps + 1 : 0;
             look.frame = std::move(next);
             view = std::move(next_view);
-            if (!same_size)
-                continue;  // seen as resized at the top
             if ((primary && still) || (any && still_steps >= STILL_STEPS_OTHERS_ONLY))
                 break;
         }

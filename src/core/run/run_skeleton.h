@@ -28,11 +28,13 @@ struct RunSteps {
     std::function<void()> close;    // whatever ended the run, after the body
 };
 
+// Time the player has to bring the game to the front.
+inline constexpr double START_WAIT_SECONDS = 3.0;
+
 // The one course of every run: armed and begun, the game window found once
 // (without it the run fails at once and nothing is looked at or pressed),
 // the start wait, the body, an error that escapes it caught as the run's
 // failure, the closing step, and the run ended with its outcome.
-inline constexpr double START_WAIT_SECONDS = 3.0;
 void run_skeleton(RunContext& run, GameSession& session, const RunPlan& plan,
                   const RunSteps& steps);
 
