@@ -13,12 +13,15 @@
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/preset_manager/preset_manager.h"
 #include "core/run/game_session.h"
+#include "core/shop_automation/merchant_screen.h"
 #include "core/shop_automation/reroll_backup.h"
-#include "core/shop_automation/shop_automation.h"
+#include "core/shop_automation/save_load_reroll.h"
+#include "core/shop_automation/shop_run_options.h"
 #include "core/utils/json_file.h"
 #include "core/utils/paths.h"
 #include "platform/desktop.h"
 #include "support/game_sim_session.h"
+#include "support/shop_rig.h"
 #include "support/xvfb_session.h"
 
 namespace tessera {
@@ -45,13 +48,6 @@ struct Machine {
     }
 };
 
-// Gives _execute_sl_operation the run's options without a whole run.
-class BenchShop : public ShopAutomation {
-  public:
-    using ShopAutomation::ShopAutomation;
-    void set_run_options(const ShopRunOptions& options) { options_ = options; }
-};
-
 // The simulator on the merchant's screen and a save-load shop over it.
 struct Reroll {
     Machine machine;
@@ -59,7 +55,7 @@ struct Reroll {
     test::GameSimSession sim{x};
     std::unique_ptr<platform::Desktop> desktop;
     std::unique_ptr<PresetManager> presets;
-    std::unique_ptr<BenchShop> shop;
+    std::unique_ptr<test::ShopRig> shop;
     RerollBackup backup;
     ShopRunOptions options;
     std::string error;
@@ -85,8 +81,8 @@ struct Reroll {
         options.backup_path = backup.backup_path;
         presets = std::make_unique<PresetManager>();
         desktop = platform::create_native_desktop();
-        shop = std::make_unique<BenchShop>(*presets, &OCREngine::instance(), Settings(), *desktop);
-        shop->session().open();
+        shop = std::make_unique<test::ShopRig>(*desktop, &OCREngine::instance());
+        shop->session.open();
     }
 };
 
@@ -118,10 +114,8 @@ void BM_RerollOverhead(benchmark::State& state) {
     NEED_REROLL(state);
     Reroll& r = reroll();
     for (auto _ : state) {
-        r.shop->is_running.store(true);
-        r.shop->set_run_options(r.options);
         const auto start = std::chrono::steady_clock::now();
-        const bool back = r.shop->_execute_sl_operation();
+        const bool back = SaveLoadReroll(r.shop->tools(), r.options).run();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!back) {
@@ -131,7 +125,7 @@ void BM_RerollOverhead(benchmark::State& state) {
         const int attempts = load_attempts(r.sim.journal());
         state.counters["load_attempts"] = attempts;
         state.SetIterationTime(seconds - (2.5 + 5.0 + 0.5 * attempts + 2.0));
-        if (!r.shop->_enter_merchant_interface()) {
+        if (!MerchantScreen(r.shop->tools()).enter()) {
             state.SkipWithError("the merchant did not open again");
             return;
         }
@@ -142,9 +136,9 @@ BENCHMARK(BM_RerollOverhead)->UseManualTime()->Iterations(3)->Unit(benchmark::kM
 // The corner read of one load attempt, on the world screen the reroll left.
 void BM_RerollWorldCheck(benchmark::State& state) {
     NEED_REROLL(state);
-    GameSession& session = reroll().shop->session();
+    GameSession& session = reroll().shop->session;
     for (auto _ : state) {
-        const cv::Mat corner = region_of(session.look(), ShopAutomation::GAME_DETECT_REGION);
+        const cv::Mat corner = region_of(session.look(), layout::GAME_DETECT_REGION);
         benchmark::DoNotOptimize(OCREngine::instance().recognize_raw(corner));
     }
 }

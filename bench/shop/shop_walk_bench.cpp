@@ -9,13 +9,15 @@
 
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/preset_manager/preset_manager.h"
-#include "core/shop_automation/shop_automation.h"
+#include "core/shop_automation/merchant_screen.h"
+#include "core/shop_automation/shop_purchase.h"
 #include "core/shop_automation/shop_rules.h"
 #include "core/utils/json_file.h"
 #include "core/utils/paths.h"
 #include "platform/desktop.h"
 #include "support/game_sim_session.h"
 #include "support/game_text.h"
+#include "support/shop_rig.h"
 #include "support/tessera_run_session.h"
 #include "support/xvfb_session.h"
 
@@ -33,7 +35,7 @@ struct Walk {
     QTemporaryDir app_root;  // the presets file goes here, not into the checkout
     std::unique_ptr<platform::Desktop> desktop;
     std::unique_ptr<PresetManager> presets;
-    std::unique_ptr<ShopAutomation> shop;
+    std::unique_ptr<test::ShopRig> shop;
     std::string error;
 
     Walk() {
@@ -53,13 +55,12 @@ struct Walk {
         presets->update_general_preset(RELIC_MODE_NORMAL,
                                        test::affix_entries({PHYSICAL_ATTACK_2, VIGOR_3}));
         desktop = platform::create_native_desktop();
-        shop = std::make_unique<ShopAutomation>(*presets, &OCREngine::instance(), Settings(),
-                                                *desktop);
-        shop->session().open();
-        shop->is_running.store(true);
-        if (!shop->_find_relic() || !shop->_execute_first_purchase(RELIC_MODE_NORMAL, "new"))
+        shop = std::make_unique<test::ShopRig>(*desktop, &OCREngine::instance());
+        shop->session.open();
+        if (!MerchantScreen(shop->tools()).find_goods() ||
+            !ShopPurchase(shop->tools()).buy_ten(relic_goods_point("new", RELIC_MODE_NORMAL)))
             error = "the simulator's goods were not bought";
-        shop->run().wait(1.0);
+        shop->run.wait(1.0);
     }
 };
 
@@ -77,13 +78,13 @@ Walk& walk() {
 void BM_ShopWalkFrame(benchmark::State& state) {
     NEED_WALK(state);
     for (auto _ : state)
-        benchmark::DoNotOptimize(walk().shop->session().look());
+        benchmark::DoNotOptimize(walk().shop->session.look());
 }
 BENCHMARK(BM_ShopWalkFrame)->Unit(benchmark::kMillisecond);
 
 void BM_ShopWalkLineRois(benchmark::State& state) {
     NEED_WALK(state);
-    const auto frame = walk().shop->session().look();
+    const auto frame = walk().shop->session.look();
     for (auto _ : state)
         benchmark::DoNotOptimize(shop_affix_lines(frame));
 }
@@ -91,7 +92,7 @@ BENCHMARK(BM_ShopWalkLineRois)->Unit(benchmark::kMicrosecond);
 
 void BM_ShopWalkClassify(benchmark::State& state) {
     NEED_WALK(state);
-    const auto lines = shop_affix_lines(walk().shop->session().look());
+    const auto lines = shop_affix_lines(walk().shop->session.look());
     for (auto _ : state) {
         const ClassificationResult result =
             OCREngine::instance().recognize_with_classification_from_lines(lines, "normal");
@@ -105,8 +106,8 @@ void BM_ShopWalkVerdict(benchmark::State& state) {
     NEED_WALK(state);
     const ClassificationResult result =
         OCREngine::instance().recognize_with_classification_from_lines(
-            shop_affix_lines(walk().shop->session().look()), "normal");
-    const auto presets = walk().shop->_load_presets(RELIC_MODE_NORMAL);
+            shop_affix_lines(walk().shop->session.look()), "normal");
+    const auto presets = load_shop_presets(*walk().presets, RELIC_MODE_NORMAL);
     for (auto _ : state) {
         benchmark::DoNotOptimize(shop_match_affixes(result, presets.general, presets.dedicated,
                                                     presets.blacklist, true));
@@ -117,11 +118,11 @@ BENCHMARK(BM_ShopWalkVerdict)->Unit(benchmark::kMicrosecond);
 // One relic of the walk whole, as the run does it, without its key press.
 void BM_ShopWalkRelic(benchmark::State& state) {
     NEED_WALK(state);
-    const auto presets = walk().shop->_load_presets(RELIC_MODE_NORMAL);
+    const auto presets = load_shop_presets(*walk().presets, RELIC_MODE_NORMAL);
     for (auto _ : state) {
         const ClassificationResult result =
             OCREngine::instance().recognize_with_classification_from_lines(
-                shop_affix_lines(walk().shop->session().look()), "normal");
+                shop_affix_lines(walk().shop->session.look()), "normal");
         benchmark::DoNotOptimize(shop_match_affixes(result, presets.general, presets.dedicated,
                                                     presets.blacklist, true));
     }

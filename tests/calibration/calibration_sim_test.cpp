@@ -15,9 +15,10 @@
 #include "core/relic_detector/relic_detector.h"
 #include "core/relic_detector/relic_states.h"
 #include "core/run/game_session.h"
-#include "core/shop_automation/shop_automation.h"
+#include "core/shop_automation/merchant_screen.h"
 #include "support/game_sim_session.h"
 #include "support/game_text.h"
+#include "support/shop_rig.h"
 #include "support/temp_roots.h"
 #include "support/xvfb_session.h"
 
@@ -200,17 +201,15 @@ TEST_F(CalibrationSimTest, TheShopFindsTheRelicGoodsOnlyWithTheCalibratedIcon) {
     // Eight goods rows; the relic goods show after 3, 11, 19, ... presses of "up".
     ASSERT_TRUE(start({{"start_screen", "merchant"}, {"shop_scroll_presses", 3}}, 1280, 720))
         << sim_->error();
-    PresetManager presets;
-    ShopAutomation shop(presets, &OCREngine::instance(), Settings(), *desktop_);
+    test::ShopRig rig(*desktop_, &OCREngine::instance());
     std::string log;
-    shop.run().set_log_callback([&](const std::string& message, LogLevel level) {
+    rig.run.set_log_callback([&](const std::string& message, LogLevel level) {
         log += "[" + std::string(platform::log_level_name(level)) + "] " + message + "\n";
     });
-    shop.is_running.store(true);
-    ASSERT_TRUE(shop.session().open());
-    shop._use_relic_template();
+    ASSERT_TRUE(rig.session.open());
+    EXPECT_FALSE(MerchantScreen(rig.tools()).find_goods())
+        << "the shipped drawing must not match the scenario's goods";
     EXPECT_NE(log.find("[INFO] 使用默认商人遗物图标（未校准）"), std::string::npos) << log;
-    EXPECT_FALSE(shop._find_relic()) << "the shipped drawing must not match the scenario's goods";
 
     while (ups_received() % 8 != 3 && !HasFatalFailure())
         send("up");
@@ -219,12 +218,12 @@ TEST_F(CalibrationSimTest, TheShopFindsTheRelicGoodsOnlyWithTheCalibratedIcon) {
     ASSERT_TRUE(cut.ok()) << cut.error;
     ASSERT_EQ(save_calibrated_icon(CalibratedIcon::RELIC_GOODS, cut.icon), "");
     log.clear();
-    shop._use_relic_template();
+    MerchantScreen merchant(rig.tools());
     EXPECT_NE(log.find("[INFO] 使用校准的商人遗物图标: " +
                        (app_root() / "data/calibration/template_relic.png").string()),
               std::string::npos)
         << log;
-    EXPECT_TRUE(shop._find_relic());
+    EXPECT_TRUE(merchant.find_goods());
     EXPECT_NE(log.find("找到遗物（滚动"), std::string::npos) << log;
 }
 

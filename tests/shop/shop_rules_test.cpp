@@ -92,31 +92,31 @@ TEST(ShopQualification, AgreesWithTheRepositoryRuleExceptWhereFlagsOrPresetsAreM
     }
 }
 
-TEST(ShopCurrency, ReadsTheDigitsOfTheTextOrMinusOneWithTheWarning) {
+TEST(ShopCurrency, ReadsTheDigitsOfTheTextOrNothingWithTheWarning) {
     struct Reading {
         const char* text;
-        long long amount;
+        std::optional<long long> amount;
         const char* line;
     };
     const std::vector<Reading> readings = {
         {"12,345", 12345, "[INFO] 当前暗痕: 12345"},
         {"暗痕 9 999", 9999, "[INFO] 当前暗痕: 9999"},
         {"１２３４５", 12345, "[INFO] 当前暗痕: 12345"},  // full-width
-        {"٣٤", 34, "[INFO] 当前暗痕: 34"},              // Arabic-Indic
-        {"𝟗𝟘", 90, "[INFO] 当前暗痕: 90"},              // two touching blocks of mathematical digits
+        {"٣٤", 34, "[INFO] 当前暗痕: 34"},                // Arabic-Indic
+        {"𝟗𝟘", 90, "[INFO] 当前暗痕: 90"},  // two touching blocks of mathematical digits
         {"0", 0, "[INFO] 当前暗痕: 0"},
-        {"暗痕", -1, "[WARNING] 暗痕文本无数字: 暗痕"},
-        {"1²", -1, "[WARNING] 暗痕转换失败: 1²"},
-        {"99999999999999999999999", 9223372036854775807LL,
-         "[INFO] 当前暗痕: 9223372036854775807"},
+        {"暗痕", std::nullopt, "[WARNING] 暗痕文本无数字: 暗痕"},
+        {"1²", std::nullopt, "[WARNING] 暗痕转换失败: 1²"},
+        {"99999999999999999999999", 9223372036854775807LL, "[INFO] 当前暗痕: 9223372036854775807"},
     };
     for (const Reading& r : readings) {
         SCOPED_TRACE(r.text);
         std::vector<std::string> lines;
-        const long long amount = read_currency_text(r.text, [&](const std::string& message,
-                                                                LogLevel level) {
-            lines.push_back("[" + std::string(platform::log_level_name(level)) + "] " + message);
-        });
+        const std::optional<long long> amount =
+            read_currency_text(r.text, [&](const std::string& message, LogLevel level) {
+                lines.push_back("[" + std::string(platform::log_level_name(level)) + "] " +
+                                message);
+            });
         EXPECT_EQ(amount, r.amount);
         EXPECT_EQ(lines, std::vector<std::string>{r.line});
     }

@@ -101,7 +101,7 @@ int run_shop(const std::vector<std::string>& args) {
     // The run prints its own lines, as in run_clean.
     shop.start_shopping(run_options, {});
     const RunOutcome outcome = shop.outcome();
-    print_result(outcome, stats_to_json(shop.stats), shop.qualified_relics);
+    print_result(outcome, stats_to_json(shop.stats()), shop.qualified_relics());
     return exit_status(outcome);
 }
 

@@ -1,189 +1,200 @@
 #include "core/shop_automation/shop_automation.h"
 
-#include <algorithm>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
+#include <utility>
 
-#include "core/automation/failed_check_picture.h"
-#include "core/ocr_engine/ocr_engine.h"
-#include "core/shop_automation/shop_rules.h"
-#include "core/utils/console.h"
-#include "core/utils/image_file.h"
+#include "core/run/run_skeleton.h"
+#include "core/shop_automation/bought_relic_walk.h"
+#include "core/shop_automation/save_load_reroll.h"
+#include "core/shop_automation/shop_purchase.h"
 
 namespace tessera {
-const std::map<std::pair<std::string, std::string>, Point> ShopAutomation::RELIC_PURCHASE_COORDS = {
-    {{"new", RELIC_MODE_NORMAL}, layout::NEW_NORMAL_GOODS},
-    {{"old", RELIC_MODE_NORMAL}, layout::OLD_NORMAL_GOODS},
-    {{"new", RELIC_MODE_DEEPNIGHT}, layout::NEW_DEEPNIGHT_GOODS},
-    {{"old", RELIC_MODE_DEEPNIGHT}, layout::OLD_DEEPNIGHT_GOODS},
-};
 
 ShopAutomation::ShopAutomation(PresetManager& preset_manager, OCREngine* ocr_engine,
-                               Settings settings_record, platform::Desktop& desktop)
-    : settings(std::move(settings_record)),
-      preset_manager_(preset_manager),
-      ocr_engine_(ocr_engine),
+                               Settings settings, platform::Desktop& desktop, ShopParts parts)
+    : preset_manager_(preset_manager),
+      settings_(std::move(settings)),
+      parts_(std::move(parts)),
+      ocr_reader_(ocr_engine),
       run_(desktop, ocr_engine, is_running),
       session_(run_),
-      reader_([this](const cv::Mat& image) { return raw_text(_recognize_raw(image)); }),
-      // The bought relic's affixes and title change with each relic shown.
-      settled_(session_, run_, {layout::SHOP_AFFIX_AREA, layout::BOUGHT_RELIC_TITLE_REGION}) {
-    _load_relic_template();
+      settled_(session_, run_, shop_watched_regions()) {}
+
+ShopTools ShopAutomation::_tools() {
+    ShopReader& reader = parts_.reader ? *parts_.reader : ocr_reader_;
+    return {run_, session_, settled_, reader, settings_, &unknown_affixes_};
 }
 
-void ShopAutomation::_load_relic_template() {
-    template_source_ = choose_icon_source(CalibratedIcon::RELIC_GOODS, TEMPLATE_FILE);
-    relic_template = read_image_file(template_source_.path, cv::IMREAD_COLOR);
-    relic_template_gray.release();
-    if (relic_template.empty()) {
-        console_line("[警告] 遗物模板图片不存在: " + template_source_.path);
-        return;
-    }
-    cv::cvtColor(relic_template, relic_template_gray, cv::COLOR_BGR2GRAY);
+void ShopAutomation::start_shopping(const ShopRunOptions& options, LogCallback log_callback,
+                                    StatsCallback stats_callback) {
+    run_.set_log_callback(std::move(log_callback));
+    tally_ = ShopTally{{}, {}, std::move(stats_callback)};
+    settled_.reset();
+    std::unique_ptr<MerchantSteps> merchant;
+    ShopPresets presets;
+    const RunPlan plan{"", "请先启动游戏，再开始购买", "等待3秒，请切换到游戏商人界面...",
+                       "购买过程出错"};
+    run_skeleton(run_, session_, plan,
+                 {[this] {
+                      unknown_affixes_.start([this](const std::string& message) {
+                          run_.log(message, LogLevel::Warning);
+                      });
+                  },
+                  [this, &merchant, &presets, &options] {
+                      const ShopTools tools = _tools();
+                      merchant = parts_.merchant ? parts_.merchant(tools)
+                                                 : std::make_unique<MerchantScreen>(tools);
+                      presets = load_shop_presets(preset_manager_, options.mode);
+                  },
+                  [this, &merchant, &presets, &options] {
+                      if (!merchant->enter())
+                          _fail_unless_stopped("", "无法进入商人界面");
+                      else if (!merchant->find_goods())
+                          _fail_unless_stopped("首次寻找遗物失败", "首次寻找遗物失败");
+                      else
+                          _purchase_loop(*merchant, options, presets);
+                  },
+                  [this] { unknown_affixes_.finish(); }});
+    tally_.report = {};
+    run_.set_log_callback({});
 }
 
-void ShopAutomation::_use_relic_template() {
-    _load_relic_template();
-    const auto [message, level] =
-        icon_source_log(CalibratedIcon::RELIC_GOODS, template_source_, has_template());
-    _log(message, level);
-}
-
-// No mouse button is used in the shop: the pointer picks, "f" presses.
-KeySend ShopAutomation::_pick(const Point& reference) {
-    if (!session_.move_pointer(reference))
-        return KeySend::NOT_SENT;
-    run_.wait(0.1);
-    return settled_.press("f");
-}
-
-RawResult ShopAutomation::_recognize_raw(const cv::Mat& image) {
-    return ocr_engine_ ? ocr_engine_->recognize_raw(image) : RawResult{};
-}
-
-std::pair<std::optional<Frame>, ScreenReading> ShopAutomation::_look_for_merchant() {
-    std::optional<Frame> frame = session_.look();
-    ScreenReading title = check_look(frame, read_merchant_title, MERCHANT_NAME_REGION, reader_);
-    return {std::move(frame), std::move(title)};
-}
-
-bool ShopAutomation::_enter_merchant_interface() {
-    const auto [first_frame, first_title] = _look_for_merchant();
-    if (!first_frame) {
-        _log("无法捕获游戏窗口", LogLevel::Error);
-        return false;
-    }
-    if (first_title.passed) {
-        _log("已在商人界面");
-        return true;
-    }
-    _log("不在商人界面，尝试进入...");
-    settled_.press("m");
-    if (!run_.wait(0.5))
-        return false;
-    _pick(MERCHANT_MENU_COORD);
-    // A stop is a stop, not a screen that failed to open.
-    if (!run_.wait(1.0))
-        return false;
-    const auto [frame, title] = _look_for_merchant();
-    if (title.passed) {
-        _log("已进入商人界面");
-        return true;
-    }
-    report_failed_check(run_, frame, title.region, "merchant", "商人界面", title.text_read());
-    _log("无法进入商人界面", LogLevel::Error);
-    return false;
-}
-
-long long ShopAutomation::_detect_currency() {
-    const std::optional<Frame> frame = session_.look();
-    const ScreenReading currency = check_look(frame, read_currency, CURRENCY_REGION, reader_);
-    if (!currency.passed) {
-        _report_unread_currency(frame, currency);
-        _log("暗痕识别失败", LogLevel::Warning);
-        return -1;
-    }
-    const long long value = read_currency_text(
-        *currency.text,
-        [this](const std::string& message, LogLevel level) { _log(message, level); });
-    if (value < 0)
-        _report_unread_currency(frame, currency);
-    return value;
-}
-
-// An unreadable currency does not end the run and may recur at every pass;
-// one picture a run shows it without crowding out the others.
-void ShopAutomation::_report_unread_currency(const std::optional<Frame>& frame,
-                                             const ScreenReading& currency) {
-    if (currency_pictured_)
-        return;
-    currency_pictured_ = true;
-    report_failed_check(run_, frame, currency.region, "currency", "暗痕", currency.text_read());
-}
-
-// The list opens at its top and is only ever scrolled up, which wraps round
-// to the relic goods at the bottom.
-bool ShopAutomation::_find_relic() {
-    std::optional<Frame> frame;
-    for (int attempt = 1; attempt <= FIND_RELIC_ATTEMPTS; ++attempt) {
-        if (!is_running.load())
-            return false;
-        if (settled_.press("up") == KeySend::NOT_SENT || !run_.wait(0.2))
-            return false;
-        frame = session_.look();
-        if (!frame)
-            continue;
-        const IconMatch match = match_relic_goods(*frame, relic_template_gray);
-        _save_match_debug_images(match);
-        if (match.passed) {
-            _log("找到遗物（滚动" + std::to_string(attempt) + "次）");
-            return true;
+void ShopAutomation::_purchase_loop(MerchantSteps& merchant, const ShopRunOptions& options,
+                                    const ShopPresets& presets) {
+    const ShopTools tools = _tools();
+    ShopPurchase purchase(tools);
+    BoughtRelicWalk walk(tools, presets, options.mode, options.require_double, tally_);
+    // The pointer goes to the goods at the first purchase and after the
+    // goods were looked for again; otherwise it stays on them.
+    bool point_at_goods = true;
+    int failures_in_a_row = 0;
+    while (is_running.load()) {
+        if (session_.end_run_if_gone("购买"))
+            return;
+        if (options.save_load()) {
+            const PassStart start = _start_save_load_pass(merchant, options);
+            if (start == PassStart::END)
+                return;
+            if (start == PassStart::REROLLED) {
+                point_at_goods = true;
+                continue;
+            }
+        } else if (!_currency_allows_purchase(merchant, options)) {
+            return;
         }
+        std::optional<Point> goods;
+        if (point_at_goods) {
+            goods = relic_goods_point(options.version, options.mode);
+            if (!goods) {
+                run_.log("未找到购买坐标: version=" + options.version + ", mode=" + options.mode,
+                         LogLevel::Error);
+                _fail_unless_stopped("", "未找到购买坐标");
+                return;
+            }
+        }
+        if (!purchase.buy_ten(goods)) {
+            _fail_unless_stopped("", "购买按键未能发送");
+            return;
+        }
+        PurchaseSeen seen = purchase.confirm(options.mode);
+        if (seen.kind == PurchaseSeen::Kind::REFUSED) {
+            run_.log("暗痕不足以购买十个遗物，停止购买", LogLevel::Warning);
+            settled_.press("q");  // the purchase dialog closes; the goods stay in view
+            return;
+        }
+        if (seen.kind == PurchaseSeen::Kind::FAILED) {
+            if (!_recover_from_failed_purchase(merchant, ++failures_in_a_row))
+                return;
+            point_at_goods = true;
+            continue;
+        }
+        point_at_goods = false;
+        failures_in_a_row = 0;
+        tally_.stats.total_purchased += BoughtRelicWalk::BATCH;
+        run_.log("十连购买成功，总购买: " + std::to_string(tally_.stats.total_purchased));
+        walk.walk(std::move(seen.first_relic));
+        // Confirmed even after a stop during the walk, so the game is back
+        // at the goods.
+        settled_.press("f");
+        run_.wait(0.5);
+        run_.log("已确认操作");
     }
-    report_failed_check(run_, frame, RELIC_ICON_REGION, "relic_goods", "遗物商品", "");
-    _log("未找到遗物", LogLevel::Warning);
-    return false;
 }
 
-void ShopAutomation::_save_match_debug_images(const IconMatch& match) const {
-    if (!settings.ocr_debug || match.scaled_template.empty())
+// An unreadable currency never stops the run.
+bool ShopAutomation::_currency_allows_purchase(MerchantSteps& merchant,
+                                               const ShopRunOptions& options) {
+    if (options.stop_currency <= 0)
+        return true;
+    const std::optional<long long> currency = merchant.read_currency();
+    if (currency && *currency < options.stop_currency) {
+        run_.log("暗痕不足（当前" + std::to_string(*currency) + " < 停止值" +
+                     std::to_string(options.stop_currency) + "），停止购买",
+                 LogLevel::Warning);
+        return false;
+    }
+    return true;
+}
+
+// The target is tested before the money, so the batch that reaches it is
+// the run's last; an unreadable currency neither stops nor rerolls.
+ShopAutomation::PassStart ShopAutomation::_start_save_load_pass(MerchantSteps& merchant,
+                                                                const ShopRunOptions& options) {
+    ShopStats& stats = tally_.stats;
+    const std::string progress =
+        std::to_string(stats.qualified) + "/" + std::to_string(options.sl_qualified_target);
+    if (stats.qualified >= options.sl_qualified_target) {
+        run_.log("已达到目标合格遗物数量 (" + progress + ")", LogLevel::Success);
+        return PassStart::END;
+    }
+    const std::optional<long long> currency = merchant.read_currency();
+    if (!currency || *currency >= SL_CURRENCY_THRESHOLD)
+        return PassStart::BUY;
+    run_.log("暗痕不足 (" + std::to_string(*currency) + " < " +
+                 std::to_string(SL_CURRENCY_THRESHOLD) + ")，合格遗物 " + progress +
+                 "，执行存档恢复...",
+             LogLevel::Warning);
+    if (!SaveLoadReroll(_tools(), options).run()) {
+        _fail_unless_stopped("存档恢复操作失败，停止购买", "存档恢复操作失败");
+        return PassStart::END;
+    }
+    stats.total_purchased = 0;
+    stats.unqualified = 0;
+    stats.sold = 0;
+    tally_.report_stats();
+    if (!merchant.enter()) {
+        _fail_unless_stopped("SL后无法进入商人界面", "SL后无法进入商人界面");
+        return PassStart::END;
+    }
+    if (!merchant.find_goods()) {
+        _fail_unless_stopped("SL后无法找到遗物", "SL后无法找到遗物");
+        return PassStart::END;
+    }
+    return PassStart::REROLLED;
+}
+
+void ShopAutomation::_fail_unless_stopped(const std::string& message, const std::string& reason) {
+    // The flag is down only after a stop (a signal handler only clears it)
+    // or a failure already said.
+    if (!run_.is_running())
         return;
-    const auto save = [](const std::string& path, const cv::Mat& picture) {
-        if (const Result<void> written = write_image_file(path, picture); !written)
-            console_line("[警告] 保存调试图像失败: " + path + " (" + written.error() + ")");
-    };
-    save("debug_shop_region.png", match.region);
-    save("debug_shop_template_scaled.png", match.scaled_template);
+    if (!message.empty())
+        run_.log(message, LogLevel::Error);
+    run_.fail(reason);
 }
 
-bool ShopAutomation::_execute_first_purchase(const std::string& mode, const std::string& version) {
-    const auto it = RELIC_PURCHASE_COORDS.find({version, mode});
-    if (it == RELIC_PURCHASE_COORDS.end()) {
-        _log("未找到购买坐标: version=" + version + ", mode=" + mode, LogLevel::Error);
+bool ShopAutomation::_recover_from_failed_purchase(MerchantSteps& merchant, int failures_in_a_row) {
+    if (!is_running.load())
+        return false;
+    if (failures_in_a_row >= MAX_PURCHASE_FAILURES) {
+        run_.log("连续" + std::to_string(failures_in_a_row) + "次购买未成功，停止购买",
+                 LogLevel::Error);
+        run_.fail("多次购买未成功");
         return false;
     }
-    settled_.mark_before();
-    if (!session_.move_pointer(it->second))
+    run_.log("购买未成功（界面未显示购买的遗物），重新寻找遗物...", LogLevel::Warning);
+    if (!merchant.find_goods()) {
+        _fail_unless_stopped("无法找到遗物", "无法找到遗物");
         return false;
-    run_.wait(0.1);
-    return _buy_ten();
-}
-
-// The pointer stays on the goods the first purchase picked.
-bool ShopAutomation::_execute_subsequent_purchase() {
-    settled_.mark_before();
-    return _buy_ten();
-}
-
-// "f" buys, "f2" asks for ten, "f" confirms and "f" skips the animation.
-// Whether the game took it is for the screen to say (_confirm_purchase).
-bool ShopAutomation::_buy_ten() {
-    if (settled_.press("f") == KeySend::NOT_SENT)
-        return false;
-    run_.wait(0.3);
-    for (const char* key : {"f2", "f", "f"}) {
-        if (settled_.press(key) == KeySend::NOT_SENT)
-            return false;
     }
     return true;
 }

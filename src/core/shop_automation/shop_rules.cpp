@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ocr_engine/utf8_text.h"
+#include "core/preset_manager/preset_manager.h"
 
 namespace tessera {
 namespace {
@@ -38,6 +39,15 @@ int decimal_value(char32_t c) {
 
 }  // namespace
 
+ShopPresets load_shop_presets(PresetManager& presets, const std::string& mode) {
+    ShopPresets loaded;
+    loaded.general = presets.get_general_preset(mode);
+    loaded.dedicated = presets.get_dedicated_presets(mode);
+    if (mode == RELIC_MODE_DEEPNIGHT)
+        loaded.blacklist = presets.get_blacklist_preset();
+    return loaded;
+}
+
 bool shop_match_affixes(const ClassificationResult& result, const std::optional<Preset>& general,
                         const PresetList& dedicated, const std::optional<Preset>& blacklist,
                         bool require_double) {
@@ -69,7 +79,7 @@ bool shop_match_affixes(const ClassificationResult& result, const std::optional<
     return !general_words.empty() && count_in(positives, general_words) >= required;
 }
 
-long long read_currency_text(const std::string& text, const LogCallback& log) {
+std::optional<long long> read_currency_text(const std::string& text, const LogCallback& log) {
     std::u32string digits;
     for (const char32_t c : utf8_to_u32(text)) {
         if (is_unicode_decimal_digit(c) || is_digit_without_value(c))
@@ -77,14 +87,14 @@ long long read_currency_text(const std::string& text, const LogCallback& log) {
     }
     if (digits.empty()) {
         log("暗痕文本无数字: " + text, LogLevel::Warning);
-        return -1;
+        return std::nullopt;
     }
     constexpr long long LARGEST = std::numeric_limits<long long>::max();
     long long amount = 0;
     for (const char32_t c : digits) {
         if (!is_unicode_decimal_digit(c)) {
             log("暗痕转换失败: " + u32_to_utf8(digits), LogLevel::Warning);
-            return -1;
+            return std::nullopt;
         }
         const int value = decimal_value(c);
         amount = amount > (LARGEST - value) / 10 ? LARGEST : amount * 10 + value;

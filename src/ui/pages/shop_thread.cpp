@@ -17,7 +17,7 @@ RunOutcome ShopThread::_run(const LogCallback& log) {
         shop_.start_shopping(options_, log,
                              [this](const ShopStats& stats) { emit stats_signal(stats); });
     });
-    for (const RelicRecord& relic : shop_.qualified_relics)
+    for (const RelicRecord& relic : shop_.qualified_relics())
         emit qualified_relic_signal(relic);
     return shop_.outcome();
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+#include <string>
+#include <vector>
+
+#include "core/automation/screen_checks.h"
+#include "core/ocr_engine/affix_classification.h"
+
+namespace tessera {
+
+class OCREngine;
+class LowConfidenceSink;
+struct RawResult;
+
+// How a shop run reads the game's text: a region of the screen as it is
+// written, and a bought relic's affix lines judged against the vocabulary.
+// The OCR engine does both; a test may give a script instead.
+class ShopReader {
+  public:
+    virtual ~ShopReader() = default;
+    virtual RawResult read_region(const cv::Mat& image) = 0;
+    // Lines the vocabulary barely knew go to `unknown`, when given.
+    virtual ClassificationResult read_relic(const std::vector<cv::Mat>& lines,
+                                            const std::string& mode,
+                                            LowConfidenceSink* unknown) = 0;
+    // The screen checks' form of read_region.
+    ScreenTextReader text_reader();
+};
+
+// The OCR engine's reads; without an engine nothing is ever read.
+class OcrShopReader : public ShopReader {
+  public:
+    explicit OcrShopReader(OCREngine* engine) : engine_(engine) {}
+    RawResult read_region(const cv::Mat& image) override;
+    ClassificationResult read_relic(const std::vector<cv::Mat>& lines, const std::string& mode,
+                                    LowConfidenceSink* unknown) override;
+
+  private:
+    OCREngine* engine_;
+};
+
+}  // namespace tessera
