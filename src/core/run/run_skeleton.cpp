@@ -28,10 +28,15 @@ bool start(RunContext& run, GameSession& session, const RunPlan& plan, const Run
     }
     if (steps.ready)
         steps.ready();
-    if (plan.start_wait_line.empty())
-        return run.is_running();
-    run.log(plan.start_wait_line);
-    return run.wait(START_WAIT_SECONDS);
+    if (!plan.start_wait_line.empty())
+        run.log(plan.start_wait_line);
+    for (int left = plan.start_wait_seconds; left > 0; --left) {
+        if (plan.countdown)
+            plan.countdown(left);
+        if (!run.wait(1.0))
+            return false;
+    }
+    return run.is_running();
 }
 
 }  // namespace

@@ -8,16 +8,23 @@ namespace tessera {
 class GameSession;
 class RunContext;
 
+// Time the player has to bring the game to the front.
+inline constexpr int START_WAIT_SECONDS = 3;
+
 // What a run says about itself to the skeleton, in the player's words.
 struct RunPlan {
     // Logged before the window is looked for; empty: nothing.
     std::string lookup_line;
     // After "未找到游戏窗口": what the player does about it.
     std::string no_window_hint;
-    // The start wait's line ("等待3秒，请切换到…"); empty: no start wait.
+    // The start wait's line ("等待3秒，请切换到…"); empty: none.
     std::string start_wait_line;
     // Opens the line of an error that escapes the run ("清理过程出错").
     std::string error_prefix;
+    // Time the player has to bring the game to the front; 0: none.
+    int start_wait_seconds = START_WAIT_SECONDS;
+    // Told the seconds left at each second of the start wait; may be empty.
+    std::function<void(int seconds_left)> countdown;
 };
 
 // The run's own steps, each optional but the body.
@@ -27,9 +34,6 @@ struct RunSteps {
     std::function<void()> body;     // the run's work
     std::function<void()> close;    // whatever ended the run, after the body
 };
-
-// Time the player has to bring the game to the front.
-inline constexpr double START_WAIT_SECONDS = 3.0;
 
 // The one course of every run: armed and begun, the game window found once
 // (without it the run fails at once and nothing is looked at or pressed),

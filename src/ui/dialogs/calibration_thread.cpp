@@ -1,7 +1,5 @@
 #include "ui/dialogs/calibration_thread.h"
 
-#include <exception>
-
 namespace tessera {
 
 CalibrationThread::CalibrationThread(std::unique_ptr<IconCalibrator> calibrator,
@@ -10,13 +8,8 @@ CalibrationThread::CalibrationThread(std::unique_ptr<IconCalibrator> calibrator,
       countdown_(countdown) {}
 
 RunOutcome CalibrationThread::_run(const LogCallback&) {
-    try {
-        result_ = calibrator_->capture(icon_, countdown_,
-                                       [this](int left) { emit countdown_signal(left); });
-    } catch (const std::exception& error) {
-        // The dialog shows the cut's own message.
-        result_ = {{}, std::string("截取失败: ") + error.what()};
-    }
+    result_ =
+        calibrator_->capture(icon_, countdown_, [this](int left) { emit countdown_signal(left); });
     if (result_.ok())
         return {};
     if (calibrator_->cancelled())
