@@ -141,7 +141,7 @@ TEST_F(CalibrationSimTest, StatesMisreadWithTheShippedIconsReadRightAfterCalibra
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         ASSERT_TRUE(start(ritual(), w, h)) << sim_->error();
-        ASSERT_EQ(remove_calibrated_icons({CalibratedIcon::CUP, CalibratedIcon::BOOKMARK}), "");
+        ASSERT_TRUE(remove_calibrated_icons({CalibratedIcon::CUP, CalibratedIcon::BOOKMARK}));
         const std::vector<std::string> truth = {RELIC_STATE_DARK_E, RELIC_STATE_DARK_F,
                                                 RELIC_STATE_DARK_FE, RELIC_STATE_DARK_O,
                                                 RELIC_STATE_LIGHT};
@@ -155,11 +155,11 @@ TEST_F(CalibrationSimTest, StatesMisreadWithTheShippedIconsReadRightAfterCalibra
             press("left", "selected_relic", id);
         const IconCut cup = shot(CalibratedIcon::CUP);
         ASSERT_TRUE(cup.ok()) << cup.error;
-        ASSERT_EQ(save_calibrated_icon(CalibratedIcon::CUP, cup.icon), "");
+        ASSERT_TRUE(save_calibrated_icon(CalibratedIcon::CUP, cup.icon));
         press("right", "selected_relic", 2);
         const IconCut bookmark = shot(CalibratedIcon::BOOKMARK);
         ASSERT_TRUE(bookmark.ok()) << bookmark.error;
-        ASSERT_EQ(save_calibrated_icon(CalibratedIcon::BOOKMARK, bookmark.icon), "");
+        ASSERT_TRUE(save_calibrated_icon(CalibratedIcon::BOOKMARK, bookmark.icon));
 
         press("left", "selected_relic", 1);
         EXPECT_EQ(states_of_the_row(RelicDetector(), 5), truth);
@@ -216,7 +216,7 @@ TEST_F(CalibrationSimTest, TheShopFindsTheRelicGoodsOnlyWithTheCalibratedIcon) {
     QThread::msleep(200);  // the latency, then one frame
     const IconCut cut = shot(CalibratedIcon::RELIC_GOODS);
     ASSERT_TRUE(cut.ok()) << cut.error;
-    ASSERT_EQ(save_calibrated_icon(CalibratedIcon::RELIC_GOODS, cut.icon), "");
+    ASSERT_TRUE(save_calibrated_icon(CalibratedIcon::RELIC_GOODS, cut.icon));
     log.clear();
     MerchantScreen merchant(rig.tools());
     EXPECT_NE(log.find("[INFO] 使用校准的商人遗物图标: " +

@@ -67,7 +67,7 @@ TEST_F(CalibrationTest, TheCalibratedPictureIsUsedOnlyWhileItCanBeRead) {
         << "looking for a calibration creates nothing";
 
     const cv::Mat icon(24, 24, CV_8UC3, cv::Scalar(10, 120, 230));
-    ASSERT_EQ(save_calibrated_icon(CalibratedIcon::CUP, icon), "");
+    ASSERT_TRUE(save_calibrated_icon(CalibratedIcon::CUP, icon));
     const std::string saved = (app_root() / "data/calibration/icon_cup.png").string();
     EXPECT_EQ(cv::norm(cv::imread(saved), icon, cv::NORM_INF), 0.0) << "PNG keeps every pixel";
     const IconSource source = choose_icon_source(CalibratedIcon::CUP, "data/icon_cup.png");
@@ -90,8 +90,8 @@ TEST_F(CalibrationTest, TheCalibratedPictureIsUsedOnlyWhileItCanBeRead) {
     EXPECT_EQ(broken.path, shipped);
     EXPECT_NE(console.find("校准图标无法读取，改用默认图标"), std::string::npos) << console;
 
-    EXPECT_EQ(save_calibrated_icon(CalibratedIcon::CUP, cv::Mat()), "没有可保存的图标");
-    EXPECT_EQ(remove_calibrated_icons({CalibratedIcon::CUP, CalibratedIcon::BOOKMARK}), "")
+    EXPECT_EQ(save_calibrated_icon(CalibratedIcon::CUP, cv::Mat()).error(), "没有可保存的图标");
+    EXPECT_TRUE(remove_calibrated_icons({CalibratedIcon::CUP, CalibratedIcon::BOOKMARK}))
         << "an icon never calibrated is no error";
     EXPECT_FALSE(has_calibrated_icon(CalibratedIcon::CUP));
 }
@@ -125,8 +125,8 @@ TEST_F(CalibrationTest, CutsScaledToTheReferenceMakeTheDetectorReadEveryState) {
         ASSERT_TRUE(bookmark.ok()) << bookmark.error;
         EXPECT_EQ(cup.icon.size(), cv::Size(24, 24));
         EXPECT_EQ(bookmark.icon.size(), cv::Size(24, 24));
-        ASSERT_EQ(save_calibrated_icon(CalibratedIcon::CUP, cup.icon), "");
-        ASSERT_EQ(save_calibrated_icon(CalibratedIcon::BOOKMARK, bookmark.icon), "");
+        ASSERT_TRUE(save_calibrated_icon(CalibratedIcon::CUP, cup.icon));
+        ASSERT_TRUE(save_calibrated_icon(CalibratedIcon::BOOKMARK, bookmark.icon));
         const RelicDetector calibrated;
         ASSERT_TRUE(calibrated.cup_source().calibrated);
         for (const int other : {46, 92, 138, 184}) {
@@ -248,9 +248,8 @@ TEST_F(CalibrationTest, EveryCleaningRunSaysWhichIconsItUses) {
     EXPECT_NE(log.find("[INFO] 使用默认装备图标（杯）（未校准）"), std::string::npos) << log;
     EXPECT_NE(log.find("[INFO] 使用默认收藏图标（书签）（未校准）"), std::string::npos) << log;
 
-    ASSERT_EQ(save_calibrated_icon(CalibratedIcon::BOOKMARK,
-                                   cv::Mat(24, 24, CV_8UC3, cv::Scalar(0, 0, 200))),
-              "");
+    ASSERT_TRUE(save_calibrated_icon(CalibratedIcon::BOOKMARK,
+                                     cv::Mat(24, 24, CV_8UC3, cv::Scalar(0, 0, 200))));
     log = run_log();
     EXPECT_NE(log.find("[INFO] 使用默认装备图标（杯）（未校准）"), std::string::npos) << log;
     EXPECT_NE(log.find("[INFO] 使用校准的收藏图标（书签）: " +

@@ -44,12 +44,11 @@ TEST_F(FailedCheckPictureTest, TheFolderKeepsTheNewestPictures) {
         fs::last_write_time(path, old + std::chrono::seconds(i));
     }
     std::ofstream(folder() / "notes.txt") << "the player's own";
-    std::string error;
-    const std::string path =
-        save_failed_check_picture(frame(), {0, 0, 10, 10}, "currency", "暗痕", "", error);
-    ASSERT_FALSE(path.empty()) << error;
-    EXPECT_EQ(fs::path(path).filename().string().rfind("currency_", 0), 0u);
-    EXPECT_FALSE(cv::imread(path).empty());
+    const Result<std::string> path =
+        save_failed_check_picture(frame(), {0, 0, 10, 10}, "currency", "暗痕", "");
+    ASSERT_TRUE(path) << path.error();
+    EXPECT_EQ(fs::path(*path).filename().string().rfind("currency_", 0), 0u);
+    EXPECT_FALSE(cv::imread(*path).empty());
     EXPECT_FALSE(fs::exists(folder() / "old_0.png")) << "the oldest goes";
     EXPECT_TRUE(fs::exists(folder() / "old_1.png"));
     EXPECT_TRUE(fs::exists(folder() / "notes.txt")) << "only pictures are counted and removed";
@@ -58,13 +57,14 @@ TEST_F(FailedCheckPictureTest, TheFolderKeepsTheNewestPictures) {
 TEST_F(FailedCheckPictureTest, AFolderThatCannotBeWrittenIsReportedNotThrown) {
     fs::create_directories(folder().parent_path());
     std::ofstream(folder()) << "a file where the folder should be";
-    std::string error;
-    EXPECT_EQ(save_failed_check_picture(frame(), {0, 0, 10, 10}, "merchant", "商人界面", "", error),
-              "");
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(save_failed_check_picture(cv::Mat(), {0, 0, 1, 1}, "merchant", "商人界面", "", error),
-              "");
-    EXPECT_EQ(error, "没有画面");
+    const Result<std::string> unwritable =
+        save_failed_check_picture(frame(), {0, 0, 10, 10}, "merchant", "商人界面", "");
+    EXPECT_FALSE(unwritable);
+    EXPECT_FALSE(unwritable.error().empty());
+    const Result<std::string> blank =
+        save_failed_check_picture(cv::Mat(), {0, 0, 1, 1}, "merchant", "商人界面", "");
+    EXPECT_FALSE(blank);
+    EXPECT_EQ(blank.error(), "没有画面");
 }
 
 }  // namespace

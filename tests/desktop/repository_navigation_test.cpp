@@ -317,18 +317,21 @@ TEST_F(RepositoryNavigationTest, ReadsTheRelicCount) {
     RepositoryFilter filter = make_filter();
     const struct {
         std::string text;
-        int count;
+        std::optional<int> count;
         std::string line;
     } cases[] = {
         {" 12/300\xE3\x80\x80", 12, "[信息] 检测到遗物数量: 12"},
         {"\xEF\xBC\x97\xEF\xBC\x95", 75, "[信息] 检测到遗物数量: 75"},
-        {"数量", 0, "[警告] 未能从文本中提取数字"},
-        {"99999999999", 0, "[错误] 解析遗物数量失败: "},
+        {"数量", std::nullopt, "[警告] 未能从文本中提取数字"},
+        {"99999999999", std::nullopt, "[错误] 解析遗物数量失败: "},
+    };
+    const auto read = [](const Result<int>& count) {
+        return count ? std::optional<int>(*count) : std::nullopt;
     };
     for (const auto& c : cases) {
         game_.count_text = c.text;
         const std::string console =
-            console_of([&] { EXPECT_EQ(filter.detect_relic_count(), c.count); });
+            console_of([&] { EXPECT_EQ(read(filter.detect_relic_count()), c.count); });
         EXPECT_NE(console.find(c.line), std::string::npos) << console;
     }
     const std::string console = console_of([&] { filter.detect_relic_count(); });
@@ -336,7 +339,7 @@ TEST_F(RepositoryNavigationTest, ReadsTheRelicCount) {
 
     game_.on_ritual_screen = false;  // OCR reads nothing
     EXPECT_NE(console_of([&] {
-                  EXPECT_EQ(filter.detect_relic_count(), 0);
+                  EXPECT_EQ(filter.detect_relic_count().error(), "遗物数量识别失败");
               }).find("[警告] 遗物数量识别失败"),
               std::string::npos);
 }
@@ -349,7 +352,7 @@ TEST_F(RepositoryNavigationTest, WithoutOcrEveryCheckFailsAtOnce) {
         EXPECT_FALSE(filter.verify_ritual_interface());
         EXPECT_FALSE(filter.verify_sell_interface());
         EXPECT_FALSE(filter.verify_filter_interface());
-        EXPECT_EQ(filter.detect_relic_count(), 0);
+        EXPECT_FALSE(filter.detect_relic_count());
     });
     EXPECT_NE(console.find("[警告] OCR引擎未初始化，无法验证界面"), std::string::npos);
     EXPECT_NE(console.find("[警告] OCR引擎未初始化，无法验证筛选界面"), std::string::npos);

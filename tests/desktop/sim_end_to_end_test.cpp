@@ -203,12 +203,12 @@ TEST(SimEndToEnd, AppliesTheFilterInBothModesFromAnotherTabThroughTheSortDialog)
     EXPECT_EQ(state["tab"], "卖出");
     EXPECT_EQ(state["overlay"], "none");
     EXPECT_EQ(state["filter"], Json({{"normal", true}, {"deepnight", false}}));
-    EXPECT_EQ(filter.detect_relic_count(), 6);
+    EXPECT_EQ(filter.detect_relic_count().value_or(0), 6);
 
     EXPECT_TRUE(filter.apply_filter("deepnight"));
     state = run.state();
     EXPECT_EQ(state["filter"], Json({{"normal", false}, {"deepnight", true}}));
-    EXPECT_EQ(filter.detect_relic_count(), 2);
+    EXPECT_EQ(filter.detect_relic_count().value_or(0), 2);
 }
 
 TEST(SimEndToEnd, RitualAndSellChecksFailOnTheMerchantScreen) {

@@ -94,12 +94,11 @@ TEST_F(FullDiskTest, EveryWriterReportsItAndChangesNoFile) {
                  .error();
          }},
         {"calibration cut", [&] { write_text(calibrated_icon_path(CalibratedIcon::CUP), "old"); },
-         [] { return save_calibrated_icon(CalibratedIcon::CUP, noise(64)); }},
+         [] { return save_calibrated_icon(CalibratedIcon::CUP, noise(64)).error(); }},
         {"failure picture", [] {},
          [] {
-             std::string error;
-             save_failed_check_picture(noise(64), {0, 0, 10, 10}, "merchant", "商店", "", error);
-             return error;
+             return save_failed_check_picture(noise(64), {0, 0, 10, 10}, "merchant", "商店", "")
+                 .error();
          }},
         {"save copy",
          [&] {

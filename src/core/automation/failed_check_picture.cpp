@@ -84,44 +84,41 @@ cv::Mat draw_failed_check(const cv::Mat& frame, const Region& client_region,
     return picture;
 }
 
-std::string save_failed_check_picture(const cv::Mat& frame, const Region& client_region,
-                                      const std::string& check_id, const std::string& check,
-                                      const std::string& text_read, std::string& error) {
-    if (frame.empty()) {
-        error = "没有画面";
-        return {};
-    }
+Result<std::string> save_failed_check_picture(const cv::Mat& frame, const Region& client_region,
+                                              const std::string& check_id, const std::string& check,
+                                              const std::string& text_read) {
+    using Saved = Result<std::string>;
+    if (frame.empty())
+        return Saved::fail("没有画面");
     const std::string folder = get_user_data_path_or_report(FAILED_CHECKS_DIR);
-    if (const std::string dir_error = try_ensure_dir(folder); !dir_error.empty()) {
-        error = dir_error;
-        return {};
-    }
+    if (const std::string dir_error = try_ensure_dir(folder); !dir_error.empty())
+        return Saved::fail(dir_error);
     const std::string caption = check + "检查失败，识别到「" +
                                 (text_read.empty() ? std::string("（无文字）") : text_read) + "」";
     const std::string path =
         utf8_from_path(path_from_utf8(folder) / path_from_utf8(debug_image_name(check_id)));
-    error = write_image_file(path, draw_failed_check(frame, client_region, caption)).error();
-    if (!error.empty()) {
-        return {};
-    }
+    if (const Result<void> written =
+            write_image_file(path, draw_failed_check(frame, client_region, caption));
+        !written)
+        return Saved::fail(written.error());
     keep_newest(path_from_utf8(folder));
-    return path;
+    return Saved::ok(path);
 }
 
 void report_failed_check(RunContext& run, const std::optional<Frame>& frame, const Region& region,
                          const std::string& check_id, const std::string& check,
                          const std::string& text_read) {
     const std::string read = text_read.empty() ? "（无文字）" : text_read;
-    std::string error;
-    const std::string path =
+    const Result<std::string> path =
         frame ? save_failed_check_picture(frame->pixels, frame->scale.region(region), check_id,
-                                          check, text_read, error)
-              : save_failed_check_picture(cv::Mat(), region, check_id, check, text_read, error);
-    if (path.empty()) {
-        run.log("界面检查失败（" + check + "），识别到: " + read + "；截图未能保存: " + error,
-                LogLevel::Warning);
+                                          check, text_read)
+              : save_failed_check_picture(cv::Mat(), region, check_id, check, text_read);
+    if (!path) {
+        run.log(
+            "界面检查失败（" + check + "），识别到: " + read + "；截图未能保存: " + path.error(),
+            LogLevel::Warning);
     } else {
-        run.log("界面检查失败（" + check + "），识别到: " + read + "，截图: " + path,
+        run.log("界面检查失败（" + check + "），识别到: " + read + "，截图: " + *path,
                 LogLevel::Warning);
     }
 }

@@ -6,6 +6,7 @@
 
 #include "core/automation/frame.h"
 #include "core/automation/reference_layout.h"
+#include "core/utils/result.h"
 
 // Pictures of screen checks that failed, for the player to look at or send
 // along with a report: the whole frame the check read, the region it read
@@ -19,11 +20,10 @@ inline constexpr const char* FAILED_CHECKS_DIR = "data/failed_checks";
 inline constexpr int FAILED_CHECK_PICTURES_KEPT = 100;
 
 // `check_id` names the file ("merchant_20261215_231502_123.png"); `check`
-// and `text_read` go into the caption. Returns the picture's path, or empty
-// with `error` set when it could not be written.
-std::string save_failed_check_picture(const cv::Mat& frame, const Region& client_region,
-                                      const std::string& check_id, const std::string& check,
-                                      const std::string& text_read, std::string& error);
+// and `text_read` go into the caption. Gives the picture's path.
+Result<std::string> save_failed_check_picture(const cv::Mat& frame, const Region& client_region,
+                                              const std::string& check_id, const std::string& check,
+                                              const std::string& text_read);
 
 // A screen check failed on the reference `region` of `frame` (absent when
 // the look itself failed): saves the picture of the whole frame and says so

@@ -6,6 +6,7 @@
 
 #include "core/automation/screen_checks.h"
 #include "core/run/game_session.h"
+#include "core/utils/result.h"
 
 namespace tessera {
 
@@ -45,7 +46,9 @@ class RepositoryFilter {
     void exit_filter_interface();
     void move_to_first_relic();
     bool apply_filter(const std::string& mode);
-    int detect_relic_count();
+    // The count the relic list shows; fails (with a console line) when it
+    // cannot be read.
+    Result<int> detect_relic_count();
 
   private:
     // One screen check of the screen as it is now: the frame it looked at

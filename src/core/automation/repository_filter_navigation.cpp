@@ -242,31 +242,29 @@ void RepositoryFilter::_press(const std::string& key, double seconds) {
     run_.wait(seconds);
 }
 
-int RepositoryFilter::detect_relic_count() {
-    if (!reader_) {
-        console_line("[警告] OCR引擎未初始化，无法检测遗物数量");
-        return 0;
-    }
+Result<int> RepositoryFilter::detect_relic_count() {
+    const auto failed = [](const std::string& level, const std::string& reason) {
+        console_line("[" + level + "] " + reason);
+        return Result<int>::fail(reason);
+    };
+    if (!reader_)
+        return failed("警告", "OCR引擎未初始化，无法检测遗物数量");
     const auto raw = _look(read_relic_count, COUNT_REGION, "count_region").reading.text;
-    if (!raw) {
-        console_line("[警告] 遗物数量识别失败");
-        return 0;
-    }
+    if (!raw)
+        return failed("警告", "遗物数量识别失败");
     const std::string text = QString::fromStdString(*raw).trimmed().toStdString();
     console_line("[调试] 识别到的文本: '" + text + "'");
     const RelicCountParse parsed = parse_relic_count(text);
     switch (parsed.status) {
         case RelicCountParse::Status::Ok:
             console_line("[信息] 检测到遗物数量: " + std::to_string(parsed.count));
-            return parsed.count;
+            return Result<int>::ok(parsed.count);
         case RelicCountParse::Status::NoDigits:
-            console_line("[警告] 未能从文本中提取数字");
-            return 0;
+            return failed("警告", "未能从文本中提取数字");
         case RelicCountParse::Status::Invalid:
             break;
     }
-    console_line("[错误] 解析遗物数量失败: " + parsed.error);
-    return 0;
+    return failed("错误", "解析遗物数量失败: " + parsed.error);
 }
 
 }  // namespace tessera

@@ -67,26 +67,27 @@ std::pair<std::string, platform::LogLevel> icon_source_log(CalibratedIcon icon,
     return {"使用默认" + name + "（未校准）", platform::LogLevel::Info};
 }
 
-std::string save_calibrated_icon(CalibratedIcon icon, const cv::Mat& image) {
+Result<void> save_calibrated_icon(CalibratedIcon icon, const cv::Mat& image) {
     if (image.empty() || image.type() != CV_8UC3)
-        return "没有可保存的图标";
+        return Result<void>::fail("没有可保存的图标");
     try {
-        return write_image_file(get_user_data_path(icon_info(icon).calibrated_file), image).error();
+        return write_image_file(get_user_data_path(icon_info(icon).calibrated_file), image);
     } catch (const std::exception& error) {  // the folder could not be made
-        return platform::sanitize_utf8(error.what());
+        return Result<void>::fail(platform::sanitize_utf8(error.what()));
     }
 }
 
-std::string remove_calibrated_icons(const std::vector<CalibratedIcon>& icons) {
+Result<void> remove_calibrated_icons(const std::vector<CalibratedIcon>& icons) {
     for (const CalibratedIcon icon : icons) {
         std::error_code error;
         fs::remove(path_from_utf8(calibrated_icon_path(icon)), error);
         if (error) {
-            return "无法删除 " + platform::sanitize_utf8(calibrated_icon_path(icon)) + ": " +
-                   platform::sanitize_utf8(error.message());
+            return Result<void>::fail("无法删除 " +
+                                      platform::sanitize_utf8(calibrated_icon_path(icon)) + ": " +
+                                      platform::sanitize_utf8(error.message()));
         }
     }
-    return {};
+    return Result<void>::ok();
 }
 
 std::vector<std::string> calibrated_icon_file_names() {

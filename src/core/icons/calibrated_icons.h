@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/utils/result.h"
 #include "platform/log.h"
 
 // The pictures the vision code matches against are our own drawings of the
@@ -46,13 +47,12 @@ IconSource choose_icon_source(CalibratedIcon icon, const std::string& shipped_re
 std::pair<std::string, platform::LogLevel> icon_source_log(CalibratedIcon icon,
                                                            const IconSource& source, bool loaded);
 
-// Writes `image` (8-bit BGR) as the player's cut, atomically. Returns an
-// error text, empty on success.
-std::string save_calibrated_icon(CalibratedIcon icon, const cv::Mat& image);
+// Writes `image` (8-bit BGR) as the player's cut, atomically.
+Result<void> save_calibrated_icon(CalibratedIcon icon, const cv::Mat& image);
 
 // Removes the player's cuts of `icons`; those that are not there are no
-// error. Returns an error text, empty on success.
-std::string remove_calibrated_icons(const std::vector<CalibratedIcon>& icons);
+// error.
+Result<void> remove_calibrated_icons(const std::vector<CalibratedIcon>& icons);
 
 // The file names atomic writes of the cuts use, for the clean-up of their
 // leftovers.

@@ -113,10 +113,11 @@ bool RepoCleaner::_prepare(Walk& walk) {
     }
     if (walk.limit == 0) {
         run_.log("正在自动检测遗物数量...");
-        const int count = repository_filter_.detect_relic_count();
-        if (count > 0) {
-            walk.limit = count;
-            run_.log("检测到遗物数量: " + std::to_string(count), LogLevel::Success);
+        // A count of 0 is as good as none: the walk ends at the list's end anyway.
+        const Result<int> count = repository_filter_.detect_relic_count();
+        if (count && *count > 0) {
+            walk.limit = *count;
+            run_.log("检测到遗物数量: " + std::to_string(*count), LogLevel::Success);
         } else {
             run_.log("自动检测失败，使用默认值 100", LogLevel::Warning);
             walk.limit = 100;

@@ -51,21 +51,22 @@ bool is_dots_and_spaces(std::string_view name) {
 
 }  // namespace
 
-std::string backup_name_problem(const std::string& name) {
+Result<void> check_backup_name(const std::string& name) {
     for (const char c : name) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) {
-            return "备份名称不能包含控制字符";
+            return Result<void>::fail("备份名称不能包含控制字符");
         }
     }
     if (is_dots_and_spaces(name)) {
-        return name.find('.') == std::string::npos ? "备份名称不能为空"
-                                                   : "备份名称不能只由点和空格组成: " + name;
+        return Result<void>::fail(name.find('.') == std::string::npos
+                                      ? "备份名称不能为空"
+                                      : "备份名称不能只由点和空格组成: " + name);
     }
     if (is_device_name(name)) {
-        return "备份名称不能是Windows保留的设备名: " + name;
+        return Result<void>::fail("备份名称不能是Windows保留的设备名: " + name);
     }
-    return "";
+    return Result<void>::ok();
 }
 
 }  // namespace tessera

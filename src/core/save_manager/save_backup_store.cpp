@@ -82,12 +82,12 @@ void SaveBackupStore::_remove_copy_leftovers() const {
     for (const fs::path& folder : account_folders(save_dir_base_)) {
         remove_atomic_write_leftovers(utf8_from_path(folder), {save, save + ".bak"});
     }
-    const std::string backups_refused = check_store_folder(backup_dir_);
-    if (!backups_refused.empty()) {
-        console_line("[警告] 不清理备份文件夹: " + backups_refused);
+    const Result<void> backups_checked = check_store_folder(backup_dir_);
+    if (!backups_checked) {
+        console_line("[警告] 不清理备份文件夹: " + backups_checked.error());
     }
     for (const fs::path& folder :
-         backups_refused.empty() ? account_folders(backup_dir_) : std::vector<fs::path>()) {
+         backups_checked ? account_folders(backup_dir_) : std::vector<fs::path>()) {
         remove_atomic_write_leftovers(utf8_from_path(folder), [](const std::string& name) {
             constexpr std::size_t SUFFIX = 7;  // ".XXXXXX"
             return name.size() > SUFFIX &&
@@ -134,8 +134,8 @@ std::vector<BackupEntry> SaveBackupStore::get_backups(const std::string& steam_i
         return backups;
     }
     const fs::path folder = _account_backup_dir(steam_id);
-    if (const std::string reason = _check_backup_folder(steam_id); !reason.empty()) {
-        console_line("[警告] 不列出备份: " + reason);
+    if (const Result<void> checked = _check_backup_folder(steam_id); !checked) {
+        console_line("[警告] 不列出备份: " + checked.error());
         return backups;
     }
     std::error_code error;
@@ -194,21 +194,21 @@ SaveResult SaveBackupStore::_backup(const std::string& steam_id, const std::stri
     if (!file_exists(save)) {
         return fail("存档文件不存在");
     }
-    if (const std::string reason = check_store_folder(save.parent_path()); !reason.empty()) {
-        return fail("备份失败: " + reason);
-    }
-    if (const std::string reason = check_store_file(save); !reason.empty()) {
-        return fail("备份失败: " + reason);
+    for (const Result<void>& checked :
+         {check_store_folder(save.parent_path()), check_store_file(save)}) {
+        if (!checked) {
+            return fail("备份失败: " + checked.error());
+        }
     }
     const std::string name = clean_backup_name(
         backup_name.empty() ? QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss").toStdString()
                             : backup_name);
-    if (const std::string problem = backup_name_problem(name); !problem.empty()) {
-        return fail("备份失败: " + problem);
+    if (const Result<void> checked = check_backup_name(name); !checked) {
+        return fail("备份失败: " + checked.error());
     }
     const fs::path folder = _account_backup_dir(steam_id);
-    if (const std::string reason = _check_backup_folder(steam_id); !reason.empty()) {
-        return fail("备份失败: " + reason);
+    if (const Result<void> checked = _check_backup_folder(steam_id); !checked) {
+        return fail("备份失败: " + checked.error());
     }
     std::error_code error;
     fs::create_directories(folder, error);
@@ -219,8 +219,8 @@ SaveResult SaveBackupStore::_backup(const std::string& steam_id, const std::stri
     if (!replace && name_taken(target)) {
         return fail("已存在同名备份: " + name);
     }
-    if (const std::string reason = check_store_file(target); !reason.empty()) {
-        return fail("备份失败: " + reason);
+    if (const Result<void> checked = check_store_file(target); !checked) {
+        return fail("备份失败: " + checked.error());
     }
     if (const Result<void> copied = copy_file_whole(save, target); !copied) {
         return fail("备份失败: " + copied.error());
@@ -237,16 +237,16 @@ SaveResult SaveBackupStore::restore_save(const std::string& steam_id,
     if (!is_steam_id(steam_id)) {
         return fail(std::string("恢复失败: ") + INVALID_STEAM_ID);
     }
-    if (const std::string reason = _check_backup(backup, steam_id); !reason.empty()) {
-        return fail("恢复失败: " + reason);
+    if (const Result<void> checked = _check_backup(backup, steam_id); !checked) {
+        return fail("恢复失败: " + checked.error());
     }
     const fs::path save = path_from_utf8(get_save_path(steam_id));
     fs::path previous = save;
     previous += ".bak";
-    for (const std::string& reason : {check_store_folder(save.parent_path()),
-                                      check_store_file(save), check_store_file(previous)}) {
-        if (!reason.empty()) {
-            return fail("恢复失败: " + reason);
+    for (const Result<void>& checked : {check_store_folder(save.parent_path()),
+                                        check_store_file(save), check_store_file(previous)}) {
+        if (!checked) {
+            return fail("恢复失败: " + checked.error());
         }
     }
     std::error_code error;
@@ -265,27 +265,27 @@ SaveResult SaveBackupStore::restore_save(const std::string& steam_id,
     return ok("存档恢复成功");
 }
 
-std::string SaveBackupStore::_check_backup(const fs::path& backup, std::string steam_id) const {
+Result<void> SaveBackupStore::_check_backup(const fs::path& backup, std::string steam_id) const {
     if (steam_id.empty()) {
         steam_id = utf8_from_path(fs::absolute(backup).parent_path().filename());
     }
     if (!is_steam_id(steam_id)) {
-        return "文件不在备份文件夹中，已拒绝: " + utf8_from_path(backup);
+        return Result<void>::fail("文件不在备份文件夹中，已拒绝: " + utf8_from_path(backup));
     }
     if (!utf8_from_path(backup.filename()).ends_with(BACKUP_EXTENSION)) {
-        return "不是备份文件: " + utf8_from_path(backup.filename());
+        return Result<void>::fail("不是备份文件: " + utf8_from_path(backup.filename()));
     }
-    if (std::string reason = check_store_folder(backup_dir_); !reason.empty()) {
-        return reason;
+    if (Result<void> checked = check_store_folder(backup_dir_); !checked) {
+        return checked;
     }
     return check_file_directly_in(backup, _account_backup_dir(steam_id));
 }
 
-std::string SaveBackupStore::_check_backup_folder(const std::string& steam_id) const {
+Result<void> SaveBackupStore::_check_backup_folder(const std::string& steam_id) const {
     // A link as the folder of all backups leads every account's folder
     // elsewhere, as a link as one account's folder does.
-    if (std::string reason = check_store_folder(backup_dir_); !reason.empty()) {
-        return reason;
+    if (Result<void> checked = check_store_folder(backup_dir_); !checked) {
+        return checked;
     }
     return check_store_folder(_account_backup_dir(steam_id));
 }
@@ -296,12 +296,12 @@ SaveResult SaveBackupStore::rename_backup(const std::string& backup_path,
     if (!file_exists(backup)) {
         return fail("备份文件不存在");
     }
-    if (const std::string reason = _check_backup(backup); !reason.empty()) {
-        return fail("重命名失败: " + reason);
+    if (const Result<void> checked = _check_backup(backup); !checked) {
+        return fail("重命名失败: " + checked.error());
     }
     const std::string name = clean_backup_name(new_name);
-    if (const std::string problem = backup_name_problem(name); !problem.empty()) {
-        return fail("重命名失败: " + problem);
+    if (const Result<void> checked = check_backup_name(name); !checked) {
+        return fail("重命名失败: " + checked.error());
     }
     const fs::path target = backup.parent_path() / path_from_utf8(name + BACKUP_EXTENSION);
     if (name_taken(target)) {
@@ -320,8 +320,8 @@ SaveResult SaveBackupStore::delete_backup(const std::string& backup_path) {
     if (!file_exists(backup)) {
         return fail("备份文件不存在");
     }
-    if (const std::string reason = _check_backup(backup); !reason.empty()) {
-        return fail("删除失败: " + reason);
+    if (const Result<void> checked = _check_backup(backup); !checked) {
+        return fail("删除失败: " + checked.error());
     }
     std::error_code error;
     fs::remove(backup, error);

@@ -70,12 +70,13 @@ class SaveBackupStore {
   private:
     std::filesystem::path _account_backup_dir(const std::string& steam_id) const;
     SaveResult _backup(const std::string& steam_id, const std::string& backup_name, bool replace);
-    // Empty when `backup` is a backup file of the account (empty: of the
-    // account whose folder it names); else why not.
-    std::string _check_backup(const std::filesystem::path& backup, std::string steam_id = "") const;
-    // Empty when the account's backup folder, and the folder of all backups,
-    // pass check_store_folder; else why not.
-    std::string _check_backup_folder(const std::string& steam_id) const;
+    // Fails, saying why, unless `backup` is a backup file of the account
+    // (empty: of the account whose folder it names).
+    Result<void> _check_backup(const std::filesystem::path& backup,
+                               std::string steam_id = "") const;
+    // Fails, saying why, unless the account's backup folder and the folder
+    // of all backups pass check_store_folder.
+    Result<void> _check_backup_folder(const std::string& steam_id) const;
     void _remove_copy_leftovers() const;
 
     std::filesystem::path save_dir_base_;

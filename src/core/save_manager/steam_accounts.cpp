@@ -67,24 +67,22 @@ fs::path SteamAccounts::_detect_steam_path() {
     return {};
 }
 
-VdfBlock SteamAccounts::_parse_vdf(const fs::path& login_file, std::string& error) {
+Result<VdfBlock> SteamAccounts::_parse_vdf(const fs::path& login_file) {
     QFile file(QString::fromStdString(utf8_from_path(login_file)));
     if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString().toStdString();
-        return {};
+        return Result<VdfBlock>::fail(file.errorString().toStdString());
     }
     // Steam's file is a few kilobytes; a file of gigabytes is read no further
     // than the bound, instead of taking all memory.
     if (file.size() > MAX_LOGIN_FILE_BYTES) {
-        error = "文件过大 (" + std::to_string(file.size()) + " 字节)";
-        return {};
+        return Result<VdfBlock>::fail("文件过大 (" + std::to_string(file.size()) + " 字节)");
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        error = file.errorString().toStdString();
-        return {};
+        return Result<VdfBlock>::fail(file.errorString().toStdString());
     }
-    return parse_vdf(drop_invalid_utf8(std::string_view(bytes.constData(), bytes.size())));
+    return Result<VdfBlock>::ok(
+        parse_vdf(drop_invalid_utf8(std::string_view(bytes.constData(), bytes.size()))));
 }
 
 void SteamAccounts::_load_steam_users() {
@@ -96,9 +94,9 @@ void SteamAccounts::_load_steam_users() {
     if (!file_exists(login_file)) {
         return;
     }
-    std::string error;
-    const VdfBlock root = _parse_vdf(login_file, error);
-    const VdfBlock::Entry* users = error.empty() ? root.find("users") : nullptr;
+    const Result<VdfBlock> root = _parse_vdf(login_file);
+    std::string error = root ? "" : root.error();
+    const VdfBlock::Entry* users = root ? root->find("users") : nullptr;
     if (users != nullptr && !users->block) {
         error = "\"users\" 不是一个块";
     }

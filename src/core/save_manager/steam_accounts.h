@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/save_manager/steam_id.h"
+#include "core/utils/result.h"
 
 namespace tessera {
 
@@ -60,7 +61,7 @@ class SteamAccounts {
     static std::filesystem::path _detect_steam_path();
     static SaveLocations _locations(const std::filesystem::path& steam_path,
                                     const std::filesystem::path& save_dir_base);
-    static VdfBlock _parse_vdf(const std::filesystem::path& login_file, std::string& error);
+    static Result<VdfBlock> _parse_vdf(const std::filesystem::path& login_file);
     void _load_steam_users();
 
     std::string steam_path_;

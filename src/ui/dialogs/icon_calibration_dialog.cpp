@@ -270,8 +270,9 @@ void IconCalibrationDialog::_on_capture_finished() {
 void IconCalibrationDialog::_save(Row& row) {
     if (row.pending.empty())
         return;
-    if (const std::string error = save_calibrated_icon(row.icon, row.pending); !error.empty()) {
-        _status(QStringLiteral("保存失败: %1").arg(QString::fromStdString(error)), ERROR_COLOUR);
+    if (const Result<void> saved = save_calibrated_icon(row.icon, row.pending); !saved) {
+        _status(QStringLiteral("保存失败: %1").arg(QString::fromStdString(saved.error())),
+                ERROR_COLOUR);
         return;
     }
     row.pending.release();
@@ -295,8 +296,8 @@ void IconCalibrationDialog::_restore_defaults() {
                   QStringLiteral("确定要删除%1的校准图标，恢复使用程序自带的图标吗？")
                       .arg(names.join(QStringLiteral("、")))))
         return;
-    if (const std::string error = remove_calibrated_icons(icons); !error.empty()) {
-        _status(QStringLiteral("恢复默认失败: %1").arg(QString::fromStdString(error)),
+    if (const Result<void> removed = remove_calibrated_icons(icons); !removed) {
+        _status(QStringLiteral("恢复默认失败: %1").arg(QString::fromStdString(removed.error())),
                 ERROR_COLOUR);
     } else {
         _status(QStringLiteral("已恢复默认图标，从下一次运行起使用。"), SUCCESS_COLOUR);
