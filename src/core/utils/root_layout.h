@@ -5,7 +5,7 @@
 #include <vector>
 
 // Which of the three layouts a program runs from, decided by where its
-// executable stands. paths.h asks once, with the real executable and
+// executable stands. paths.cpp asks once, with the real executable and
 // environment; the decision itself touches nothing but the file system's
 // answer to "is there a shared folder beside bin/".
 namespace tessera {
