@@ -1,11 +1,13 @@
 #include "core/utils/paths.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
 #include "core/utils/console.h"
 #include "core/utils/executable_dir.h"
 #include "core/utils/path_text.h"
+#include "core/utils/root_layout.h"
 
 namespace fs = std::filesystem;
 
@@ -28,31 +30,46 @@ fs::path resolved(const fs::path& path) {
     return (error ? absolute : canonical).lexically_normal();
 }
 
-bool is_inside(const fs::path& path, const fs::path& directory) {
-    const auto relative = path.lexically_relative(directory);
-    return !relative.empty() && *relative.begin() != "..";
+// Decided once: the executable does not move while it runs, and the
+// player is told at most once about a missing home.
+const RootLayout& default_layout() {
+    static const RootLayout layout = [] {
+        const auto variable = [](const char* name) {
+            const char* value = std::getenv(name);
+            return std::string(value ? value : "");
+        };
+        std::error_code error;
+        fs::path temp = fs::temp_directory_path(error);
+        RootLayout chosen = choose_root_layout({
+            .exe_dir = resolved(executable_dir()),
+            .build_dir = resolved(path_from_utf8(TESSERA_BUILD_DIR)),
+            .source_dir = resolved(path_from_utf8(TESSERA_SOURCE_DIR)),
+            .xdg_data_home = variable("XDG_DATA_HOME"),
+            .home = variable("HOME"),
+            .temp_dir = error ? fs::path("/tmp") : temp,
+        });
+        chosen.app_root = resolved(chosen.app_root);
+        chosen.resource_root = resolved(chosen.resource_root);
+        for (const std::string& warning : chosen.warnings) {
+            console_line(warning);
+        }
+        return chosen;
+    }();
+    return layout;
 }
 
-// A binary inside the build tree runs from the sources: data and models are
-// those of the checkout. Anywhere else it is an installed build and keeps its
-// files beside itself.
-fs::path default_root() {
-    const fs::path exe_dir = resolved(executable_dir());
-    const fs::path build_dir = resolved(path_from_utf8(TESSERA_BUILD_DIR));
-    if (is_inside(exe_dir, build_dir) || exe_dir == build_dir) {
-        return resolved(path_from_utf8(TESSERA_SOURCE_DIR));
-    }
-    return exe_dir;
-}
-
+// The default layout is decided outside the lock: it may print a warning
+// and needs no lock of ours.
 fs::path app_root_path() {
+    const RootLayout& layout = default_layout();
     std::lock_guard lock(override_mutex);
-    return app_root_override.empty() ? default_root() : app_root_override;
+    return app_root_override.empty() ? layout.app_root : app_root_override;
 }
 
 fs::path resource_root_path() {
+    const RootLayout& layout = default_layout();
     std::lock_guard lock(override_mutex);
-    return resource_root_override.empty() ? default_root() : resource_root_override;
+    return resource_root_override.empty() ? layout.resource_root : resource_root_override;
 }
 
 std::string normalised(const fs::path& path) {

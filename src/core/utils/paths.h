@@ -5,14 +5,16 @@
 // Where Tessera Bot finds its files. Shipped read-only resources (vocabularies,
 // templates, OCR models) live below the resource root; everything the program
 // writes lives below the application root. Both are independent of the
-// working directory.
+// working directory; root_layout.h says how they are chosen.
 namespace tessera {
 
-// The directory that holds user data: the executable's directory in an
-// installed build, the source tree's top when run from the build tree.
+// The directory that holds user data: the source tree's top when run from the
+// build tree, the XDG data folder's tessera-bot for the Debian package, the
+// executable's directory anywhere else.
 std::string get_app_root();
 
-// The directory that holds the shipped resources; chosen like the application root.
+// The directory that holds the shipped resources: the same as the application
+// root, except for the Debian package (`<prefix>/share/tessera-bot`).
 std::string get_resource_root();
 
 // Absolute, normalised path of `relative` below the resource root. Never checks
