@@ -10,6 +10,7 @@
 #include "core/utils/console.h"
 #include "core/utils/json_file.h"
 #include "core/utils/log_file.h"
+#include "core/utils/paths.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
 
@@ -80,7 +81,14 @@ int main(int argc, char** argv) {
     // Qt's arguments: UTF-8 on every platform, and without Qt's own options.
     const QStringList arguments = QCoreApplication::arguments();
     const qsizetype tour = arguments.indexOf(QStringLiteral("--page-tour"));
-    if (tour > 0 && tour + 1 < arguments.size())
-        return page_tour(application, arguments[tour + 1]);
+    const QString tour_folder =
+        tour > 0 && tour + 1 < arguments.size() ? QDir(arguments[tour + 1]).absolutePath() : "";
+    // Installed, the program starts wherever the desktop's menu starts it
+    // (the home folder); what it writes beside itself goes to the player's
+    // data folder instead.
+    if (tessera::get_app_root() != tessera::get_resource_root())
+        QDir::setCurrent(QString::fromStdString(tessera::get_app_root()));
+    if (!tour_folder.isEmpty())
+        return page_tour(application, tour_folder);
     return application.run();
 }

@@ -255,6 +255,12 @@ TEST_F(DebianPackage, TheWindowMakesItsFirstStartFilesInTheXdgDataFolder) {
             QThread::msleep(100);
         for (const fs::path& file : first_start)
             EXPECT_TRUE(fs::exists(file)) << file << app.output();
+        // The folder of diagnosis pictures, made once the recogniser is
+        // loaded, goes with the data, not where the program was started.
+        while (!fs::is_directory(folder / "debug_ocr") && timer.elapsed() < 60000)
+            QThread::msleep(100);
+        EXPECT_TRUE(fs::is_directory(folder / "debug_ocr")) << app.output();
+        EXPECT_FALSE(fs::exists(fs::current_path() / "debug_ocr"));
         app.stop();
         EXPECT_EQ(snapshot(root()), packaged) << "the package's files are only read";
     }
