@@ -192,7 +192,7 @@ void BM_RunPerRelic(benchmark::State& state) {
         using Clock = std::chrono::steady_clock;
         Clock::time_point first, last;
         int captures_at_first = 0, lookups_at_first = 0, captures_at_last = 0, lookups_at_last = 0;
-        cleaner.start_cleaning("normal", "favorite", RELICS, false, true,
+        cleaner.start_cleaning("normal", CleaningAction::FAVORITE, RELICS, false, true,
                                [&](const std::string& message, LogLevel) {
                                    if (message.rfind("[1] ", 0) == 0) {
                                        first = Clock::now();

@@ -17,11 +17,12 @@ TEST(SkipRule, FollowsTheStateTable) {
         {"Unknown", true, true, true, true},  // no cursor: nothing to act on
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(should_skip_relic(c.state, "sell", false), c.sell_skip) << c.state;
-        EXPECT_EQ(should_skip_relic(c.state, "sell", true), c.sell_skip_allowed) << c.state;
-        EXPECT_EQ(should_skip_relic(c.state, "favorite", false), c.favorite_skip) << c.state;
-        EXPECT_EQ(should_skip_relic(c.state, "favorite", true), c.favorite_skip_allowed) << c.state;
-        EXPECT_TRUE(should_skip_relic(c.state, "keep", true)) << c.state;
+        const CleaningAction sell = CleaningAction::SELL;
+        const CleaningAction favorite = CleaningAction::FAVORITE;
+        EXPECT_EQ(should_skip_relic(c.state, sell, false), c.sell_skip) << c.state;
+        EXPECT_EQ(should_skip_relic(c.state, sell, true), c.sell_skip_allowed) << c.state;
+        EXPECT_EQ(should_skip_relic(c.state, favorite, false), c.favorite_skip) << c.state;
+        EXPECT_EQ(should_skip_relic(c.state, favorite, true), c.favorite_skip_allowed) << c.state;
     }
 }
 
@@ -115,30 +116,30 @@ TEST(MatchRule, AnUnknownLinePutsTheRelicInDoubt) {
 
 TEST(ActionRule, ARelicInDoubtKeepsWhatItHas) {
     struct Case {
-        const char* mode;
+        CleaningAction mode;
         bool qualified, in_doubt;
         const char* state;
         RelicAction action;
     };
     const Case cases[] = {
-        {"sell", false, false, "Light", RelicAction::SELL},
-        {"sell", false, false, "F", RelicAction::UNFAVOURITE_AND_SELL},
-        {"sell", false, false, "E", RelicAction::KEEP},
-        {"sell", true, false, "Light", RelicAction::KEEP},
-        {"sell", false, true, "Light", RelicAction::KEEP},
-        {"sell", false, true, "F", RelicAction::KEEP},
-        {"favorite", true, false, "Light", RelicAction::FAVOURITE},
-        {"favorite", true, true, "Light", RelicAction::FAVOURITE},
-        {"favorite", false, false, "F", RelicAction::UNFAVOURITE},
-        {"favorite", false, true, "F", RelicAction::KEEP},
-        {"favorite", false, false, "Light", RelicAction::KEEP},
+        {CleaningAction::SELL, false, false, "Light", RelicAction::SELL},
+        {CleaningAction::SELL, false, false, "F", RelicAction::UNFAVOURITE_AND_SELL},
+        {CleaningAction::SELL, false, false, "E", RelicAction::KEEP},
+        {CleaningAction::SELL, true, false, "Light", RelicAction::KEEP},
+        {CleaningAction::SELL, false, true, "Light", RelicAction::KEEP},
+        {CleaningAction::SELL, false, true, "F", RelicAction::KEEP},
+        {CleaningAction::FAVORITE, true, false, "Light", RelicAction::FAVOURITE},
+        {CleaningAction::FAVORITE, true, true, "Light", RelicAction::FAVOURITE},
+        {CleaningAction::FAVORITE, false, false, "F", RelicAction::UNFAVOURITE},
+        {CleaningAction::FAVORITE, false, true, "F", RelicAction::KEEP},
+        {CleaningAction::FAVORITE, false, false, "Light", RelicAction::KEEP},
     };
     for (const Case& c : cases) {
         MatchResult match;
         match.qualified = c.qualified;
         match.in_doubt = c.in_doubt;
         EXPECT_EQ(relic_action(c.mode, match, c.state), c.action)
-            << c.mode << " " << c.state << (c.qualified ? " qualified" : "")
+            << cleaning_action_key(c.mode) << " " << c.state << (c.qualified ? " qualified" : "")
             << (c.in_doubt ? " in doubt" : "");
     }
 }

@@ -12,6 +12,7 @@
 #include "support/temp_roots.h"
 #include "ui/components/relic_card.h"
 
+using tessera::CleaningAction;
 using tessera::RelicCard;
 using tessera::RelicRecord;
 using tessera::RelicRecordsGroup;
@@ -81,13 +82,13 @@ TEST_F(RelicRecordsGroupTest, ShowsTheStoredListOfTheSelectedCleaningMode) {
     EXPECT_EQ(cards(group)[1][0], "#2  已售出");
     EXPECT_EQ(cards(group)[1][1], "2025-01-31 08:05:10") << "local date and time to the second";
 
-    group.set_cleaning_mode("favorite");
+    group.set_cleaning_action(CleaningAction::FAVORITE);
     EXPECT_EQ(group.title(), "已收藏遗物词条");
     ASSERT_EQ(group.card_count(), 1);
     EXPECT_EQ(cards(group)[0],
               (QStringList{"#9", "2025-02-01 00:00:00", "[正面] " + EFFECT, "[负面] " + CURSE}));
 
-    group.set_cleaning_mode("sell");
+    group.set_cleaning_action(CleaningAction::SELL);
     EXPECT_EQ(group.title(), "已售出遗物词条");
     EXPECT_EQ(group.card_count(), 2);
 }
@@ -101,7 +102,7 @@ TEST_F(RelicRecordsGroupTest, RunFilesItsRelicsAndSavesOnlyItsModesFile) {
     group.clear_records();
     EXPECT_EQ(group.card_count(), 0);
     for (int index : {3, 7, 8}) {
-        group.add_relic("sell", relic(index));
+        group.add_relic(CleaningAction::SELL, relic(index));
     }
     const auto shown = cards(group);
     ASSERT_EQ(shown.size(), 3u);
@@ -109,7 +110,7 @@ TEST_F(RelicRecordsGroupTest, RunFilesItsRelicsAndSavesOnlyItsModesFile) {
         << "a card of a relic just arrived has no time line";
     EXPECT_EQ(shown[2][0], "#8  已售出");
 
-    EXPECT_TRUE(group.save_records("sell"));
+    EXPECT_TRUE(group.save_records(CleaningAction::SELL));
     const std::vector<RelicRecord> saved = stored(SOLD);
     ASSERT_EQ(saved.size(), 3u);
     EXPECT_EQ(saved[0].index, 3);
@@ -118,14 +119,14 @@ TEST_F(RelicRecordsGroupTest, RunFilesItsRelicsAndSavesOnlyItsModesFile) {
     EXPECT_EQ(read_text(data_file(FAVORITED)), favorited_before);
 
     // The stored record shows its time once its card is built again.
-    group.set_cleaning_mode("favorite");
+    group.set_cleaning_action(CleaningAction::FAVORITE);
     EXPECT_EQ(group.card_count(), 0) << "the start of the run emptied both lists";
-    group.set_cleaning_mode("sell");
+    group.set_cleaning_action(CleaningAction::SELL);
     EXPECT_EQ(cards(group)[0][1], tessera::display_record_time(saved[0].timestamp));
 
     // A run that reports nothing still rewrites its file.
     group.clear_records();
-    EXPECT_TRUE(group.save_records("favorite"));
+    EXPECT_TRUE(group.save_records(CleaningAction::FAVORITE));
     EXPECT_EQ(read_text(data_file(FAVORITED)), "[]\n");
 }
 
@@ -137,8 +138,8 @@ TEST_F(RelicRecordsGroupTest, ARunKeepsTheRecordsItCouldNotRead) {
     RelicRecordsGroup group;
     EXPECT_EQ(group.notices().size(), 1u);
     group.clear_records();
-    group.add_relic("sell", relic(4));
-    ASSERT_TRUE(group.save_records("sell"));
+    group.add_relic(CleaningAction::SELL, relic(4));
+    ASSERT_TRUE(group.save_records(CleaningAction::SELL));
     const tessera::Json written =
         tessera::parse_json_text(read_text(data_file(SOLD))).value_or(tessera::Json());
     ASSERT_EQ(written.size(), 2u);
@@ -163,7 +164,7 @@ TEST_F(RelicRecordsGroupTest, ClearButtonAsksThenEmptiesTheViewButNotTheFiles) {
         clear->click();
         EXPECT_EQ(group.questions, 2);
         EXPECT_EQ(group.card_count(), 0);
-        EXPECT_TRUE(group.records("sell").empty());
+        EXPECT_TRUE(group.records(CleaningAction::SELL).empty());
         EXPECT_EQ(stored(SOLD).size(), 2u);
     }
     RelicRecordsGroup restarted;

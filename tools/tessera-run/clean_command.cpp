@@ -16,7 +16,7 @@ namespace {
 
 struct CleanOptions {
     std::string mode;
-    std::string cleaning_mode;
+    CleaningAction action = CleaningAction::SELL;
     std::optional<int> max_relics;
     bool allow_favorited = false;
     bool require_three = false;
@@ -27,13 +27,18 @@ struct CleanOptions {
 
 std::optional<CleanOptions> parse_clean(const std::vector<std::string>& args) {
     CleanOptions options;
+    bool cleaning_given = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool has_value = i + 1 < args.size();
         if (arg == "--mode" && has_value) {
             options.mode = args[++i];
         } else if (arg == "--cleaning" && has_value) {
-            options.cleaning_mode = args[++i];
+            const std::optional<CleaningAction> action = cleaning_action_from_key(args[++i]);
+            if (!action)
+                return std::nullopt;
+            options.action = *action;
+            cleaning_given = true;
         } else if (arg == "--max" && has_value) {
             const auto value = parse_number(args[++i]);
             if (!value || *value < INT_MIN || *value > INT_MAX)
@@ -54,8 +59,7 @@ std::optional<CleanOptions> parse_clean(const std::vector<std::string>& args) {
         }
     }
     const bool mode_ok = options.mode == RELIC_MODE_NORMAL || options.mode == RELIC_MODE_DEEPNIGHT;
-    const bool cleaning_ok = options.cleaning_mode == "sell" || options.cleaning_mode == "favorite";
-    if (!mode_ok || !cleaning_ok || !options.max_relics ||
+    if (!mode_ok || !cleaning_given || !options.max_relics ||
         (options.preview && !options.keep_file.empty()))
         return std::nullopt;
     return options;
@@ -108,7 +112,7 @@ int run_clean(const std::vector<std::string>& args) {
     PresetManager presets;
     if (!options->preview &&
         refuses_selling_everything(
-            cleaning_would_sell_everything(presets, options->mode, options->cleaning_mode),
+            cleaning_would_sell_everything(presets, options->mode, options->action),
             options->sell_everything, log, stats_to_json({})))
         return 1;
     OCREngine* engine = load_engine(stats_to_json({}));
@@ -122,7 +126,7 @@ int run_clean(const std::vector<std::string>& args) {
     guard.attach(cleaner.is_running);
     // Without a callback the run prints its own lines, "[{level}] {message}"
     // as console_log() does, and they reach the log file once.
-    cleaner.start_cleaning(options->mode, options->cleaning_mode, *options->max_relics,
+    cleaner.start_cleaning(options->mode, options->action, *options->max_relics,
                            options->allow_favorited, !options->require_three, {}, std::move(plan));
     const RunOutcome outcome = cleaner.outcome();
     print_result(

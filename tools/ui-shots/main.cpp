@@ -155,11 +155,12 @@ void shoot_dialogs(MainWindow& window, Shooter& shot) {
                         cv::Scalar(220, 220, 220), 3);
             return e;
         };
-        PreviewDialog dialog({entry(1, PreviewGroup::KEEP, "Light", "普通通用预设_match"),
-                              entry(2, PreviewGroup::SELL, "Light", "insufficient_matches"),
-                              entry(3, PreviewGroup::SKIP, "E", ""),
-                              entry(4, PreviewGroup::SELL, "F", "single_positive", "取消收藏后售出")},
-                             QStringLiteral("sell"), &window);
+        PreviewDialog dialog(
+            {entry(1, PreviewGroup::KEEP, "Light", "普通通用预设_match"),
+             entry(2, PreviewGroup::SELL, "Light", "insufficient_matches"),
+             entry(3, PreviewGroup::SKIP, "E", ""),
+             entry(4, PreviewGroup::SELL, "F", "single_positive", "取消收藏后售出")},
+            CleaningAction::SELL, &window);
         dialog.show();
         shot("preview_list");
         dialog.reject();

@@ -6,34 +6,30 @@
 
 namespace tessera {
 
-bool should_skip_relic(const std::string& state, const std::string& cleaning_mode,
-                       bool allow_favorited) {
-    if (cleaning_mode == "sell") {
+bool should_skip_relic(const std::string& state, CleaningAction action, bool allow_favorited) {
+    if (action == CleaningAction::SELL) {
         if (state == RELIC_STATE_LIGHT)
             return false;
         if (state == RELIC_STATE_DARK_F)
             return !allow_favorited;
         return true;  // equipped, official and unknown states are never sold
     }
-    if (cleaning_mode == "favorite") {
-        if (state == RELIC_STATE_UNKNOWN)
-            return true;
-        if (state == RELIC_STATE_DARK_F || state == RELIC_STATE_DARK_FE)
-            return !allow_favorited;
-        return false;
-    }
-    return true;
+    if (state == RELIC_STATE_UNKNOWN)
+        return true;
+    if (state == RELIC_STATE_DARK_F || state == RELIC_STATE_DARK_FE)
+        return !allow_favorited;
+    return false;
 }
 
 // Sell: an unwanted relic goes when it is free or only favourited.
 // Favourite: a wanted free relic is favourited, an unwanted favourited one
 // loses its mark. A relic in doubt keeps what it has.
-RelicAction relic_action(const std::string& cleaning_mode, const MatchResult& match,
+RelicAction relic_action(CleaningAction action, const MatchResult& match,
                          const std::string& state) {
     const bool qualified = match.qualified;
     const bool light = state == RELIC_STATE_LIGHT;
     const bool favorited = state == RELIC_STATE_DARK_F;
-    if (cleaning_mode == "sell") {
+    if (action == CleaningAction::SELL) {
         if (qualified || match.in_doubt || (!light && !favorited))
             return RelicAction::KEEP;
         return favorited ? RelicAction::UNFAVOURITE_AND_SELL : RelicAction::SELL;

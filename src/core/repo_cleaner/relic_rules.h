@@ -8,6 +8,7 @@
 
 #include "core/ocr_engine/affix_classification.h"
 #include "core/preset_manager/preset.h"
+#include "core/repo_cleaner/cleaning_action.h"
 
 // Whether a relic is handled at all, and whether a handled one is worth
 // keeping, as pure rules over data.
@@ -32,15 +33,13 @@ struct MatchResult {
     bool in_doubt = false;
 };
 
-// True: pass the relic over. Any cleaning mode but "sell" and "favorite" skips all.
-bool should_skip_relic(const std::string& state, const std::string& cleaning_mode,
-                       bool allow_favorited);
+// True: pass the relic over.
+bool should_skip_relic(const std::string& state, CleaningAction action, bool allow_favorited);
 
 // What a cleaning run does with a judged relic it did not skip. The run and
 // its preview both follow this, so that the preview says what the run does.
 enum class RelicAction { KEEP, SELL, UNFAVOURITE_AND_SELL, FAVOURITE, UNFAVOURITE };
-RelicAction relic_action(const std::string& cleaning_mode, const MatchResult& match,
-                         const std::string& state);
+RelicAction relic_action(CleaningAction action, const MatchResult& match, const std::string& state);
 
 // One point and one detail per positive affix whose text is in `vocabulary`.
 std::pair<int, std::vector<MatchDetail>> count_positive_matches(

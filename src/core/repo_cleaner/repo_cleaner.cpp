@@ -45,8 +45,8 @@ void RepoCleaner::set_ocr_engine(OCREngine* engine) {
     run_.set_ocr_engine(engine);
 }
 
-void RepoCleaner::start_cleaning(const std::string& mode, const std::string& cleaning_mode,
-                                 int max_relics, bool allow_operate_favorited, bool require_double,
+void RepoCleaner::start_cleaning(const std::string& mode, CleaningAction action, int max_relics,
+                                 bool allow_operate_favorited, bool require_double,
                                  LogCallback log_callback, CleaningPlan plan) {
     run_.set_log_callback(std::move(log_callback));
     preview_.clear();
@@ -54,7 +54,7 @@ void RepoCleaner::start_cleaning(const std::string& mode, const std::string& cle
     qualified_relics_.clear();
     settled_.reset();
     Walk walk;
-    walk.options = {mode, cleaning_mode, allow_operate_favorited, require_double, {}, {}, {}};
+    walk.options = {mode, action, allow_operate_favorited, require_double, {}, {}, {}};
     walk.plan = std::move(plan);
     walk.limit = max_relics;
     const RunPlan run_plan{"正在检测游戏窗口...", "请先启动游戏，再开始清理",
@@ -222,7 +222,7 @@ bool RepoCleaner::_pass(Walk& walk) {
     } else {
         walk.unknown_states_in_row = 0;
     }
-    if (_should_skip_relic(state, walk.options.cleaning_mode, walk.options.allow_favorited)) {
+    if (_should_skip_relic(state, walk.options.action, walk.options.allow_favorited)) {
         run_.log("跳过该遗物");
         ++stats_.skipped;
         if (walk.plan.preview)
@@ -321,7 +321,8 @@ ClassificationResult RepoCleaner::_classify(const std::vector<cv::Mat>& lines,
 // the relic is the one handled before, never judged or counted twice. Equal
 // affixes alone say nothing: two copies of a wanted relic are two relics.
 bool RepoCleaner::_handle_unmoved(Walk& walk) {
-    const bool after_mark = walk.last_move_key == "f" && walk.options.cleaning_mode == "sell";
+    const bool after_mark =
+        walk.last_move_key == "f" && walk.options.action == CleaningAction::SELL;
     const std::string key = after_mark ? "f" : "right";
     run_.log(after_mark ? "检测到重复遗物，再次尝试按F售出..." : "界面未变化，再次按右方向键...",
              LogLevel::Warning);
@@ -369,12 +370,12 @@ bool RepoCleaner::_handle_unmoved(Walk& walk) {
 bool RepoCleaner::_act(Walk& walk, const MatchResult& match, const std::string& state,
                        const RelicRecord& record) {
     const bool qualified = match.qualified;
-    const RelicAction action = relic_action(walk.options.cleaning_mode, match, state);
+    const RelicAction action = relic_action(walk.options.action, match, state);
     switch (action) {
         case RelicAction::KEEP:
             if (match.in_doubt && !qualified)
                 run_.log("有无法确认的词条，保留该遗物", LogLevel::Warning);
-            else if (qualified && walk.options.cleaning_mode == "sell")
+            else if (qualified && walk.options.action == CleaningAction::SELL)
                 run_.log("合格遗物，跳过");
             else if (qualified && state == RELIC_STATE_DARK_F)
                 run_.log("已收藏，跳过");

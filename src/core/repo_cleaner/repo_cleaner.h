@@ -47,11 +47,11 @@ class RepoCleaner {
     RepoCleaner(PresetManager& preset_manager, OCREngine* ocr_engine, RelicDetector& relic_detector,
                 platform::Desktop& desktop);
 
-    // mode "normal" or "deepnight"; cleaning_mode "sell" or "favorite";
+    // mode "normal" or "deepnight";
     // max_relics 0 reads the limit from the screen, a negative one means no
     // limit. `plan` asks for a preview instead, or names relics to keep.
     // Returns when the run is over; never throws.
-    void start_cleaning(const std::string& mode, const std::string& cleaning_mode, int max_relics,
+    void start_cleaning(const std::string& mode, CleaningAction action, int max_relics,
                         bool allow_operate_favorited, bool require_double,
                         LogCallback log_callback = {}, CleaningPlan plan = {});
     // Readies the run before its thread starts, so that a stop pressed at
@@ -62,9 +62,9 @@ class RepoCleaner {
     // The page gives the engine once it is built; the filter keeps its own.
     void set_ocr_engine(OCREngine* engine);
 
-    static bool _should_skip_relic(const std::string& state, const std::string& cleaning_mode,
+    static bool _should_skip_relic(const std::string& state, CleaningAction action,
                                    bool allow_favorited) {
-        return should_skip_relic(state, cleaning_mode, allow_favorited);
+        return should_skip_relic(state, action, allow_favorited);
     }
     static MatchResult _match_affixes(const ClassificationResult& result,
                                       const std::optional<Preset>& general,
@@ -88,7 +88,7 @@ class RepoCleaner {
     // What one run was asked to do, read once at its start.
     struct RunOptions {
         std::string mode;
-        std::string cleaning_mode;
+        CleaningAction action = CleaningAction::SELL;
         bool allow_favorited = false;
         bool require_double = true;
         std::optional<Preset> general;

@@ -24,7 +24,7 @@ void RepoCleaner::_finish_loop(Walk& walk) {
                  LogLevel::Success);
         return;
     }
-    if (walk.reached_end && walk.options.cleaning_mode == "sell" && !walk.marked.empty()) {
+    if (walk.reached_end && walk.options.action == CleaningAction::SELL && !walk.marked.empty()) {
         _final_sale(walk);
     }
 }

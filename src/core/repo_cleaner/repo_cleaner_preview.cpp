@@ -17,7 +17,7 @@ bool RepoCleaner::_note_preview(Walk& walk, const SettledFrame& look, const std:
     } else {
         entry.affixes = result->affixes;
         entry.reason = match->reason;
-        switch (relic_action(walk.options.cleaning_mode, *match, state)) {
+        switch (relic_action(walk.options.action, *match, state)) {
             case RelicAction::SELL:
                 entry.group = PreviewGroup::SELL;
                 break;

@@ -18,8 +18,8 @@ bool any_active_affix(const PresetList& dedicated) {
 // The cleaning run matches with the general preset whether it is switched
 // on or not; the shop only with switched-on presets.
 bool cleaning_would_sell_everything(const PresetManager& presets, const std::string& mode,
-                                    const std::string& cleaning_mode) {
-    if (cleaning_mode != "sell")
+                                    CleaningAction action) {
+    if (action != CleaningAction::SELL)
         return false;
     const auto general = presets.get_general_preset(mode);
     if (general && !general->affixes.empty())

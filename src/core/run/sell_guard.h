@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/repo_cleaner/cleaning_action.h"
+
 namespace tessera {
 
 class PresetManager;
@@ -14,7 +16,7 @@ inline constexpr const char* SELL_EVERYTHING_WARNING =
 // True when a sell cleaning run of `mode` would find no wanted affix in the
 // presets it uses (the general preset and the active dedicated ones).
 bool cleaning_would_sell_everything(const PresetManager& presets, const std::string& mode,
-                                    const std::string& cleaning_mode);
+                                    CleaningAction action);
 // The same for a shop run, which sells every bought relic it does not keep.
 bool shop_would_sell_everything(const PresetManager& presets, const std::string& mode);
 

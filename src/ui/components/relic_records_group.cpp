@@ -6,18 +6,15 @@
 namespace tessera {
 namespace {
 
-const std::string SELL = "sell";
-const std::string FAVORITE = "favorite";
-
-QString title_for(const std::string& cleaning_mode) {
-    return cleaning_mode == FAVORITE ? QStringLiteral("已收藏遗物词条")
-                                     : QStringLiteral("已售出遗物词条");
+QString title_for(CleaningAction action) {
+    return action == CleaningAction::FAVORITE ? QStringLiteral("已收藏遗物词条")
+                                              : QStringLiteral("已售出遗物词条");
 }
 
 }  // namespace
 
 RelicRecordsGroup::RelicRecordsGroup(QWidget* parent)
-    : RelicRecordsBox(title_for(SELL), parent),
+    : RelicRecordsBox(title_for(CleaningAction::SELL), parent),
       sold_file_(REPO_SOLD_RELICS_FILE, "售出遗物"),
       favorited_file_(REPO_FAVORITED_RELICS_FILE, "收藏遗物") {
     connect(this, &RelicRecordsBox::clear_pressed, this, [this] {
@@ -29,32 +26,18 @@ RelicRecordsGroup::RelicRecordsGroup(QWidget* parent)
     _show_list();
 }
 
-std::vector<RelicRecord>* RelicRecordsGroup::_list_for(const std::string& cleaning_mode) {
-    if (cleaning_mode == SELL) {
-        return &sold_;
-    }
-    if (cleaning_mode == FAVORITE) {
-        return &favorited_;
-    }
-    return nullptr;
+std::vector<RelicRecord>& RelicRecordsGroup::_list_for(CleaningAction action) {
+    return action == CleaningAction::SELL ? sold_ : favorited_;
 }
 
-const std::vector<RelicRecord>& RelicRecordsGroup::records(
-    const std::string& cleaning_mode) const {
-    static const std::vector<RelicRecord> none;
-    if (cleaning_mode == SELL) {
-        return sold_;
-    }
-    return cleaning_mode == FAVORITE ? favorited_ : none;
+const std::vector<RelicRecord>& RelicRecordsGroup::records(CleaningAction action) const {
+    return action == CleaningAction::SELL ? sold_ : favorited_;
 }
 
-void RelicRecordsGroup::set_cleaning_mode(const std::string& cleaning_mode) {
-    if (!_list_for(cleaning_mode)) {
-        return;
-    }
-    cleaning_mode_ = cleaning_mode;
+void RelicRecordsGroup::set_cleaning_action(CleaningAction action) {
+    action_ = action;
     clear_cards();
-    setTitle(title_for(cleaning_mode_));
+    setTitle(title_for(action_));
     _show_list();
 }
 
@@ -70,25 +53,18 @@ bool RelicRecordsGroup::_confirm_clear() {
                    this);
 }
 
-void RelicRecordsGroup::add_relic(const std::string& cleaning_mode, const RelicRecord& relic) {
-    std::vector<RelicRecord>* list = _list_for(cleaning_mode);
-    if (!list) {
-        return;
-    }
-    if (cleaning_mode == cleaning_mode_) {
+void RelicRecordsGroup::add_relic(CleaningAction action, const RelicRecord& relic) {
+    if (action == action_) {
         _add_card(relic);
     }
     RelicRecord record = relic;
     record.timestamp = current_record_timestamp();
-    list->push_back(std::move(record));
+    _list_for(action).push_back(std::move(record));
 }
 
-bool RelicRecordsGroup::save_records(const std::string& cleaning_mode) {
-    const std::vector<RelicRecord>* list = _list_for(cleaning_mode);
-    if (!list) {
-        return false;
-    }
-    return bool((cleaning_mode == SELL ? sold_file_ : favorited_file_).save(*list));
+bool RelicRecordsGroup::save_records(CleaningAction action) {
+    RelicRecordFile& file = action == CleaningAction::SELL ? sold_file_ : favorited_file_;
+    return bool(file.save(_list_for(action)));
 }
 
 std::vector<std::string> RelicRecordsGroup::notices() const {
@@ -102,14 +78,14 @@ std::vector<std::string> RelicRecordsGroup::notices() const {
 }
 
 void RelicRecordsGroup::_show_list() {
-    for (const RelicRecord& record : *_list_for(cleaning_mode_)) {
+    for (const RelicRecord& record : _list_for(action_)) {
         _add_card(record);
     }
 }
 
 void RelicRecordsGroup::_add_card(const RelicRecord& record) {
     const RelicCard::Kind kind =
-        cleaning_mode_ == SELL ? RelicCard::Kind::SOLD : RelicCard::Kind::FAVORITED;
+        action_ == CleaningAction::SELL ? RelicCard::Kind::SOLD : RelicCard::Kind::FAVORITED;
     add_card(new RelicCard(record, kind), Place::BOTTOM);
 }
 

@@ -59,9 +59,9 @@ bool tickable(const PreviewEntry& entry) {
 
 }  // namespace
 
-PreviewDialog::PreviewDialog(std::vector<PreviewEntry> entries, const QString& cleaning_mode,
+PreviewDialog::PreviewDialog(std::vector<PreviewEntry> entries, CleaningAction action,
                              QWidget* parent)
-    : QDialog(parent), entries_(std::move(entries)), cleaning_mode_(cleaning_mode) {
+    : QDialog(parent), entries_(std::move(entries)), action_(action) {
     setWindowTitle(QStringLiteral("清理预览"));
     resize(980, 640);
     _build();
@@ -169,7 +169,7 @@ void PreviewDialog::_update_summary() {
     text += unticked > 0
                 ? QStringLiteral("已取消勾选 %1 个遗物，本次清理会保留它们。").arg(unticked)
                 : QStringLiteral("取消勾选的遗物，本次清理会保留。");
-    if (cleaning_mode_ == QLatin1String("sell") && counts[0] > 0)
+    if (action_ == CleaningAction::SELL && counts[0] > 0)
         text += QStringLiteral("\n开始清理后，勾选的遗物会被标记并一起售出。");
     summary_->setText(text);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <vector>
 
+#include "core/repo_cleaner/cleaning_action.h"
 #include "core/repo_cleaner/cleaning_preview.h"
 
 class QLabel;
@@ -19,7 +20,7 @@ namespace tessera {
 class PreviewDialog : public QDialog {
     Q_OBJECT
   public:
-    PreviewDialog(std::vector<PreviewEntry> entries, const QString& cleaning_mode,
+    PreviewDialog(std::vector<PreviewEntry> entries, CleaningAction action,
                   QWidget* parent = nullptr);
 
     // The list with the player's ticks.
@@ -42,7 +43,7 @@ class PreviewDialog : public QDialog {
     void _export(bool csv);
 
     std::vector<PreviewEntry> entries_;
-    QString cleaning_mode_;
+    CleaningAction action_;
     QTreeWidget* tree_ = nullptr;
     QLabel* summary_ = nullptr;
 };

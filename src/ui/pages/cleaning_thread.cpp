@@ -4,13 +4,13 @@
 
 namespace tessera {
 
-CleaningThread::CleaningThread(RepoCleaner& cleaner, std::string mode, std::string cleaning_mode,
+CleaningThread::CleaningThread(RepoCleaner& cleaner, std::string mode, CleaningAction action,
                                int max_relics, bool allow_favorited, bool require_double,
                                CleaningPlan plan, QObject* parent)
     : RunThread("清理过程出错", parent),
       cleaner_(cleaner),
       mode_(std::move(mode)),
-      cleaning_mode_(std::move(cleaning_mode)),
+      action_(action),
       max_relics_(max_relics),
       allow_favorited_(allow_favorited),
       require_double_(require_double),
@@ -24,8 +24,8 @@ RunOutcome CleaningThread::_run(const LogCallback& log) {
     _with_progress(
         cleaner_.run(),
         [&] {
-            cleaner_.start_cleaning(mode_, cleaning_mode_, max_relics_, allow_favorited_,
-                                    require_double_, log, plan_);
+            cleaner_.start_cleaning(mode_, action_, max_relics_, allow_favorited_, require_double_,
+                                    log, plan_);
         },
         [this] { emit stats_signal(cleaner_.stats()); });
     for (const RelicRecord& relic : cleaner_.qualified_relics()) {

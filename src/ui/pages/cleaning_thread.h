@@ -13,9 +13,9 @@ class CleaningThread : public RunThread {
     Q_OBJECT
   public:
     // Arms the cleaner at once, so that a stop before the thread runs holds.
-    CleaningThread(RepoCleaner& cleaner, std::string mode, std::string cleaning_mode,
-                   int max_relics, bool allow_favorited, bool require_double,
-                   CleaningPlan plan = {}, QObject* parent = nullptr);
+    CleaningThread(RepoCleaner& cleaner, std::string mode, CleaningAction action, int max_relics,
+                   bool allow_favorited, bool require_double, CleaningPlan plan = {},
+                   QObject* parent = nullptr);
 
   signals:
     void qualified_relic_signal(const tessera::RelicRecord& relic);
@@ -28,7 +28,7 @@ class CleaningThread : public RunThread {
   private:
     RepoCleaner& cleaner_;
     std::string mode_;
-    std::string cleaning_mode_;
+    CleaningAction action_;
     int max_relics_;
     bool allow_favorited_;
     bool require_double_;

@@ -52,7 +52,7 @@ RepoPage::RepoPage(LogManager* log_manager, PresetManager* preset_manager,
     connect(mode_combo_, &QComboBox::currentIndexChanged, this,
             [this] { preset_panel_->set_mode(_mode()); });
     connect(cleaning_combo_, &QComboBox::currentIndexChanged, this,
-            [this] { records_->set_cleaning_mode(_cleaning_mode()); });
+            [this] { records_->set_cleaning_action(_cleaning_action()); });
     _update_stop_key_hint();
     for (const std::string& notice : records_->notices())
         _log(QString::fromStdString(notice), QStringLiteral("WARNING"));
@@ -133,8 +133,8 @@ std::string RepoPage::_mode() const {
     return mode_combo_->currentIndex() == 1 ? RELIC_MODE_DEEPNIGHT : RELIC_MODE_NORMAL;
 }
 
-std::string RepoPage::_cleaning_mode() const {
-    return cleaning_combo_->currentIndex() == 1 ? "favorite" : "sell";
+CleaningAction RepoPage::_cleaning_action() const {
+    return cleaning_combo_->currentIndex() == 1 ? CleaningAction::FAVORITE : CleaningAction::SELL;
 }
 
 // A field the validator lets stand but that is no plain number (an
@@ -179,9 +179,9 @@ void RepoPage::_start_run(CleaningPlan plan) {
     if (!cleaner_ || thread_)
         return;
     const std::string mode = _mode();
-    run_cleaning_mode_ = _cleaning_mode();
+    run_action_ = _cleaning_action();
     const int max_relics = _max_relics();
-    if (!plan.preview && cleaning_would_sell_everything(*presets_, mode, run_cleaning_mode_) &&
+    if (!plan.preview && cleaning_would_sell_everything(*presets_, mode, run_action_) &&
         !_confirm_selling_everything())
         return;
     run_is_preview_ = plan.preview;
@@ -203,7 +203,7 @@ void RepoPage::_start_run(CleaningPlan plan) {
     preview_button_->setEnabled(false);
     stop_button_->setEnabled(true);
     // The thread arms the run as it is made, before the stop key can fire.
-    thread_ = new CleaningThread(*cleaner_, mode, run_cleaning_mode_, max_relics,
+    thread_ = new CleaningThread(*cleaner_, mode, run_action_, max_relics,
                                  settings_.allow_operate_favorited, settings_.require_double_valid,
                                  std::move(plan), this);
     _hold_stop_key([this] { stop_cleaning(); });
@@ -254,7 +254,7 @@ void RepoPage::_open_calibration() {
 // Filed under the cleaning mode the run was started with: a selector changed
 // mid-run must not put sold relics into the favourites file.
 void RepoPage::_on_relic(const RelicRecord& relic) {
-    records_->add_relic(run_cleaning_mode_, relic);
+    records_->add_relic(run_action_, relic);
 }
 
 void RepoPage::_on_finished() {
@@ -287,14 +287,14 @@ void RepoPage::_on_finished() {
     }
     _log_outcome(outcome, QStringLiteral("清理已完成"), QStringLiteral("清理已停止"),
                  QStringLiteral("清理失败"));
-    records_->save_records(run_cleaning_mode_);
+    records_->save_records(run_action_);
     for (const std::string& notice : records_->notices())
         _log(QString::fromStdString(notice), QStringLiteral("WARNING"));
     emit run_finished();
 }
 
 std::optional<std::vector<KeptRelic>> RepoPage::_review_preview(std::vector<PreviewEntry> entries) {
-    PreviewDialog dialog(std::move(entries), QString::fromStdString(run_cleaning_mode_), this);
+    PreviewDialog dialog(std::move(entries), run_action_, this);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return kept_relics(dialog.entries());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/repo_cleaner/cleaning_action.h"
 #include "core/repo_cleaner/cleaning_preview.h"
 #include "ui/pages/run_page.h"
 
@@ -71,7 +72,7 @@ class RepoPage : public RunPage {
     QWidget* _build_right_panel();
     QWidget* _build_dashboard();
     std::string _mode() const;
-    std::string _cleaning_mode() const;
+    CleaningAction _cleaning_action() const;
     int _max_relics() const;
     void _on_relic(const RelicRecord& relic);
     void _on_finished();
@@ -82,7 +83,7 @@ class RepoPage : public RunPage {
     std::unique_ptr<RepoCleaner> cleaner_;
     QPointer<CleaningThread> thread_;
     bool manual_stop_ = false;
-    std::string run_cleaning_mode_;
+    CleaningAction run_action_ = CleaningAction::SELL;
     bool run_is_preview_ = false;
 
     ComboBox* mode_combo_ = nullptr;
