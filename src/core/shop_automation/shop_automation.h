@@ -13,6 +13,7 @@
 #include "core/automation/screen_checks.h"
 #include "core/automation/settled_capture.h"
 #include "core/icons/calibrated_icons.h"
+#include "core/ocr_engine/line_read_cache.h"
 #include "core/preset_manager/preset.h"
 #include "core/relic_records/relic_record.h"
 #include "core/run/game_session.h"
@@ -203,6 +204,8 @@ class ShopAutomation {
     SettledCapture settled_;
     // Lines the vocabulary barely knew, kept for the player.
     UnknownAffixRecorder unknown_affixes_;
+    // What the run's affix line pictures were read as; each is read once.
+    LineReadCache line_cache_;
     StatsCallback stats_callback_;
     bool first_purchase_ = true;
     int failed_purchases_ = 0;  // in a row

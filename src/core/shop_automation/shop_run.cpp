@@ -43,6 +43,7 @@ void ShopAutomation::start_shopping(const ShopRunOptions& options, LogCallback l
                  {[this] {
                       unknown_affixes_.start(
                           [this](const std::string& message) { _log(message, LogLevel::Warning); });
+                      line_cache_.start();
                   },
                   [this, &presets, &options] {
                       _use_relic_template();
@@ -56,7 +57,12 @@ void ShopAutomation::start_shopping(const ShopRunOptions& options, LogCallback l
                       else
                           _purchase_loop(*presets);
                   },
-                  [this] { unknown_affixes_.finish(); }});
+                  [this] {
+                      unknown_affixes_.finish();
+                      line_cache_.finish([this](const std::string& message, LogLevel level) {
+                          _log(message, level);
+                      });
+                  }});
     stats_callback_ = {};
     run_.set_log_callback({});
 }
@@ -231,7 +237,8 @@ ClassificationResult ShopAutomation::_classify(const std::vector<cv::Mat>& lines
                                                const std::string& mode) {
     if (!ocr_engine_)
         return {};
-    return ocr_engine_->recognize_with_classification_from_lines(lines, mode, &unknown_affixes_);
+    return ocr_engine_->recognize_with_classification_from_lines(lines, mode, &unknown_affixes_,
+                                                                 &line_cache_);
 }
 
 // A slow game may still show the purchase when the screen first holds still;
