@@ -11,7 +11,7 @@
 #include "platform/log.h"
 
 // What one run's affix line pictures were read as. Relics share their
-// effects, so most lines of a repository are pictures the run has read
+// effects, so many lines of a repository are pictures the run has read
 // already; a picture met again is answered from here instead of the
 // recogniser.
 namespace tessera {
@@ -31,8 +31,8 @@ class LineReadCache {
     using Log = std::function<void(const std::string& message, platform::LogLevel level)>;
 
     // What one run keeps at most; past either bound new pictures are read
-    // and not kept. A 1080p affix line is about 45 KB, so a repository's
-    // few hundred distinct lines fit with room to spare.
+    // and not kept. A 1080p affix line takes about 20 KB (a 300-relic
+    // repository: some 400 pictures, 7.4 MiB), a 4K one four times that.
     static constexpr std::size_t MAX_ENTRIES = 4096;
     static constexpr std::size_t MAX_BYTES = std::size_t{64} << 20;
 
