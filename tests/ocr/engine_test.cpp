@@ -182,6 +182,35 @@ TEST_F(EngineTest, ClassifiesNormalAffixes) {
     EXPECT_EQ(j["retry_count"], 1);
 }
 
+// With a run's cache a line picture is read once, and its copy (another
+// buffer, which the fake would not know) is answered as the picture was.
+TEST_F(EngineTest, ARunsCacheReadsEachLinePictureOnce) {
+    CaptureStdout out;
+    const std::vector<cv::Mat> lines = {fake_->line({strength}), fake_->line({hp}),
+                                        cv::Mat(24, 200, CV_8UC3, cv::Scalar(0))};
+    LineReadCache cache;
+    cache.start();
+    const ClassificationResult first =
+        engine_->recognize_with_classification_from_lines(lines, "normal", nullptr, &cache);
+    ASSERT_TRUE(first.success);
+    EXPECT_EQ(fake_->calls, 2);
+    const std::vector<cv::Mat> copies = {lines[1].clone(), lines[0].clone()};
+    const ClassificationResult again =
+        engine_->recognize_with_classification_from_lines(copies, "normal", nullptr, &cache);
+    EXPECT_EQ(fake_->calls, 2);
+    ASSERT_EQ(again.affixes.size(), 2u);
+    EXPECT_EQ(again.affixes[0].cleaned_text, hp);
+    EXPECT_EQ(again.affixes[1].cleaned_text, strength);
+    // The blank line never reaches the cache.
+    EXPECT_EQ(cache.counts().lines, 4);
+    EXPECT_EQ(cache.counts().hits, 2);
+
+    cache.set_verify(true);
+    engine_->recognize_with_classification_from_lines(lines, "normal", nullptr, &cache);
+    EXPECT_EQ(fake_->calls, 4);
+    EXPECT_EQ(cache.counts().mismatches, 0);
+}
+
 TEST_F(EngineTest, ClassifiesDeepnightSignsAndSwitchesOnce) {
     CaptureStdout out;
     const std::vector<cv::Mat> lines = {fake_->line({dying}), fake_->line({physical}),

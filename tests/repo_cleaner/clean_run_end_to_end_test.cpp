@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -45,6 +46,10 @@ using namespace test::effect;
 
 const Json PRESETS = test::known_presets();
 
+// Every run here reads each hit of its line cache again and says whether the
+// read differed ("校验不一致 N 行" in its closing lines).
+const bool VERIFY_LINE_CACHE = setenv("TESSERA_OCR_CACHE_VERIFY", "1", 1) == 0;
+
 TEST(CleanRunEndToEnd, SellNormalSellsExactlyTheUnqualifiedFreeRelics) {
     CleanRun run(1920, 1080, test::known_repository(), PRESETS);
     ASSERT_EQ(run.error(), "");
@@ -60,6 +65,9 @@ TEST(CleanRunEndToEnd, SellNormalSellsExactlyTheUnqualifiedFreeRelics) {
     EXPECT_EQ(recorded, (std::vector<int>{2, 5, 10})) << "the sold relics, by their run numbers";
     EXPECT_TRUE(out.contains("[INFO] 执行售出操作 (3个遗物)..."));
     EXPECT_TRUE(out.contains("[SUCCESS] 已达到最大检测数量: 10"));
+    ASSERT_TRUE(VERIFY_LINE_CACHE);
+    EXPECT_TRUE(out.contains("[DEBUG] 文字识别缓存: 命中 3 / 共 11 行，校验不一致 0 行"))
+        << out.text;
 }
 
 // The game letterboxes its 16:9 picture in a window of another shape; the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
@@ -65,6 +66,10 @@ std::vector<int> recorded_indexes(const RunOutput& out) {
     return indexes;
 }
 
+// Every run here reads each hit of its line cache again and says whether the
+// read differed ("校验不一致 N 行" in its closing lines).
+const bool VERIFY_LINE_CACHE = setenv("TESSERA_OCR_CACHE_VERIFY", "1", 1) == 0;
+
 // 12000, then 6600 after the first batch (six sold at 100), then 1200.
 TEST(ShopRunEndToEnd, BuysUntilTheCurrencyFloorAndKeepsExactlyTheQualifiedRelics) {
     test::TesseraRunSession run(1920, 1080, shop(12000, {{"normal", NORMAL_STOCK}}), PRESETS);
@@ -85,6 +90,9 @@ TEST(ShopRunEndToEnd, BuysUntilTheCurrencyFloorAndKeepsExactlyTheQualifiedRelics
     EXPECT_TRUE(out.contains("[INFO] 找到遗物（滚动4次）"));
     EXPECT_TRUE(out.contains("[WARNING] 暗痕不足（当前1200 < 停止值5000），停止购买")) << out.text;
     EXPECT_EQ(journal["currency"], 1200);
+    ASSERT_TRUE(VERIFY_LINE_CACHE);
+    EXPECT_TRUE(out.contains("，校验不一致 0 行")) << out.text;
+    EXPECT_FALSE(out.contains("文字识别缓存与重新识别不一致")) << out.text;
 }
 
 // At 1280 x 720 the scaled icon template is a pixel larger than the scaled

@@ -11,7 +11,8 @@
 namespace tessera {
 
 ClassificationResult OCREngine::recognize_with_classification_from_lines(
-    const std::vector<cv::Mat>& lines, const std::string& mode, LowConfidenceSink* sink) {
+    const std::vector<cv::Mat>& lines, const std::string& mode, LowConfidenceSink* sink,
+    LineReadCache* cache) {
     // Held for the whole read: a mode switch by another run must not land
     // between this read's lines.
     auto guard = lock();
@@ -39,7 +40,7 @@ ClassificationResult OCREngine::recognize_with_classification_from_lines(
             line_texts.reserve(lines.size());
             bool any_text = false;
             for (const auto& line : lines) {
-                line_texts.push_back(recognize_single_line(line).first);
+                line_texts.push_back(recognize_single_line(line, cache).first);
                 any_text = any_text || !line_texts.back().empty();
             }
             if (!any_text) {

@@ -164,7 +164,8 @@ LineReading OCREngine::_read(const cv::Mat& image) {
     }
 }
 
-std::pair<std::string, double> OCREngine::recognize_single_line(const cv::Mat& image) {
+std::pair<std::string, double> OCREngine::recognize_single_line(const cv::Mat& image,
+                                                                LineReadCache* cache) {
     auto guard = lock();
     try {
         if (is_blank_line(image)) {
@@ -172,7 +173,9 @@ std::pair<std::string, double> OCREngine::recognize_single_line(const cv::Mat& i
             return {"", 0.0};
         }
         const auto start = std::chrono::steady_clock::now();
-        const LineReading reading = _read(image);
+        const LineReading reading =
+            cache ? cache->read(image, [this](const cv::Mat& line) { return _read(line); })
+                  : _read(image);
         ConsoleLine() << "[OCR耗时] recognize_single_line: " << fixed(elapsed_ms(start), 1) << "ms";
         if (!reading.error.empty())
             throw std::runtime_error(reading.error);

@@ -10,6 +10,7 @@
 
 #include "core/ocr_engine/affix_classification.h"
 #include "core/ocr_engine/line_pipeline.h"
+#include "core/ocr_engine/line_read_cache.h"
 #include "core/ocr_engine/low_confidence.h"
 #include "core/ocr_engine/user_vocabulary.h"
 #include "core/ocr_engine/vocabulary.h"
@@ -55,7 +56,9 @@ class OCREngine {
     OCREngine& operator=(const OCREngine&) = delete;
 
     RawResult recognize_raw(const cv::Mat& image);
-    std::pair<std::string, double> recognize_single_line(const cv::Mat& image);
+    // With `cache`, a picture the cache holds is not read again.
+    std::pair<std::string, double> recognize_single_line(const cv::Mat& image,
+                                                         LineReadCache* cache = nullptr);
     bool is_blank_line(const cv::Mat& image, double variance_threshold = 80.0) const;
     // The shipped vocabulary of the mode, then the player's own entries.
     bool load_vocabulary(const std::string& mode = "normal");
@@ -65,10 +68,11 @@ class OCREngine {
     // two. The vocabulary is reloaded first when the mode differs or the player's
     // vocabulary of the mode changed. The lines of the returned try that
     // matched nothing or under LOW_CONFIDENCE_SIMILARITY go to `sink`, each
-    // with the picture of its own lines, when they are affix text.
+    // with the picture of its own lines, when they are affix text. With
+    // `cache` (the run's), a line picture read before is not read again.
     ClassificationResult recognize_with_classification_from_lines(
         const std::vector<cv::Mat>& lines, const std::string& mode = "normal",
-        LowConfidenceSink* sink = nullptr);
+        LowConfidenceSink* sink = nullptr, LineReadCache* cache = nullptr);
 
     [[nodiscard]] std::unique_lock<std::recursive_mutex> lock() const;
 

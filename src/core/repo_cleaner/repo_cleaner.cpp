@@ -65,6 +65,7 @@ void RepoCleaner::start_cleaning(const std::string& mode, CleaningAction action,
                           run_.log(message, LogLevel::Warning);
                       });
                       _log_icon_sources();
+                      line_cache_.start();
                   },
                   {},
                   [this, &walk] {
@@ -77,6 +78,9 @@ void RepoCleaner::start_cleaning(const std::string& mode, CleaningAction action,
                   [this, &walk] {
                       _close(walk);
                       unknown_affixes_.finish();
+                      line_cache_.finish([this](const std::string& message, LogLevel level) {
+                          run_.log(message, level);
+                      });
                   }});
     run_.set_log_callback({});
 }
@@ -314,7 +318,8 @@ ClassificationResult RepoCleaner::_classify(const std::vector<cv::Mat>& lines,
     if (!ocr_engine_) {
         return {};
     }
-    return ocr_engine_->recognize_with_classification_from_lines(lines, mode, &unknown_affixes_);
+    return ocr_engine_->recognize_with_classification_from_lines(lines, mode, &unknown_affixes_,
+                                                                 &line_cache_);
 }
 
 // The screen did not change after the key that should have moved the cursor:

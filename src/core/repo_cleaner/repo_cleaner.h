@@ -8,6 +8,7 @@
 
 #include "core/automation/repository_filter.h"
 #include "core/automation/settled_capture.h"
+#include "core/ocr_engine/line_read_cache.h"
 #include "core/relic_records/relic_record.h"
 #include "core/repo_cleaner/cleaning_preview.h"
 #include "core/repo_cleaner/relic_rules.h"
@@ -83,6 +84,8 @@ class RepoCleaner {
     // What the last preview found, relic by relic; empty after a real run.
     const std::vector<PreviewEntry>& preview() const { return preview_; }
     RunContext& run() { return run_; }
+    // What the last run's affix lines were read as; its counts stay after it.
+    LineReadCache& line_cache() { return line_cache_; }
 
   private:
     // What one run was asked to do, read once at its start.
@@ -166,6 +169,8 @@ class RepoCleaner {
     SettledCapture settled_;
     // Lines the vocabulary barely knew, kept for the player.
     UnknownAffixRecorder unknown_affixes_;
+    // What the run's affix line pictures were read as; each is read once.
+    LineReadCache line_cache_;
 
     // What the last run found, for whoever started it.
     CleaningStats stats_;

@@ -14,7 +14,7 @@ ShopAutomation::ShopAutomation(PresetManager& preset_manager, OCREngine* ocr_eng
     : preset_manager_(preset_manager),
       settings_(std::move(settings)),
       parts_(std::move(parts)),
-      ocr_reader_(ocr_engine),
+      ocr_reader_(ocr_engine, &line_cache_),
       run_(desktop, ocr_engine, is_running),
       session_(run_),
       settled_(session_, run_, shop_watched_regions()) {}
@@ -38,6 +38,7 @@ void ShopAutomation::start_shopping(const ShopRunOptions& options, LogCallback l
                       unknown_affixes_.start([this](const std::string& message) {
                           run_.log(message, LogLevel::Warning);
                       });
+                      line_cache_.start();
                   },
                   [this, &merchant, &presets, &options] {
                       const ShopTools tools = _tools();
@@ -53,7 +54,12 @@ void ShopAutomation::start_shopping(const ShopRunOptions& options, LogCallback l
                       else
                           _purchase_loop(*merchant, options, presets);
                   },
-                  [this] { unknown_affixes_.finish(); }});
+                  [this] {
+                      unknown_affixes_.finish();
+                      line_cache_.finish([this](const std::string& message, LogLevel level) {
+                          run_.log(message, level);
+                      });
+                  }});
     tally_.report = {};
     run_.set_log_callback({});
 }

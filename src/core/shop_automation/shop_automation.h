@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/ocr_engine/line_read_cache.h"
 #include "core/relic_records/relic_record.h"
 #include "core/run/run_context.h"
 #include "core/run/run_outcome.h"
@@ -89,6 +90,8 @@ class ShopAutomation {
     SettledCapture settled_;
     // Lines the vocabulary barely knew, kept for the player.
     UnknownAffixRecorder unknown_affixes_;
+    // What the run's affix line pictures were read as; each is read once.
+    LineReadCache line_cache_;
     ShopTally tally_;
 };
 

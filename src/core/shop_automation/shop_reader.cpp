@@ -17,7 +17,7 @@ ClassificationResult OcrShopReader::read_relic(const std::vector<cv::Mat>& lines
                                                LowConfidenceSink* unknown) {
     if (!engine_)
         return {};
-    return engine_->recognize_with_classification_from_lines(lines, mode, unknown);
+    return engine_->recognize_with_classification_from_lines(lines, mode, unknown, cache_);
 }
 
 }  // namespace tessera

@@ -10,6 +10,7 @@
 namespace tessera {
 
 class OCREngine;
+class LineReadCache;
 class LowConfidenceSink;
 struct RawResult;
 
@@ -28,16 +29,19 @@ class ShopReader {
     ScreenTextReader text_reader();
 };
 
-// The OCR engine's reads; without an engine nothing is ever read.
+// The OCR engine's reads; without an engine nothing is ever read. Affix
+// lines already read in the run come from `cache` when there is one.
 class OcrShopReader : public ShopReader {
   public:
-    explicit OcrShopReader(OCREngine* engine) : engine_(engine) {}
+    explicit OcrShopReader(OCREngine* engine, LineReadCache* cache = nullptr)
+        : engine_(engine), cache_(cache) {}
     RawResult read_region(const cv::Mat& image) override;
     ClassificationResult read_relic(const std::vector<cv::Mat>& lines, const std::string& mode,
                                     LowConfidenceSink* unknown) override;
 
   private:
     OCREngine* engine_;
+    LineReadCache* cache_;
 };
 
 }  // namespace tessera
