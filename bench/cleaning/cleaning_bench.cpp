@@ -124,19 +124,25 @@ void BM_PassKey(benchmark::State& state) {
 }
 BENCHMARK(BM_PassKey)->Unit(benchmark::kMillisecond);
 
-// Forwards to the real desktop and counts what a run asks of it.
+// Forwards to the real desktop and counts what a run asks of it, with the
+// time its captures took; a capture of less than half the picture counts as
+// a glance.
 class CountingDesktop : public platform::Desktop {
   public:
     explicit CountingDesktop(platform::Desktop& real) : real_(real) {}
-    int captures = 0;
-    int lookups = 0;  // window list and title searches
+    struct Counts {
+        int captures = 0;
+        int glances = 0;
+        double capture_seconds = 0;
+        int lookups = 0;  // window list and title searches
+    } counts;
 
     platform::Result<std::vector<platform::WindowInfo>> list_windows() override {
-        ++lookups;
+        ++counts.lookups;
         return real_.list_windows();
     }
     platform::WindowHandle find_window(const std::string& title) override {
-        ++lookups;
+        ++counts.lookups;
         return real_.find_window(title);
     }
     platform::Result<platform::ClientRect> get_client_rect(platform::WindowHandle w) override {
@@ -147,16 +153,16 @@ class CountingDesktop : public platform::Desktop {
         return real_.client_to_screen(w, p);
     }
     platform::Result<platform::ScreenImage> capture(const platform::ScreenRect& r) override {
-        ++captures;
+        ++counts.captures;
         return real_.capture(r);
     }
     platform::Result<platform::ScreenImage> capture_screen() override {
-        ++captures;
+        ++counts.captures;
         return real_.capture_screen();
     }
     platform::Result<platform::ScreenImage> capture_window(platform::WindowHandle w,
                                                            const platform::ScreenRect& r) override {
-        ++captures;
+        const Timed timed(*this, r);
         return real_.capture_window(w, r);
     }
     bool is_window_active(platform::WindowHandle w) override { return real_.is_window_active(w); }
@@ -166,7 +172,39 @@ class CountingDesktop : public platform::Desktop {
     void wait(double seconds) override { real_.wait(seconds); }
 
   private:
+    struct Timed {
+        CountingDesktop& desktop;
+        std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        Timed(CountingDesktop& d, const platform::ScreenRect& r) : desktop(d) {
+            ++(r.width * r.height * 2 < 1920 * 1080 ? desktop.counts.glances
+                                                    : desktop.counts.captures);
+        }
+        ~Timed() {
+            desktop.counts.capture_seconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    };
     platform::Desktop& real_;
+};
+
+// The stages of the passes a run logs ("[耗时] ... | 截图:0.050s 检测:0.001s
+// ... OCR:0.058s ..."), summed: the settle, the detection and the OCR.
+struct Stages {
+    double settle = 0, detection = 0, ocr = 0;
+    int passes = 0;
+
+    static double field(const std::string& line, const std::string& name) {
+        const std::size_t at = line.find(name);
+        return at == std::string::npos ? 0.0 : std::atof(line.c_str() + at + name.size());
+    }
+    void add(const std::string& line) {
+        if (line.rfind("[耗时]", 0) != 0)
+            return;
+        settle += field(line, "截图:");
+        detection += field(line, "检测:");
+        ocr += field(line, "OCR:");
+        ++passes;
+    }
 };
 
 // A whole sell run over 30 relics: time from the first relic to the limit,
@@ -191,28 +229,35 @@ void BM_RunPerRelic(benchmark::State& state) {
         RepoCleaner cleaner(presets, &OCREngine::instance(), detector, desktop);
         using Clock = std::chrono::steady_clock;
         Clock::time_point first, last;
-        int captures_at_first = 0, lookups_at_first = 0, captures_at_last = 0, lookups_at_last = 0;
+        CountingDesktop::Counts at_first, at_last;
+        Stages stages;
         cleaner.start_cleaning("normal", "favorite", RELICS, false, true,
                                [&](const std::string& message, LogLevel) {
                                    if (message.rfind("[1] ", 0) == 0) {
                                        first = Clock::now();
-                                       captures_at_first = desktop.captures;
-                                       lookups_at_first = desktop.lookups;
+                                       at_first = desktop.counts;
                                    }
+                                   if (first != Clock::time_point())
+                                       stages.add(message);
                                    if (message.rfind("已达到最大检测数量", 0) == 0) {
                                        last = Clock::now();
-                                       captures_at_last = desktop.captures;
-                                       lookups_at_last = desktop.lookups;
+                                       at_last = desktop.counts;
                                    }
                                });
-        const double per_relic =
-            std::chrono::duration<double>(last - first).count() / (RELICS - 1);
+        constexpr double SPAN = RELICS - 1;
+        const double per_relic = std::chrono::duration<double>(last - first).count() / SPAN;
         state.SetIterationTime(per_relic);
         state.counters["relics"] = cleaner.stats().total_detected;
-        state.counters["captures_per_relic"] =
-            double(captures_at_last - captures_at_first) / (RELICS - 1);
-        state.counters["lookups_per_relic"] =
-            double(lookups_at_last - lookups_at_first) / (RELICS - 1);
+        state.counters["captures_per_relic"] = (at_last.captures - at_first.captures) / SPAN;
+        state.counters["glances_per_relic"] = (at_last.glances - at_first.glances) / SPAN;
+        state.counters["capture_ms_per_relic"] =
+            1000 * (at_last.capture_seconds - at_first.capture_seconds) / SPAN;
+        state.counters["lookups_per_relic"] = (at_last.lookups - at_first.lookups) / SPAN;
+        // Per pass of the log: the first relic's pass is logged after "[1] ".
+        const double passes = std::max(1, stages.passes);
+        state.counters["settle_ms"] = 1000 * stages.settle / passes;
+        state.counters["detection_ms"] = 1000 * stages.detection / passes;
+        state.counters["ocr_ms"] = 1000 * stages.ocr / passes;
         std::filesystem::current_path(previous_dir);
         override_roots("", "");
     }
