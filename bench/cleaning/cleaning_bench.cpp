@@ -165,6 +165,15 @@ class CountingDesktop : public platform::Desktop {
         const Timed timed(*this, r);
         return real_.capture_window(w, r);
     }
+    platform::Result<void> read_window(
+        platform::WindowHandle w, const platform::ScreenRect& r,
+        const std::function<void(const platform::PixelRows&)>& use) override {
+        const Timed timed(*this, r);
+        return real_.read_window(w, r, use);
+    }
+    bool window_may_have_changed(platform::WindowHandle w) override {
+        return real_.window_may_have_changed(w);
+    }
     bool is_window_active(platform::WindowHandle w) override { return real_.is_window_active(w); }
     bool press_key(const std::string& name) override { return real_.press_key(name); }
     void move_pointer(int x, int y) override { real_.move_pointer(x, y); }
