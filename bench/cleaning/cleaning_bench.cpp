@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "core/automation/repository_filter.h"
+#include "core/automation/screen_layout.h"
+#include "core/automation/settled_capture.h"
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/preset_manager/preset_manager.h"
 #include "core/relic_detector/relic_detector.h"
@@ -123,6 +125,45 @@ void BM_PassKey(benchmark::State& state) {
         benchmark::DoNotOptimize(pass().session.press_key("left"));
 }
 BENCHMARK(BM_PassKey)->Unit(benchmark::kMillisecond);
+
+// From a key to the first glance that shows the simulator's answer: its
+// input lag and its redraw, which no settle can shorten. The cursor goes
+// right and left between two relics of other affixes.
+void BM_PassKeyAnswer(benchmark::State& state) {
+    GameSession& session = pass().session;
+    bool right = true;
+    for (auto _ : state) {
+        const auto before = session.glance({layout::AFFIX_AREA});
+        session.press_key(right ? "right" : "left");
+        right = !right;
+        const auto start = std::chrono::steady_clock::now();
+        for (;;) {
+            const auto now = session.glance({layout::AFFIX_AREA});
+            if (!before || !now || cv::norm((*before)[0], (*now)[0], cv::NORM_INF) > 40)
+                break;
+            pass().run.context().wait(0.001);
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        pass().run.context().wait(0.2);  // the screen settles before the next key
+    }
+}
+BENCHMARK(BM_PassKeyAnswer)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The settle after a key as a run waits it: the answer, a game frame, the look.
+void BM_PassSettle(benchmark::State& state) {
+    SettledCapture settled(pass().session, pass().run.context(),
+                           {layout::AFFIX_AREA, layout::GRID_AREA});
+    settled.capture();
+    bool right = true;
+    for (auto _ : state) {
+        settled.press(right ? "right" : "left");
+        right = !right;
+        if (!settled.capture().moved)
+            state.SkipWithError("the key was not answered");
+    }
+}
+BENCHMARK(BM_PassSettle)->UseRealTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // Forwards to the real desktop and counts what a run asks of it, with the
 // time its captures took; a capture of less than half the picture counts as

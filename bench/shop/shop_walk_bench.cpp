@@ -1,12 +1,15 @@
 // The walk of ten bought relics, per relic and stage by stage, against the
 // game simulator on a throwaway Xvfb: the frame, the six line crops, the
 // classified read, the verdict. The game's own waits (the settling of the
-// screen after a key, the key hold of the input back end) are left out.
+// screen after a key, the key hold of the input back end) are left out but
+// for the settle, measured on its own.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
 #include <memory>
 
+#include "core/automation/screen_layout.h"
+#include "core/automation/settled_capture.h"
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/preset_manager/preset_manager.h"
 #include "core/shop_automation/shop_automation.h"
@@ -127,6 +130,23 @@ void BM_ShopWalkRelic(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShopWalkRelic)->Unit(benchmark::kMillisecond);
+
+// The settle after "right" (keep) on the bought relics, as the walk waits it.
+// The stock deals one set of affixes, so only the title ("k/10") changes and
+// the screen is waited on for STILL_STEPS_OTHERS_ONLY frames. Last, as it
+// walks on through the ten.
+void BM_ShopWalkSettle(benchmark::State& state) {
+    NEED_WALK(state);
+    SettledCapture settled(walk().shop->session(), walk().shop->run(),
+                           {layout::SHOP_AFFIX_AREA, layout::BOUGHT_RELIC_TITLE_REGION});
+    settled.capture();
+    for (auto _ : state) {
+        settled.press("right");
+        if (!settled.capture().moved)
+            state.SkipWithError("the key was not answered");
+    }
+}
+BENCHMARK(BM_ShopWalkSettle)->UseRealTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tessera
