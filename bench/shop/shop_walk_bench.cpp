@@ -40,12 +40,13 @@ struct Walk {
     std::string error;
 
     Walk() {
-        const Json scenario = {
-            {"start_screen", "merchant"},
-            {"currency", 100000},
-            {"shop_scroll_presses", 4},
-            {"shop_stock",
-             {{"normal", {test::shown_texts({PHYSICAL_ATTACK_2, VIGOR_3, DAGGERS_THREE})}}}}};
+        const Json scenario = {{"start_screen", "merchant"},
+                               {"currency", 100000},
+                               {"shop_scroll_presses", 4},
+                               {"shop_stock",
+                                {{"normal",
+                                  {test::shown_texts({PHYSICAL_ATTACK_2, VIGOR_3, DAGGERS_THREE}),
+                                   test::shown_texts({STRENGTH_3, ARCANE_3, DAGGERS_THREE})}}}}};
         if (!sim.start(scenario.dump())) {
             error = sim.error();
             return;
@@ -131,10 +132,9 @@ void BM_ShopWalkRelic(benchmark::State& state) {
 }
 BENCHMARK(BM_ShopWalkRelic)->Unit(benchmark::kMillisecond);
 
-// The settle after "right" (keep) on the bought relics, as the walk waits it.
-// The stock deals one set of affixes, so only the title ("k/10") changes and
-// the screen is waited on for STILL_STEPS_OTHERS_ONLY frames. Last, as it
-// walks on through the ten.
+// The settle after "right" (keep) on the bought relics, as the walk waits it:
+// the stock deals two sets of affixes in turn, so the affixes change with
+// every relic. Last, as it walks on through the ten.
 void BM_ShopWalkSettle(benchmark::State& state) {
     NEED_WALK(state);
     SettledCapture settled(walk().shop->session(), walk().shop->run(),
