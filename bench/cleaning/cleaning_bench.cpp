@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "core/automation/repository_filter.h"
+#include "core/automation/screen_layout.h"
+#include "core/automation/settled_capture.h"
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/preset_manager/preset_manager.h"
 #include "core/relic_detector/relic_detector.h"
@@ -124,19 +126,64 @@ void BM_PassKey(benchmark::State& state) {
 }
 BENCHMARK(BM_PassKey)->Unit(benchmark::kMillisecond);
 
-// Forwards to the real desktop and counts what a run asks of it.
+// From a key to the first glance that shows the simulator's answer: its
+// input lag and its redraw, which no settle can shorten. The cursor goes
+// right and left between two relics of other affixes.
+void BM_PassKeyAnswer(benchmark::State& state) {
+    GameSession& session = pass().session;
+    bool right = true;
+    for (auto _ : state) {
+        const auto before = session.glance({layout::AFFIX_AREA});
+        session.press_key(right ? "right" : "left");
+        right = !right;
+        const auto start = std::chrono::steady_clock::now();
+        for (;;) {
+            const auto now = session.glance({layout::AFFIX_AREA});
+            if (!before || !now || cv::norm((*before)[0], (*now)[0], cv::NORM_INF) > 40)
+                break;
+            pass().run.context().wait(0.001);
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        pass().run.context().wait(0.2);  // the screen settles before the next key
+    }
+}
+BENCHMARK(BM_PassKeyAnswer)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The settle after a key as a run waits it: the answer, a game frame, the look.
+void BM_PassSettle(benchmark::State& state) {
+    SettledCapture settled(pass().session, pass().run.context(),
+                           {layout::AFFIX_AREA, layout::GRID_AREA});
+    settled.capture();
+    bool right = true;
+    for (auto _ : state) {
+        settled.press(right ? "right" : "left");
+        right = !right;
+        if (!settled.capture().moved)
+            state.SkipWithError("the key was not answered");
+    }
+}
+BENCHMARK(BM_PassSettle)->UseRealTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Forwards to the real desktop and counts what a run asks of it, with the
+// time its captures took; a capture of less than half the picture counts as
+// a glance.
 class CountingDesktop : public platform::Desktop {
   public:
     explicit CountingDesktop(platform::Desktop& real) : real_(real) {}
-    int captures = 0;
-    int lookups = 0;  // window list and title searches
+    struct Counts {
+        int captures = 0;
+        int glances = 0;
+        double capture_seconds = 0;
+        int lookups = 0;  // window list and title searches
+    } counts;
 
     platform::Result<std::vector<platform::WindowInfo>> list_windows() override {
-        ++lookups;
+        ++counts.lookups;
         return real_.list_windows();
     }
     platform::WindowHandle find_window(const std::string& title) override {
-        ++lookups;
+        ++counts.lookups;
         return real_.find_window(title);
     }
     platform::Result<platform::ClientRect> get_client_rect(platform::WindowHandle w) override {
@@ -147,17 +194,26 @@ class CountingDesktop : public platform::Desktop {
         return real_.client_to_screen(w, p);
     }
     platform::Result<platform::ScreenImage> capture(const platform::ScreenRect& r) override {
-        ++captures;
+        ++counts.captures;
         return real_.capture(r);
     }
     platform::Result<platform::ScreenImage> capture_screen() override {
-        ++captures;
+        ++counts.captures;
         return real_.capture_screen();
     }
     platform::Result<platform::ScreenImage> capture_window(platform::WindowHandle w,
                                                            const platform::ScreenRect& r) override {
-        ++captures;
+        const Timed timed(*this, r);
         return real_.capture_window(w, r);
+    }
+    platform::Result<void> read_window(
+        platform::WindowHandle w, const platform::ScreenRect& r,
+        const std::function<void(const platform::PixelRows&)>& use) override {
+        const Timed timed(*this, r);
+        return real_.read_window(w, r, use);
+    }
+    bool window_may_have_changed(platform::WindowHandle w) override {
+        return real_.window_may_have_changed(w);
     }
     bool is_window_active(platform::WindowHandle w) override { return real_.is_window_active(w); }
     bool press_key(const std::string& name) override { return real_.press_key(name); }
@@ -166,7 +222,39 @@ class CountingDesktop : public platform::Desktop {
     void wait(double seconds) override { real_.wait(seconds); }
 
   private:
+    struct Timed {
+        CountingDesktop& desktop;
+        std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        Timed(CountingDesktop& d, const platform::ScreenRect& r) : desktop(d) {
+            ++(r.width * r.height * 2 < 1920 * 1080 ? desktop.counts.glances
+                                                    : desktop.counts.captures);
+        }
+        ~Timed() {
+            desktop.counts.capture_seconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    };
     platform::Desktop& real_;
+};
+
+// The stages of the passes a run logs ("[耗时] ... | 截图:0.050s 检测:0.001s
+// ... OCR:0.058s ..."), summed: the settle, the detection and the OCR.
+struct Stages {
+    double settle = 0, detection = 0, ocr = 0;
+    int passes = 0;
+
+    static double field(const std::string& line, const std::string& name) {
+        const std::size_t at = line.find(name);
+        return at == std::string::npos ? 0.0 : std::atof(line.c_str() + at + name.size());
+    }
+    void add(const std::string& line) {
+        if (line.rfind("[耗时]", 0) != 0)
+            return;
+        settle += field(line, "截图:");
+        detection += field(line, "检测:");
+        ocr += field(line, "OCR:");
+        ++passes;
+    }
 };
 
 // A whole sell run over 30 relics: time from the first relic to the limit,
@@ -191,28 +279,35 @@ void BM_RunPerRelic(benchmark::State& state) {
         RepoCleaner cleaner(presets, &OCREngine::instance(), detector, desktop);
         using Clock = std::chrono::steady_clock;
         Clock::time_point first, last;
-        int captures_at_first = 0, lookups_at_first = 0, captures_at_last = 0, lookups_at_last = 0;
+        CountingDesktop::Counts at_first, at_last;
+        Stages stages;
         cleaner.start_cleaning("normal", CleaningAction::FAVORITE, RELICS, false, true,
                                [&](const std::string& message, LogLevel) {
                                    if (message.rfind("[1] ", 0) == 0) {
                                        first = Clock::now();
-                                       captures_at_first = desktop.captures;
-                                       lookups_at_first = desktop.lookups;
+                                       at_first = desktop.counts;
                                    }
+                                   if (first != Clock::time_point())
+                                       stages.add(message);
                                    if (message.rfind("已达到最大检测数量", 0) == 0) {
                                        last = Clock::now();
-                                       captures_at_last = desktop.captures;
-                                       lookups_at_last = desktop.lookups;
+                                       at_last = desktop.counts;
                                    }
                                });
-        const double per_relic =
-            std::chrono::duration<double>(last - first).count() / (RELICS - 1);
+        constexpr double SPAN = RELICS - 1;
+        const double per_relic = std::chrono::duration<double>(last - first).count() / SPAN;
         state.SetIterationTime(per_relic);
         state.counters["relics"] = cleaner.stats().total_detected;
-        state.counters["captures_per_relic"] =
-            double(captures_at_last - captures_at_first) / (RELICS - 1);
-        state.counters["lookups_per_relic"] =
-            double(lookups_at_last - lookups_at_first) / (RELICS - 1);
+        state.counters["captures_per_relic"] = (at_last.captures - at_first.captures) / SPAN;
+        state.counters["glances_per_relic"] = (at_last.glances - at_first.glances) / SPAN;
+        state.counters["capture_ms_per_relic"] =
+            1000 * (at_last.capture_seconds - at_first.capture_seconds) / SPAN;
+        state.counters["lookups_per_relic"] = (at_last.lookups - at_first.lookups) / SPAN;
+        // Per pass of the log: the first relic's pass is logged after "[1] ".
+        const double passes = std::max(1, stages.passes);
+        state.counters["settle_ms"] = 1000 * stages.settle / passes;
+        state.counters["detection_ms"] = 1000 * stages.detection / passes;
+        state.counters["ocr_ms"] = 1000 * stages.ocr / passes;
         std::filesystem::current_path(previous_dir);
         override_roots("", "");
     }

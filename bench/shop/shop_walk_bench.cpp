@@ -1,12 +1,15 @@
 // The walk of ten bought relics, per relic and stage by stage, against the
 // game simulator on a throwaway Xvfb: the frame, the six line crops, the
 // classified read, the verdict. The game's own waits (the settling of the
-// screen after a key, the key hold of the input back end) are left out.
+// screen after a key, the key hold of the input back end) are left out but
+// for the settle, measured on its own.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
 #include <memory>
 
+#include "core/automation/screen_layout.h"
+#include "core/automation/settled_capture.h"
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/preset_manager/preset_manager.h"
 #include "core/shop_automation/merchant_screen.h"
@@ -39,12 +42,13 @@ struct Walk {
     std::string error;
 
     Walk() {
-        const Json scenario = {
-            {"start_screen", "merchant"},
-            {"currency", 100000},
-            {"shop_scroll_presses", 4},
-            {"shop_stock",
-             {{"normal", {test::shown_texts({PHYSICAL_ATTACK_2, VIGOR_3, DAGGERS_THREE})}}}}};
+        const Json scenario = {{"start_screen", "merchant"},
+                               {"currency", 100000},
+                               {"shop_scroll_presses", 4},
+                               {"shop_stock",
+                                {{"normal",
+                                  {test::shown_texts({PHYSICAL_ATTACK_2, VIGOR_3, DAGGERS_THREE}),
+                                   test::shown_texts({STRENGTH_3, ARCANE_3, DAGGERS_THREE})}}}}};
         if (!sim.start(scenario.dump())) {
             error = sim.error();
             return;
@@ -128,6 +132,21 @@ void BM_ShopWalkRelic(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShopWalkRelic)->Unit(benchmark::kMillisecond);
+
+// The settle after "right" (keep) on the bought relics, as the walk waits it:
+// the stock deals two sets of affixes in turn, so the affixes change with
+// every relic. Last, as it walks on through the ten.
+void BM_ShopWalkSettle(benchmark::State& state) {
+    NEED_WALK(state);
+    SettledCapture& settled = walk().shop->settled;
+    settled.capture();
+    for (auto _ : state) {
+        settled.press("right");
+        if (!settled.capture().moved)
+            state.SkipWithError("the key was not answered");
+    }
+}
+BENCHMARK(BM_ShopWalkSettle)->UseRealTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tessera

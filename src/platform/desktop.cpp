@@ -22,6 +22,23 @@ Result<ScreenImage> Desktop::capture_window(WindowHandle window, const ScreenRec
     return capture({origin->x, origin->y, rect.width, rect.height});
 }
 
+Result<void> Desktop::read_window(WindowHandle window, const ScreenRect& rect,
+                                  const std::function<void(const PixelRows&)>& use) {
+    const auto image = capture_window(window, rect);
+    if (!image)
+        return Result<void>::fail(image.error());
+    if (image->width <= 0 || image->height <= 0 ||
+        image->bgrx.size() != std::size_t(image->width) * image->height * 4) {
+        return Result<void>::fail("截图数据不完整");
+    }
+    use({image->width, image->height, std::size_t(image->width) * 4, image->bgrx.data()});
+    return Result<void>::ok();
+}
+
+bool Desktop::window_may_have_changed(WindowHandle) {
+    return true;
+}
+
 std::string StopKey::start(const std::string& key, std::function<void()> on_press) {
     stop();
     if (!is_stop_key_name(key))

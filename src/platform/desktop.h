@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +59,15 @@ struct ScreenImage {
     std::vector<std::uint8_t> bgrx;
 };
 
+// Rows of B, G, R, X pixels lent for the length of a call: `stride` bytes
+// from one row's start to the next.
+struct PixelRows {
+    int width = 0;
+    int height = 0;
+    std::size_t stride = 0;
+    const std::uint8_t* data = nullptr;
+};
+
 class Desktop {
   public:
     virtual ~Desktop() = default;
@@ -79,6 +90,16 @@ class Desktop {
     // over it do not show and desktops whose screen cannot be read (XWayland)
     // still work; the default reads the screen where the client area lies.
     virtual Result<ScreenImage> capture_window(WindowHandle window, const ScreenRect& rect);
+    // The same pixels as capture_window, handed to `use` before this returns.
+    // A back end that reads into a buffer of its own lends it, so that a look
+    // is converted straight from where the pixels arrived; the default lends
+    // a capture_window image.
+    virtual Result<void> read_window(WindowHandle window, const ScreenRect& rect,
+                                     const std::function<void(const PixelRows&)>& use);
+    // False while `window` has kept its size and place since this was last
+    // asked about it, so that the client area is asked for again only when it
+    // may have changed. The default cannot tell and says true.
+    virtual bool window_may_have_changed(WindowHandle window);
 
     // Whether `window` has the keyboard: it, or the top-level window it sits
     // in, is the active one. False when no window of ours is active (a native

@@ -12,6 +12,7 @@
 #include <X11/keysym.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "core/run/game_session.h"
@@ -345,6 +346,62 @@ TEST_F(X11DesktopTest, CapturesTheWindowItselfByEachMethod) {
                   shm ? "Composite 窗口像素图 (XShm)" : "Composite 窗口像素图 (XGetImage)");
         EXPECT_EQ(pixel(*image, 9, 9), (std::array<int, 3>{0x10, 0x20, 0x30}));
         EXPECT_EQ(pixel(*image, 29, 19), (std::array<int, 3>{0xFF, 0x80, 0x00}));
+    }
+}
+
+// Reads lent from the shared segment show the window as it is at each read,
+// redirected by a compositor or not, and moves, resizes and unmaps of the
+// window or its frame are told once each, without asking the server.
+TEST_F(X11DesktopTest, LentReadsFollowTheWindowAndItsChangesAreTold) {
+    TestWindow frame(100, 80, 340, 240, 0, 3);
+    frame.map();
+    TestWindow game(10, 20, 320, 200, frame.id());
+    game.set_wm_state(NormalState);
+    game.map();
+    X11Desktop desktop;
+    EXPECT_TRUE(desktop.window_may_have_changed(game.id()));
+    EXPECT_FALSE(desktop.window_may_have_changed(game.id()));
+
+    const auto centre = [&] {
+        std::array<int, 3> rgb{-1, -1, -1};
+        const auto read =
+            desktop.read_window(game.id(), {0, 0, 320, 200}, [&](const PixelRows& rows) {
+                EXPECT_EQ(rows.width, 320);
+                EXPECT_EQ(rows.height, 200);
+                const std::uint8_t* p = rows.data + 100 * rows.stride + 160 * 4;
+                rgb = {p[2], p[1], p[0]};
+            });
+        EXPECT_TRUE(read) << read.error();
+        return rgb;
+    };
+    for (const bool redirected : {false, true}) {
+        SCOPED_TRACE(redirected ? "redirected" : "not redirected");
+        if (redirected) {
+            XCompositeRedirectWindow(frame.display(), frame.id(), CompositeRedirectManual);
+            XSync(frame.display(), False);
+        }
+        game.fill(0, 0, 320, 200, 0x102030);
+        EXPECT_EQ(centre(), (std::array<int, 3>{0x10, 0x20, 0x30}));
+        game.fill(0, 0, 320, 200, 0xFF8000);
+        EXPECT_EQ(centre(), (std::array<int, 3>{0xFF, 0x80, 0x00}));
+    }
+    EXPECT_FALSE(desktop.window_may_have_changed(game.id()));
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"the frame moved", [&] { XMoveWindow(frame.display(), frame.id(), 50, 60); }},
+        {"the window was resized", [&] { XResizeWindow(game.display(), game.id(), 200, 100); }},
+        {"the window was unmapped", [&] { game.unmap(); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        XSync(frame.display(), False);
+        XSync(game.display(), False);
+        EXPECT_TRUE(desktop.window_may_have_changed(game.id()));
+        EXPECT_FALSE(desktop.window_may_have_changed(game.id()));
     }
 }
 

@@ -44,13 +44,13 @@ std::vector<cv::Mat> line_crops(const std::optional<Frame>& frame, int x_start, 
     return lines;
 }
 
-cv::Mat to_bgr(const platform::ScreenImage& image) {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.bgrx.size() != std::size_t(image.width) * image.height * 4) {
+cv::Mat to_bgr(const platform::PixelRows& rows) {
+    if (rows.width <= 0 || rows.height <= 0 || !rows.data ||
+        rows.stride < std::size_t(rows.width) * 4) {
         return {};
     }
-    const cv::Mat bgrx(image.height, image.width, CV_8UC4,
-                       const_cast<std::uint8_t*>(image.bgrx.data()));
+    const cv::Mat bgrx(rows.height, rows.width, CV_8UC4, const_cast<std::uint8_t*>(rows.data),
+                       rows.stride);
     cv::Mat bgr;
     cv::cvtColor(bgrx, bgr, cv::COLOR_BGRA2BGR);
     return bgr;

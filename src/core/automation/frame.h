@@ -51,8 +51,9 @@ cv::Mat region_of(const std::optional<Frame>& frame, const Region& reference);
 std::vector<cv::Mat> line_crops(const std::optional<Frame>& frame, int x_start, int x_end,
                                 const std::array<LineSpan, 6>& spans);
 
-// A captured screen image as the 8-bit BGR image the vision code works on.
-cv::Mat to_bgr(const platform::ScreenImage& image);
+// Captured pixels as the 8-bit BGR image the vision code works on, converted
+// in one pass; empty for rows that hold nothing.
+cv::Mat to_bgr(const platform::PixelRows& rows);
 
 // Rows y1..y2-1 and columns x1..x2-1 of `image`, clipped to it; a view that
 // shares its pixels. A region outside the image gives an empty image.

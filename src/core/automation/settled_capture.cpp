@@ -50,6 +50,13 @@ SettledCapture::View SettledCapture::_view(const Frame& frame) const {
     return view;
 }
 
+SettledCapture::View SettledCapture::_view(const std::vector<cv::Mat>& regions) const {
+    View view;
+    for (const cv::Mat& region : regions)
+        view.push_back(shrunk(region));
+    return view;
+}
+
 KeySend SettledCapture::press(const std::string& key) {
     const KeySend sent = session_.press_key(key);
     if (sent != KeySend::NOT_SENT)
@@ -72,18 +79,33 @@ void SettledCapture::reset() {
 
 // A stop is seen, but the look is finished (within the same bound): a
 // stopped run still counts what the screen shows it did.
-void SettledCapture::_step(SettledFrame& look) {
-    if (!look.stopped && !run_.wait(SETTLE_STEP))
+void SettledCapture::_step(SettledFrame& look, double seconds, double& waited) {
+    if (!look.stopped && !run_.wait(seconds))
         look.stopped = true;
     if (look.stopped)
-        run_.desktop().wait(SETTLE_STEP);
+        run_.desktop().wait(seconds);
+    waited += seconds;
+}
+
+std::optional<SettledCapture::View> SettledCapture::_await_change(SettledFrame& look,
+                                                                  double& waited) {
+    for (;;) {
+        const auto regions = session_.glance(watched_);
+        if (!regions)
+            return std::nullopt;
+        View view = _view(*regions);
+        if (differs(view, before_key_))
+            return view;
+        if (waited + 1e-9 >= SETTLE_LIMIT)
+            return std::nullopt;
+        _step(look, GLANCE_STEP, waited);
+    }
 }
 
 void SettledCapture::_hold_still(SettledFrame& look, View& view, int steps) {
     int still_steps = 0;
-    for (double waited = 0.0; waited + 1e-9 < SETTLE_LIMIT && still_steps < steps;
-         waited += SETTLE_STEP) {
-        _step(look);
+    for (double waited = 0.0; waited + 1e-9 < SETTLE_LIMIT && still_steps < steps;) {
+        _step(look, FRAME_STEP, waited);
         std::optional<Frame> next = session_.look();
         if (!next)
             return;
@@ -94,46 +116,56 @@ void SettledCapture::_hold_still(SettledFrame& look, View& view, int steps) {
     }
 }
 
-SettledFrame SettledCapture::capture() {
-    SettledFrame look{session_.look(), true, false, false};
-    if (!look.frame) {
-        return look;
-    }
-    View view = _view(*look.frame);
-    if (key_pending_ && before_key_.size() == view.size() && !view.empty()) {
-        // The first area is the one a key is expected to change; the others
-        // tell a key that changed only them (the same affixes on the next
-        // relic, a favourite mark) from one that changed nothing.
-        bool primary = false;
-        bool any = false;
-        int still_steps = 0;
-        for (double waited = 0.0;; waited += SETTLE_STEP) {
-            if (look.frame->pixels.size() != before_size_) {
-                look.resized = true;
-                _hold_still(look, view, RESIZED_STILL_STEPS);
-                any = true;
-                break;
-            }
-            primary = primary || differs(view[0], before_key_[0]);
-            any = any || primary || differs(view, before_key_);
-            if (waited + 1e-9 >= SETTLE_LIMIT)
-                break;
-            _step(look);
-            std::optional<Frame> next = session_.look();
-            if (!next)
-                break;
-            // A view of another size differs: a resize is never still, and
-            // the next round sees it.
-            View next_view = _view(*next);
-            const bool still = !differs(next_view, view);
-            still_steps = still ? still_steps + 1 : 0;
-            look.frame = std::move(next);
-            view = std::move(next_view);
-            if ((primary && still) || (any && still_steps >= STILL_STEPS_OTHERS_ONLY))
-                break;
+void SettledCapture::_settle(SettledFrame& look, View& view, const std::optional<View>& previous,
+                             double& waited) {
+    // The first area is the one a key is expected to change; the others
+    // tell a key that changed only them (the same affixes on the next
+    // relic, a favourite mark) from one that changed nothing.
+    bool primary = previous && differs((*previous)[0], before_key_[0]);
+    bool any = primary || (previous && differs(*previous, before_key_));
+    int still_steps = previous && !differs(view, *previous) ? 1 : 0;
+    for (;;) {
+        if (look.frame->pixels.size() != before_size_) {
+            look.resized = true;
+            _hold_still(look, view, RESIZED_STILL_STEPS);
+            look.moved = true;
+            return;
         }
-        look.moved = any;
+        primary = primary || differs(view[0], before_key_[0]);
+        any = any || primary || differs(view, before_key_);
+        if ((primary && still_steps >= 1) || (any && still_steps >= STILL_STEPS_OTHERS_ONLY) ||
+            waited + 1e-9 >= SETTLE_LIMIT) {
+            break;
+        }
+        _step(look, FRAME_STEP, waited);
+        std::optional<Frame> next = session_.look();
+        if (!next)
+            break;
+        // A view of another size differs: a resize is never still, and
+        // the next round sees it.
+        View next_view = _view(*next);
+        still_steps = differs(next_view, view) ? 0 : still_steps + 1;
+        look.frame = std::move(next);
+        view = std::move(next_view);
     }
+    look.moved = any;
+}
+
+SettledFrame SettledCapture::capture() {
+    SettledFrame look;
+    double waited = 0.0;
+    const bool compare = key_pending_ && !before_key_.empty();
+    // Only the watched areas are read until the key shows; the look whole
+    // comes a frame after the first change, so that the two can be compared.
+    const std::optional<View> changed = compare ? _await_change(look, waited) : std::nullopt;
+    if (changed)
+        _step(look, FRAME_STEP, waited);
+    look.frame = session_.look();
+    if (!look.frame)
+        return look;
+    View view = _view(*look.frame);
+    if (compare)
+        _settle(look, view, changed, waited);
     key_pending_ = false;
     before_key_ = view;
     before_size_ = look.frame->pixels.size();

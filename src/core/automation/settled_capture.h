@@ -27,19 +27,27 @@ struct SettledFrame {
 };
 
 // Frames that show what the last key press changed. A real game needs a
-// frame or more to show what a key did, and may redraw the screen in parts:
-// after a key, look until the first watched area has changed and then every
-// watched area has held still for one step (or, when only the others changed,
-// for a few steps), for at most SETTLE_LIMIT; the last frame is used either
-// way. A picture that changed size meanwhile (the player resized the window)
-// cannot be compared with the one before: the look then waits until the
-// screen has held still long enough for a key still on its way to show. Whether the screen changed
-// at all tells a key that took effect from one that did not: two relics with the same affixes still
-// differ in where the cursor stands.
+// frame or more to show what a key did, and may redraw the screen in parts.
+// After a key only the watched areas are glanced at, every GLANCE_STEP, until
+// one of them differs from the frame the key acted on; then the screen is
+// looked at whole a game frame later, and again a frame after each look
+// until the watched areas show the same in two looks a frame apart (a screen
+// still being drawn differs between the two), or for a few frames when only
+// areas other than the first changed. All of it within SETTLE_LIMIT; the
+// last look is used either way. A picture that changed size meanwhile (the
+// player resized the window) cannot be compared with the one before: the
+// look then waits until the screen has held still long enough for a key
+// still on its way to show. Whether the screen changed at all tells a key
+// that took effect from one that did not: two relics with the same affixes
+// still differ in where the cursor stands.
 class SettledCapture {
   public:
     static constexpr double SETTLE_LIMIT = 1.0;
-    static constexpr double SETTLE_STEP = 0.02;
+    // Between two glances while the key's answer is awaited.
+    static constexpr double GLANCE_STEP = 0.004;
+    // One frame of a game at 60 frames a second: between two looks that must
+    // agree for the screen to count as still.
+    static constexpr double FRAME_STEP = 1.0 / 60;
     // Looks a screen must hold still when only areas other than the first
     // changed, since the first one's change may still be on its way.
     static constexpr int STILL_STEPS_OTHERS_ONLY = 3;
@@ -65,8 +73,18 @@ class SettledCapture {
   private:
     using View = std::vector<cv::Mat>;
     View _view(const Frame& frame) const;
-    // One settle step's wait.
-    void _step(SettledFrame& look);
+    View _view(const std::vector<cv::Mat>& regions) const;
+    // One wait of `seconds`, counted into `waited`.
+    void _step(SettledFrame& look, double seconds, double& waited);
+    // Glances until a watched area differs from the frame the key acted on;
+    // the view that differed, or absent when none did within the bound or a
+    // glance failed.
+    std::optional<View> _await_change(SettledFrame& look, double& waited);
+    // From the look in `look` (its view `view`) and, when there was one, the
+    // view a frame before it: looks a frame apart until the screen has held
+    // still (or the bound), and tells whether it moved.
+    void _settle(SettledFrame& look, View& view, const std::optional<View>& previous,
+                 double& waited);
     // Looks until the screen has held still for `steps` looks (or the bound).
     void _hold_still(SettledFrame& look, View& view, int steps);
 

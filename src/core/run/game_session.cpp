@@ -1,5 +1,6 @@
 #include "core/run/game_session.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/automation/game_window_locator.h"
@@ -29,6 +30,7 @@ bool GameSession::open() {
     window_lost_ = false;
     window_too_small_ = false;
     pointer_.reset();
+    placement_.reset();
     const std::optional<Placement> placement = _place();
     picture_ = placement ? placement->picture : platform::ScreenRect{0, 0, BASE_WIDTH, BASE_HEIGHT};
     scale_ = ReferenceScale::for_client(picture_.width, picture_.height);
@@ -67,6 +69,14 @@ void GameSession::_log_scale(const std::optional<Placement>& placement) const {
 std::optional<GameSession::Placement> GameSession::_place() {
     if (!window_)
         return std::nullopt;
+    // Asked first, so that a change from now on is told next time.
+    const bool changed = run_.desktop().window_may_have_changed(window_->handle);
+    if (!placement_ || changed)
+        placement_ = _ask_placement();
+    return placement_;
+}
+
+std::optional<GameSession::Placement> GameSession::_ask_placement() {
     auto& desktop = run_.desktop();
     auto area = client_area_of(desktop, window_->handle);
     if (!area) {
@@ -102,14 +112,10 @@ std::optional<Frame> GameSession::look() {
         }
         if (!_fit_scale_to(placement->picture))
             return std::nullopt;
-        const auto image = run_.desktop().capture_window(window_->handle, picture_);
-        if (!image) {
-            console_line("[错误] 截图失败: " + image.error());
+        Frame frame{_read(picture_, true), scale_, std::chrono::steady_clock::now()};
+        if (frame.pixels.empty())
             return std::nullopt;
-        }
-        Frame frame{to_bgr(*image), scale_, std::chrono::steady_clock::now()};
-        if (frame.pixels.empty() || frame.width() != picture_.width ||
-            frame.height() != picture_.height) {
+        if (frame.width() != picture_.width || frame.height() != picture_.height) {
             console_line("[错误] 截图失败: 截图数据不完整");
             return std::nullopt;
         }
@@ -118,6 +124,50 @@ std::optional<Frame> GameSession::look() {
         console_line(std::string("[错误] 截图失败: ") + e.what());
         return std::nullopt;
     }
+}
+
+std::optional<std::vector<cv::Mat>> GameSession::glance(const std::vector<Region>& references) {
+    try {
+        const auto placement = _place();
+        if (!placement || !same_size(placement->picture, picture_))
+            return std::nullopt;
+        std::vector<cv::Mat> regions;
+        for (const Region& reference : references) {
+            const Region r = scale_.region(reference);
+            const int x1 = std::clamp(r.x1, 0, picture_.width);
+            const int y1 = std::clamp(r.y1, 0, picture_.height);
+            const int x2 = std::clamp(r.x2, 0, picture_.width);
+            const int y2 = std::clamp(r.y2, 0, picture_.height);
+            if (x2 <= x1 || y2 <= y1) {
+                regions.emplace_back();
+                continue;
+            }
+            cv::Mat pixels =
+                _read({picture_.left + x1, picture_.top + y1, x2 - x1, y2 - y1}, false);
+            if (pixels.cols != x2 - x1 || pixels.rows != y2 - y1)
+                return std::nullopt;
+            regions.push_back(std::move(pixels));
+        }
+        return regions;
+    } catch (const std::exception&) {
+        return std::nullopt;  // the look that follows says what failed
+    }
+}
+
+cv::Mat GameSession::_read(const platform::ScreenRect& rect, bool say) {
+    cv::Mat pixels;
+    const auto read = run_.desktop().read_window(
+        window_->handle, rect, [&](const platform::PixelRows& rows) { pixels = to_bgr(rows); });
+    if (!read) {
+        // The window may be gone or changed: its place is asked for again.
+        placement_.reset();
+        if (say)
+            console_line("[错误] 截图失败: " + read.error());
+        return {};
+    }
+    if (pixels.empty() && say)
+        console_line("[错误] 截图失败: 截图数据不完整");
+    return pixels;
 }
 
 // A window resized mid-run gets its factors anew, so that every frame is

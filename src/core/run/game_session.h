@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/automation/frame.h"
 #include "core/automation/reference_layout.h"
@@ -46,6 +47,11 @@ class GameSession {
     // picture is too small, or the capture failed (with a console line).
     // Only the game window's own pixels are ever captured.
     std::optional<Frame> look();
+    // The `references` regions of the game's picture as they are now, each
+    // read on its own (a few small reads cost far less than a look), cut as
+    // Frame::region cuts them at the scale of the last look. Absent when one
+    // cannot be read or the picture has changed size since: a look tells then.
+    std::optional<std::vector<cv::Mat>> glance(const std::vector<Region>& references);
 
     // True once the window found at open() no longer answers and no other
     // game window took its place: the game was closed.
@@ -83,10 +89,14 @@ class GameSession {
         platform::ScreenRect client;   // on the screen
         platform::ScreenRect picture;  // in the client area
     };
-    // The window's client area and the game's picture in it; a handle that
-    // no longer answers is looked for once more, in case the game made its
-    // window anew.
+    // The window's client area and the game's picture in it, asked for again
+    // only when the window may have changed; a handle that no longer answers
+    // is looked for once more, in case the game made its window anew.
     std::optional<Placement> _place();
+    std::optional<Placement> _ask_placement();
+    // The game window's client pixels of `rect` as BGR; empty (with a console
+    // line when `say` is set) when they cannot be read.
+    cv::Mat _read(const platform::ScreenRect& rect, bool say);
     // False (logged once) while the picture is too small.
     bool _fit_scale_to(const platform::ScreenRect& picture);
     void _log_scale(const std::optional<Placement>& placement) const;
@@ -97,6 +107,7 @@ class GameSession {
 
     RunContext& run_;
     std::optional<platform::WindowInfo> window_;
+    std::optional<Placement> placement_;  // as last asked for
     ReferenceScale scale_;
     platform::ScreenRect picture_{0, 0, BASE_WIDTH, BASE_HEIGHT};
     bool window_lost_ = false;

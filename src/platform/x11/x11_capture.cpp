@@ -25,10 +25,13 @@ std::string size_text(int width, int height) {
 
 }  // namespace
 
+bool has_screen_layout(const XImage& image) {
+    return image.bits_per_pixel == 32 && image.byte_order == LSBFirst &&
+           image.red_mask == 0xFF0000 && image.green_mask == 0xFF00 && image.blue_mask == 0xFF;
+}
+
 void copy_ximage(const XImage& image, ScreenImage& out, int dx, int dy) {
-    const bool native = image.bits_per_pixel == 32 && image.byte_order == LSBFirst &&
-                        image.red_mask == 0xFF0000 && image.green_mask == 0xFF00 &&
-                        image.blue_mask == 0xFF;
+    const bool native = has_screen_layout(image);
     const std::size_t row_bytes = std::size_t(image.width) * 4;
     for (int y = 0; y < image.height; ++y) {
         std::uint8_t* dst = out.bgrx.data() + (std::size_t(dy + y) * out.width + dx) * 4;
@@ -116,15 +119,12 @@ std::string X11Capture::_grab_root(const ScreenRect& rect, ScreenImage& out, int
     return error;
 }
 
-std::string X11Capture::_grab_shm(Drawable drawable, const ScreenRect& rect, ScreenImage& out,
-                                  int dx, int dy) {
-    if (!_ensure_segment(rect.width, rect.height))
-        return "无法创建共享内存段";
+bool X11Capture::_shm_get(Drawable drawable, const ScreenRect& rect) {
     // The segment may be larger than this rectangle. The server packs the rows
     // for the width it is asked for, so the stride must follow that width too.
-    const int full_width = shm_image_->width;
-    const int full_height = shm_image_->height;
-    const int full_stride = shm_image_->bytes_per_line;
+    segment_width_ = shm_image_->width;
+    segment_height_ = shm_image_->height;
+    segment_stride_ = shm_image_->bytes_per_line;
     const int pad = shm_image_->bitmap_pad;
     shm_image_->width = rect.width;
     shm_image_->height = rect.height;
@@ -132,9 +132,7 @@ std::string X11Capture::_grab_shm(Drawable drawable, const ScreenRect& rect, Scr
         (rect.width * shm_image_->bits_per_pixel + pad - 1) / pad * (pad / 8);
     const unsigned long masks[3] = {shm_image_->red_mask, shm_image_->green_mask,
                                     shm_image_->blue_mask};
-    ErrorTrap trap(display_);
     const Bool ok = XShmGetImage(display_, drawable, shm_image_, rect.left, rect.top, AllPlanes);
-    const std::string error = trap.check();
     // Xlib takes the masks from the drawable's visual, and a pixmap has none;
     // its pixels are laid out as the segment's visual says.
     if (shm_image_->red_mask == 0 && shm_image_->green_mask == 0 && shm_image_->blue_mask == 0) {
@@ -142,11 +140,25 @@ std::string X11Capture::_grab_shm(Drawable drawable, const ScreenRect& rect, Scr
         shm_image_->green_mask = masks[1];
         shm_image_->blue_mask = masks[2];
     }
+    return ok;
+}
+
+void X11Capture::_restore_segment() {
+    shm_image_->width = segment_width_;
+    shm_image_->height = segment_height_;
+    shm_image_->bytes_per_line = segment_stride_;
+}
+
+std::string X11Capture::_grab_shm(Drawable drawable, const ScreenRect& rect, ScreenImage& out,
+                                  int dx, int dy) {
+    if (!_ensure_segment(rect.width, rect.height))
+        return "无法创建共享内存段";
+    ErrorTrap trap(display_);
+    const Bool ok = _shm_get(drawable, rect);
+    const std::string error = trap.check();
     if (ok && error.empty())
         copy_ximage(*shm_image_, out, dx, dy);
-    shm_image_->width = full_width;
-    shm_image_->height = full_height;
-    shm_image_->bytes_per_line = full_stride;
+    _restore_segment();
     if (!ok || !error.empty())
         return error.empty() ? "XShmGetImage 失败" : error;
     return {};

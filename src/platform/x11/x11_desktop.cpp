@@ -41,6 +41,8 @@ void X11Desktop::_drop_connection() {
         capture_->abandon();
     capture_.reset();
     input_.reset();
+    watch_.reset();
+    told_window_ = 0;
     if (connection_.lost())
         connection_.abandon();
 }
@@ -55,6 +57,7 @@ bool X11Desktop::_connect() {
         return false;
     capture_ = std::make_unique<X11Capture>(display, connection_.root(), options_);
     input_ = std::make_unique<X11Input>(display);
+    watch_ = std::make_unique<WindowWatch>(display, connection_.root());
     return true;
 }
 
@@ -103,6 +106,30 @@ Result<ScreenImage> X11Desktop::capture_window(WindowHandle window, const Screen
     auto image = _checked(capture_->capture_window(static_cast<Window>(window), rect));
     _report_method();
     return image;
+}
+
+Result<void> X11Desktop::read_window(WindowHandle window, const ScreenRect& rect,
+                                     const std::function<void(const PixelRows&)>& use) {
+    std::lock_guard lock(mutex_);
+    if (!_connect())
+        return Result<void>::fail(connection_.error());
+    const std::uint64_t generation = watch_->generation(static_cast<Window>(window));
+    const auto read = capture_->read_window(static_cast<Window>(window), rect, generation, use);
+    _report_method();
+    if (connection_.lost())
+        return Result<void>::fail(CONNECTION_LOST);
+    return read;
+}
+
+bool X11Desktop::window_may_have_changed(WindowHandle window) {
+    std::lock_guard lock(mutex_);
+    if (!_connect())
+        return true;
+    const std::uint64_t generation = watch_->generation(static_cast<Window>(window));
+    const bool changed = window != told_window_ || generation != told_generation_;
+    told_window_ = window;
+    told_generation_ = generation;
+    return changed || connection_.lost();
 }
 
 void X11Desktop::_report_method() {

@@ -7,6 +7,7 @@
 #include "platform/x11/x11_capture.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_input.h"
+#include "platform/x11/x11_window_watch.h"
 
 namespace tessera::platform::x11 {
 
@@ -25,6 +26,9 @@ class X11Desktop : public Desktop {
     Result<ScreenImage> capture(const ScreenRect& rect) override;
     Result<ScreenImage> capture_screen() override;
     Result<ScreenImage> capture_window(WindowHandle window, const ScreenRect& rect) override;
+    Result<void> read_window(WindowHandle window, const ScreenRect& rect,
+                             const std::function<void(const PixelRows&)>& use) override;
+    bool window_may_have_changed(WindowHandle window) override;
     bool is_window_active(WindowHandle window) override;
     bool press_key(const std::string& name) override;
     void move_pointer(int x, int y) override;
@@ -52,6 +56,10 @@ class X11Desktop : public Desktop {
     X11Connection connection_;
     std::unique_ptr<X11Capture> capture_;
     std::unique_ptr<X11Input> input_;
+    std::unique_ptr<WindowWatch> watch_;
+    // The window and its watch's generation as last told to a caller.
+    WindowHandle told_window_ = 0;
+    std::uint64_t told_generation_ = 0;
 };
 
 }  // namespace tessera::platform::x11

@@ -35,7 +35,68 @@ ScreenImage black_image(const ScreenRect& rect) {
     return out;
 }
 
+bool contains(const ScreenRect& outer, const ScreenRect& inner) {
+    return inner.left >= outer.left && inner.top >= outer.top &&
+           inner.left + inner.width <= outer.left + outer.width &&
+           inner.top + inner.height <= outer.top + outer.height;
+}
+
 }  // namespace
+
+Result<void> X11Capture::read_window(Window window, const ScreenRect& rect,
+                                     std::uint64_t generation,
+                                     const std::function<void(const PixelRows&)>& use) {
+    if (plan_ && plan_->window == window && plan_->generation == generation &&
+        drawable_shm_usable_ && contains(plan_->readable, rect)) {
+        if (_read_planned(*plan_, rect, use).empty())
+            return Result<void>::ok();
+    }
+    plan_.reset();
+    found_.reset();
+    const auto image = capture_window(window, rect);
+    if (!image)
+        return Result<void>::fail(image.error());
+    if (found_ && found_->window == window) {
+        plan_ = found_;
+        plan_->generation = generation;
+    }
+    use({image->width, image->height, std::size_t(image->width) * 4, image->bgrx.data()});
+    return Result<void>::ok();
+}
+
+// One trap for the whole read: each trap costs the server round trips, more
+// than naming the pixmap does.
+std::string X11Capture::_read_planned(const Plan& plan, const ScreenRect& rect,
+                                      const std::function<void(const PixelRows&)>& use) {
+    if (!_ensure_segment(rect.width, rect.height))
+        return "无法创建共享内存段";
+    ErrorTrap trap(display_);
+    // A pixmap named once would keep showing the picture of the moment a
+    // compositor stopped redirecting the window; named at every read, it never does.
+    const Pixmap pixmap = plan.frame ? XCompositeNameWindowPixmap(display_, plan.frame) : 0;
+    const Drawable drawable = plan.frame ? pixmap : plan.window;
+    const Bool ok =
+        _shm_get(drawable, {rect.left + plan.dx, rect.top + plan.dy, rect.width, rect.height});
+    if (pixmap)
+        XFreePixmap(display_, pixmap);
+    std::string error = trap.check();
+    if (ok && error.empty()) {
+        if (has_screen_layout(*shm_image_)) {
+            use({rect.width, rect.height, std::size_t(shm_image_->bytes_per_line),
+                 reinterpret_cast<const std::uint8_t*>(shm_image_->data)});
+        } else {
+            converted_.width = rect.width;
+            converted_.height = rect.height;
+            converted_.bgrx.resize(std::size_t(rect.width) * rect.height * 4);
+            copy_ximage(*shm_image_, converted_, 0, 0);
+            use({rect.width, rect.height, std::size_t(rect.width) * 4, converted_.bgrx.data()});
+        }
+    } else if (error.empty()) {
+        error = "XShmGetImage 失败";
+    }
+    _restore_segment();
+    return error;
+}
 
 Result<ScreenImage> X11Capture::capture_window(Window window, const ScreenRect& rect) {
     if (rect.width <= 0 || rect.height <= 0) {
@@ -63,10 +124,11 @@ bool X11Capture::_from_composite(Window window, const ScreenRect& rect, ScreenIm
     int ox = 0;
     int oy = 0;
     Pixmap pixmap = 0;
+    Window frame = 0;
     {
         // Traps do not nest: this one ends before the read sets its own.
         ErrorTrap trap(display_);
-        const Window frame = top_level_ancestor(display_, root_, window);
+        frame = top_level_ancestor(display_, root_, window);
         Window child = 0;
         if (frame == 0 || !XGetWindowAttributes(display_, frame, &attributes) ||
             attributes.map_state != IsViewable ||
@@ -89,10 +151,20 @@ bool X11Capture::_from_composite(Window window, const ScreenRect& rect, ScreenIm
         ok = _read_drawable(pixmap, attributes.visual, kept, out, dx, dy).empty();
     }
     XFreePixmap(display_, pixmap);
-    if (ok)
-        method_ = std::string("Composite 窗口像素图 (") +
-                  (drawable_shm_usable_ ? "XShm" : "XGetImage") + ")";
-    return ok;
+    if (!ok)
+        return false;
+    method_ =
+        std::string("Composite 窗口像素图 (") + (drawable_shm_usable_ ? "XShm" : "XGetImage") + ")";
+    const int dx_frame = ox + border;
+    const int dy_frame = oy + border;
+    found_ =
+        Plan{window,
+             0,
+             frame,
+             dx_frame,
+             dy_frame,
+             {-dx_frame, -dy_frame, attributes.width + 2 * border, attributes.height + 2 * border}};
+    return true;
 }
 
 // X refuses a window read that reaches past the screen's edge, so only the
@@ -128,6 +200,8 @@ bool X11Capture::_from_drawable(Window window, const ScreenRect& rect, ScreenIma
             return false;
     }
     method_ = std::string("窗口自身画面 (") + (drawable_shm_usable_ ? "XShm" : "XGetImage") + ")";
+    found_ =
+        Plan{window, 0, 0, 0, 0, {left, top, std::max(0, right - left), std::max(0, bottom - top)}};
     return true;
 }
 
