@@ -108,7 +108,8 @@ class CalibrationSimTest : public test::TempRootsTest {
             if (id > 1)
                 press("right", "selected_relic", id);
             const auto frame = session.look();
-            states.push_back(frame ? detector.detect_state(frame->pixels) : "no frame");
+            states.push_back(frame ? relic_state_code(detector.detect_state(frame->pixels))
+                                   : "no frame");
         }
         return states;
     }
@@ -142,13 +143,9 @@ TEST_F(CalibrationSimTest, StatesMisreadWithTheShippedIconsReadRightAfterCalibra
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         ASSERT_TRUE(start(ritual(), w, h)) << sim_->error();
         ASSERT_TRUE(remove_calibrated_icons({CalibratedIcon::CUP, CalibratedIcon::BOOKMARK}));
-        const std::vector<std::string> truth = {RELIC_STATE_DARK_E, RELIC_STATE_DARK_F,
-                                                RELIC_STATE_DARK_FE, RELIC_STATE_DARK_O,
-                                                RELIC_STATE_LIGHT};
-        EXPECT_EQ(
-            states_of_the_row(RelicDetector(), 5),
-            (std::vector<std::string>{RELIC_STATE_DARK_O, RELIC_STATE_DARK_O, RELIC_STATE_DARK_O,
-                                      RELIC_STATE_DARK_O, RELIC_STATE_LIGHT}))
+        const std::vector<std::string> truth = {"E", "F", "FE", "O", "Light"};
+        EXPECT_EQ(states_of_the_row(RelicDetector(), 5),
+                  (std::vector<std::string>{"O", "O", "O", "O", "Light"}))
             << "the scenario's icons must differ from the shipped ones";
 
         for (int id = 4; id >= 1; --id)

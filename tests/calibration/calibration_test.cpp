@@ -102,18 +102,18 @@ TEST_F(CalibrationTest, CutsScaledToTheReferenceMakeTheDetectorReadEveryState) {
     const struct {
         bool cup, bookmark;
         int brightness;
-        const char* state;
-    } relics[] = {{true, false, 30, RELIC_STATE_DARK_E},
-                  {false, true, 30, RELIC_STATE_DARK_F},
-                  {true, true, 30, RELIC_STATE_DARK_FE},
-                  {false, false, 30, RELIC_STATE_DARK_O},
-                  {false, false, 150, RELIC_STATE_LIGHT}};
+        RelicState state;
+    } relics[] = {{true, false, 30, RelicState::DARK_E},
+                  {false, true, 30, RelicState::DARK_F},
+                  {true, true, 30, RelicState::DARK_FE},
+                  {false, false, 30, RelicState::DARK_O},
+                  {false, false, 150, RelicState::LIGHT}};
     const RelicDetector shipped;
     for (const auto& r : relics) {
         if (r.cup || r.bookmark) {
             EXPECT_EQ(shipped.detect_state(
                           frame_with({{1100, 400, 92, r.brightness, r.cup, r.bookmark}})),
-                      RELIC_STATE_DARK_O)
+                      RelicState::DARK_O)
                 << "the shipped drawings must not match the game's icons";
         }
     }

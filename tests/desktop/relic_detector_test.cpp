@@ -43,20 +43,20 @@ TEST_F(RelicDetectorTest, TellsEveryStateAtEveryCursorSize) {
     const struct {
         int brightness;
         bool cup, bookmark;
-        const char* state;
+        RelicState state;
     } cases[] = {
-        {150, false, false, RELIC_STATE_LIGHT},
-        {30, false, true, RELIC_STATE_DARK_F},
-        {30, true, false, RELIC_STATE_DARK_E},
-        {30, true, true, RELIC_STATE_DARK_FE},
-        {30, false, false, RELIC_STATE_DARK_O},
+        {150, false, false, RelicState::LIGHT},
+        {30, false, true, RelicState::DARK_F},
+        {30, true, false, RelicState::DARK_E},
+        {30, true, true, RelicState::DARK_FE},
+        {30, false, false, RelicState::DARK_O},
         // An icon decides even on a bright tile.
-        {150, true, false, RELIC_STATE_DARK_E},
+        {150, true, false, RelicState::DARK_E},
     };
     // 46 and 184 pixels scale the templates by 0.5 and 2.0.
     for (const int size : {46, 92, 138, 184}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::to_string(size) + " px, expected " + c.state);
+            SCOPED_TRACE(std::to_string(size) + " px, expected " + relic_state_code(c.state));
             const cv::Mat frame = frame_with({{1100, 400, size, c.brightness, c.cup, c.bookmark}});
             const auto cursor = detector.detect_cursor(frame);
             ASSERT_TRUE(cursor);
@@ -73,12 +73,12 @@ TEST_F(RelicDetectorTest, BrightnessAtTheThresholdIsDark) {
     const struct {
         int brightness;
         double threshold;
-        const char* state;
+        RelicState state;
     } cases[] = {
-        {45, 45, RELIC_STATE_DARK_O},
-        {46, 45, RELIC_STATE_LIGHT},
-        {46, 46, RELIC_STATE_DARK_O},
-        {46, 45.99, RELIC_STATE_LIGHT},
+        {45, 45, RelicState::DARK_O},
+        {46, 45, RelicState::LIGHT},
+        {46, 46, RelicState::DARK_O},
+        {46, 45.99, RelicState::LIGHT},
     };
     for (const auto& c : cases) {
         detector.set_brightness_threshold(c.threshold);
@@ -95,7 +95,7 @@ TEST_F(RelicDetectorTest, ChoosesTheLowestCursorThenTheRightmost) {
     // A marked relic's frame higher up must not be taken for the cursor.
     const cv::Mat rows = frame_with({{1000, 300, 92, 150}, {1200, 500, 92, 30}});
     EXPECT_NEAR(detector.detect_cursor(rows)->y, 500, 1);
-    EXPECT_EQ(detector.detect_state(rows), RELIC_STATE_DARK_O);
+    EXPECT_EQ(detector.detect_state(rows), RelicState::DARK_O);
     const cv::Mat row = frame_with({{1300, 400, 92, 30}, {1000, 400, 92, 150}});
     EXPECT_NEAR(detector.detect_cursor(row)->x, 1300, 1);
 
@@ -103,7 +103,7 @@ TEST_F(RelicDetectorTest, ChoosesTheLowestCursorThenTheRightmost) {
     // Taken for free, the relic would be sold on a look at nothing.
     const cv::Mat outside = frame_with({{100, 100, 92, 30}});
     EXPECT_FALSE(detector.detect_cursor(outside));
-    EXPECT_EQ(detector.detect_state(outside), RELIC_STATE_UNKNOWN);
+    EXPECT_EQ(detector.detect_state(outside), RelicState::UNKNOWN);
     EXPECT_FALSE(detector.detect_cursor(frame_with({{1100, 400, 92, 30, false, false, false}})))
         << "a tile without the cursor frame has too soft an edge to count";
 }
@@ -111,8 +111,8 @@ TEST_F(RelicDetectorTest, ChoosesTheLowestCursorThenTheRightmost) {
 TEST_F(RelicDetectorTest, EmptyInnerAreaIsAnError) {
     RelicDetector detector;
     const cv::Mat frame = frame_with({});
-    EXPECT_EQ(detector.inspect_tile(frame, {10, 10, 4, 4}).state, "Error");
-    EXPECT_EQ(detector.inspect_tile(frame, {1918, 1078, 30, 30}).state, "Error");
+    EXPECT_EQ(detector.inspect_tile(frame, {10, 10, 4, 4}).shade, TileShade::NONE);
+    EXPECT_EQ(detector.inspect_tile(frame, {1918, 1078, 30, 30}).shade, TileShade::NONE);
 }
 
 TEST_F(RelicDetectorTest, WorksOnBrightnessAloneWithoutTemplates) {
@@ -128,9 +128,9 @@ TEST_F(RelicDetectorTest, WorksOnBrightnessAloneWithoutTemplates) {
     EXPECT_FALSE(detector.has_cup_template());
     EXPECT_FALSE(detector.has_bookmark_template());
     EXPECT_EQ(detector.detect_state(frame_with({{1100, 400, 92, 30, true, true}})),
-              RELIC_STATE_DARK_O);
+              RelicState::DARK_O);
     EXPECT_EQ(detector.detect_state(frame_with({{1100, 400, 92, 150, true, true}})),
-              RELIC_STATE_LIGHT);
+              RelicState::LIGHT);
 }
 
 TEST(CursorShapeTest, AcceptsTheBoundsInclusively) {

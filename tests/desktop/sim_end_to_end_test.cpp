@@ -243,7 +243,8 @@ TEST(SimEndToEnd, DetectorTellsEveryStateAtSeveralSizes) {
         for (std::size_t i = 0; i < expected.size(); ++i) {
             const auto frame = run.game().look();
             ASSERT_TRUE(frame);
-            EXPECT_EQ(detector.detect_state(frame->pixels), expected[i]) << "relic " << i + 1;
+            EXPECT_EQ(relic_state_code(detector.detect_state(frame->pixels)), expected[i])
+                << "relic " << i + 1;
             run.game().press_key("right");
             run.context().wait(0.25);
         }

@@ -107,7 +107,7 @@ TEST_F(WestonEndToEnd, FindsCapturesAndTellsEveryRelicStateAtTwoSizes) {
             EXPECT_NE(console.find("[信息] 截图方式: Composite 窗口像素图 (XShm)"),
                       std::string::npos)
                 << console;
-            EXPECT_EQ(detector.detect_state(frame->pixels), state);
+            EXPECT_EQ(relic_state_code(detector.detect_state(frame->pixels)), state);
         }
     }
 }

@@ -24,7 +24,7 @@ PreviewEntry entry(int place, PreviewGroup group, std::vector<AffixRecord> affix
     PreviewEntry e;
     e.place = place;
     e.mode = "deepnight";
-    e.state = "Light";
+    e.state = RelicState::LIGHT;
     e.group = group;
     e.affixes = std::move(affixes);
     return e;

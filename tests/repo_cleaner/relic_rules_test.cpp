@@ -7,22 +7,28 @@ namespace {
 
 TEST(SkipRule, FollowsTheStateTable) {
     struct Case {
-        const char* state;
+        RelicState state;
         bool sell_skip, sell_skip_allowed, favorite_skip, favorite_skip_allowed;
     };
     const Case cases[] = {
-        {"Light", false, false, false, false}, {"F", true, false, true, false},
-        {"E", true, true, false, false},       {"FE", true, true, true, false},
-        {"O", true, true, false, false},       {"Dark", true, true, false, false},
-        {"Unknown", true, true, true, true},  // no cursor: nothing to act on
+        {RelicState::LIGHT, false, false, false, false},
+        {RelicState::DARK_F, true, false, true, false},
+        {RelicState::DARK_E, true, true, false, false},
+        {RelicState::DARK_FE, true, true, true, false},
+        {RelicState::DARK_O, true, true, false, false},
+        {RelicState::UNKNOWN, true, true, true, true},  // no cursor: nothing to act on
     };
     for (const Case& c : cases) {
         const CleaningAction sell = CleaningAction::SELL;
         const CleaningAction favorite = CleaningAction::FAVORITE;
-        EXPECT_EQ(should_skip_relic(c.state, sell, false), c.sell_skip) << c.state;
-        EXPECT_EQ(should_skip_relic(c.state, sell, true), c.sell_skip_allowed) << c.state;
-        EXPECT_EQ(should_skip_relic(c.state, favorite, false), c.favorite_skip) << c.state;
-        EXPECT_EQ(should_skip_relic(c.state, favorite, true), c.favorite_skip_allowed) << c.state;
+        EXPECT_EQ(should_skip_relic(c.state, sell, false), c.sell_skip)
+            << relic_state_code(c.state);
+        EXPECT_EQ(should_skip_relic(c.state, sell, true), c.sell_skip_allowed)
+            << relic_state_code(c.state);
+        EXPECT_EQ(should_skip_relic(c.state, favorite, false), c.favorite_skip)
+            << relic_state_code(c.state);
+        EXPECT_EQ(should_skip_relic(c.state, favorite, true), c.favorite_skip_allowed)
+            << relic_state_code(c.state);
     }
 }
 
@@ -118,29 +124,29 @@ TEST(ActionRule, ARelicInDoubtKeepsWhatItHas) {
     struct Case {
         CleaningAction mode;
         bool qualified, in_doubt;
-        const char* state;
+        RelicState state;
         RelicAction action;
     };
     const Case cases[] = {
-        {CleaningAction::SELL, false, false, "Light", RelicAction::SELL},
-        {CleaningAction::SELL, false, false, "F", RelicAction::UNFAVOURITE_AND_SELL},
-        {CleaningAction::SELL, false, false, "E", RelicAction::KEEP},
-        {CleaningAction::SELL, true, false, "Light", RelicAction::KEEP},
-        {CleaningAction::SELL, false, true, "Light", RelicAction::KEEP},
-        {CleaningAction::SELL, false, true, "F", RelicAction::KEEP},
-        {CleaningAction::FAVORITE, true, false, "Light", RelicAction::FAVOURITE},
-        {CleaningAction::FAVORITE, true, true, "Light", RelicAction::FAVOURITE},
-        {CleaningAction::FAVORITE, false, false, "F", RelicAction::UNFAVOURITE},
-        {CleaningAction::FAVORITE, false, true, "F", RelicAction::KEEP},
-        {CleaningAction::FAVORITE, false, false, "Light", RelicAction::KEEP},
+        {CleaningAction::SELL, false, false, RelicState::LIGHT, RelicAction::SELL},
+        {CleaningAction::SELL, false, false, RelicState::DARK_F, RelicAction::UNFAVOURITE_AND_SELL},
+        {CleaningAction::SELL, false, false, RelicState::DARK_E, RelicAction::KEEP},
+        {CleaningAction::SELL, true, false, RelicState::LIGHT, RelicAction::KEEP},
+        {CleaningAction::SELL, false, true, RelicState::LIGHT, RelicAction::KEEP},
+        {CleaningAction::SELL, false, true, RelicState::DARK_F, RelicAction::KEEP},
+        {CleaningAction::FAVORITE, true, false, RelicState::LIGHT, RelicAction::FAVOURITE},
+        {CleaningAction::FAVORITE, true, true, RelicState::LIGHT, RelicAction::FAVOURITE},
+        {CleaningAction::FAVORITE, false, false, RelicState::DARK_F, RelicAction::UNFAVOURITE},
+        {CleaningAction::FAVORITE, false, true, RelicState::DARK_F, RelicAction::KEEP},
+        {CleaningAction::FAVORITE, false, false, RelicState::LIGHT, RelicAction::KEEP},
     };
     for (const Case& c : cases) {
         MatchResult match;
         match.qualified = c.qualified;
         match.in_doubt = c.in_doubt;
         EXPECT_EQ(relic_action(c.mode, match, c.state), c.action)
-            << cleaning_action_key(c.mode) << " " << c.state << (c.qualified ? " qualified" : "")
-            << (c.in_doubt ? " in doubt" : "");
+            << cleaning_action_key(c.mode) << " " << relic_state_code(c.state)
+            << (c.qualified ? " qualified" : "") << (c.in_doubt ? " in doubt" : "");
     }
 }
 

@@ -147,7 +147,7 @@ void shoot_dialogs(MainWindow& window, Shooter& shot) {
     }
     {
         // A preview's list: a pale affix area stands in for the game's picture.
-        const auto entry = [](int place, PreviewGroup group, const std::string& state,
+        const auto entry = [](int place, PreviewGroup group, RelicState state,
                               const std::string& reason, const std::string& action = {}) {
             PreviewEntry e{place, RELIC_MODE_NORMAL, state, sample_relic("", place).affixes,
                            group, action, reason, cv::Mat(180, 593, CV_8UC3, cv::Scalar(40, 45, 52))};
@@ -156,10 +156,10 @@ void shoot_dialogs(MainWindow& window, Shooter& shot) {
             return e;
         };
         PreviewDialog dialog(
-            {entry(1, PreviewGroup::KEEP, "Light", "普通通用预设_match"),
-             entry(2, PreviewGroup::SELL, "Light", "insufficient_matches"),
-             entry(3, PreviewGroup::SKIP, "E", ""),
-             entry(4, PreviewGroup::SELL, "F", "single_positive", "取消收藏后售出")},
+            {entry(1, PreviewGroup::KEEP, RelicState::LIGHT, "普通通用预设_match"),
+             entry(2, PreviewGroup::SELL, RelicState::LIGHT, "insufficient_matches"),
+             entry(3, PreviewGroup::SKIP, RelicState::DARK_E, ""),
+             entry(4, PreviewGroup::SELL, RelicState::DARK_F, "single_positive", "取消收藏后售出")},
             CleaningAction::SELL, &window);
         dialog.show();
         shot("preview_list");

@@ -128,7 +128,7 @@ RelicDetail RelicDetector::inspect_tile(const cv::Mat& frame, const cv::Rect& cu
     RelicDetail detail;
     const TileZones zones = tile_zones(frame, cursor);
     if (zones.inner.area() <= 0) {
-        detail.state = "Error";
+        detail.shade = TileShade::NONE;
         return detail;
     }
     const cv::Mat inner = frame(zones.inner);
@@ -150,28 +150,28 @@ RelicDetail RelicDetector::inspect_tile(const cv::Mat& frame, const cv::Rect& cu
     const cv::Rect clipped = patch & cv::Rect(0, 0, iw, ih);
     detail.brightness = clipped.area() > 0 ? cv::mean(value_channel(inner(clipped)))[0] : 0.0;
 
-    if (detail.equipped || detail.favorited) {
-        detail.state = "Dark";
-    } else {
-        detail.state = detail.brightness > tuning_.brightness_threshold ? "Light" : "Dark";
-    }
+    const bool bright = detail.brightness > tuning_.brightness_threshold;
+    detail.shade =
+        !detail.equipped && !detail.favorited && bright ? TileShade::LIGHT : TileShade::DARK;
     return detail;
 }
 
-std::string RelicDetector::detect_state(const cv::Mat& frame) const {
+RelicState RelicDetector::detect_state(const cv::Mat& frame) const {
     const auto cursor = detect_cursor(frame);
     if (!cursor)
-        return RELIC_STATE_UNKNOWN;
+        return RelicState::UNKNOWN;
     const RelicDetail detail = inspect_tile(frame, *cursor);
+    if (detail.shade == TileShade::NONE)
+        return RelicState::UNKNOWN;
     if (detail.equipped && detail.favorited)
-        return RELIC_STATE_DARK_FE;
+        return RelicState::DARK_FE;
     if (detail.favorited)
-        return RELIC_STATE_DARK_F;
+        return RelicState::DARK_F;
     if (detail.equipped)
-        return RELIC_STATE_DARK_E;
-    if (detail.state == "Light")
-        return RELIC_STATE_LIGHT;
-    return RELIC_STATE_DARK_O;
+        return RelicState::DARK_E;
+    if (detail.shade == TileShade::LIGHT)
+        return RelicState::LIGHT;
+    return RelicState::DARK_O;
 }
 
 }  // namespace tessera

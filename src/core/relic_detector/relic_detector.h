@@ -6,6 +6,7 @@
 
 #include "core/icons/calibrated_icons.h"
 #include "core/relic_detector/cursor_shape.h"
+#include "core/relic_detector/relic_states.h"
 
 namespace tessera {
 
@@ -25,9 +26,13 @@ struct RelicDetectorTuning {
     double icon_search_ratio = 0.35;
 };
 
-// What one detection saw: "Light", "Dark" or "Error" (no inner area).
+// How a tile looks inside the cursor: bright, dark, or no tile at all (the
+// cursor box leaves no inner area).
+enum class TileShade { LIGHT, DARK, NONE };
+
+// What one detection saw.
 struct RelicDetail {
-    std::string state = "Light";
+    TileShade shade = TileShade::LIGHT;
     bool equipped = false;
     bool favorited = false;
     double brightness = 0.0;
@@ -56,8 +61,8 @@ class RelicDetector {
                            const std::string& bookmark_template_path = "data/icon_bookmark.png",
                            double canny_threshold1 = 80, double canny_threshold2 = 150);
 
-    // One of the five state codes; "Light" when no cursor is found.
-    std::string detect_state(const cv::Mat& frame) const;
+    // UNKNOWN when no cursor or no tile inside it is found.
+    RelicState detect_state(const cv::Mat& frame) const;
     // The cursor box in frame pixels, or absent.
     std::optional<cv::Rect> detect_cursor(const cv::Mat& frame) const;
     // The icons and brightness inside a found cursor box.

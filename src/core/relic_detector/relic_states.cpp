@@ -1,17 +1,41 @@
 #include "core/relic_detector/relic_states.h"
 
-#include <map>
-
 namespace tessera {
 
-std::string relic_state_name(const std::string& state) {
-    static const std::map<std::string, std::string> names = {
-        {RELIC_STATE_LIGHT, "自由售出"},  {RELIC_STATE_DARK_E, "已装备"},
-        {RELIC_STATE_DARK_F, "已收藏"},   {RELIC_STATE_DARK_FE, "已装备且收藏"},
-        {RELIC_STATE_DARK_O, "官方遗物"}, {RELIC_STATE_UNKNOWN, "未知"},
-    };
-    const auto it = names.find(state);
-    return it == names.end() ? state : it->second;
+const char* relic_state_code(RelicState state) {
+    switch (state) {
+        case RelicState::LIGHT:
+            return "Light";
+        case RelicState::DARK_F:
+            return "F";
+        case RelicState::DARK_E:
+            return "E";
+        case RelicState::DARK_FE:
+            return "FE";
+        case RelicState::DARK_O:
+            return "O";
+        case RelicState::UNKNOWN:
+            break;
+    }
+    return "Unknown";
+}
+
+std::string relic_state_name(RelicState state) {
+    switch (state) {
+        case RelicState::LIGHT:
+            return "自由售出";
+        case RelicState::DARK_F:
+            return "已收藏";
+        case RelicState::DARK_E:
+            return "已装备";
+        case RelicState::DARK_FE:
+            return "已装备且收藏";
+        case RelicState::DARK_O:
+            return "官方遗物";
+        case RelicState::UNKNOWN:
+            break;
+    }
+    return "未知";
 }
 
 }  // namespace tessera

@@ -5,17 +5,22 @@
 // The state of the selected relic as the detector tells it.
 namespace tessera {
 
-inline constexpr const char* RELIC_STATE_LIGHT = "Light";  // free: bright tile, no icon
-inline constexpr const char* RELIC_STATE_DARK_F = "F";     // favourited (bookmark)
-inline constexpr const char* RELIC_STATE_DARK_E = "E";     // equipped (cup)
-inline constexpr const char* RELIC_STATE_DARK_FE = "FE";   // equipped and favourited
-inline constexpr const char* RELIC_STATE_DARK_O = "O";     // official: dark tile, no icon
-// No cursor was found, so nothing of the relic is known: never sold,
-// favourited or unfavourited.
-inline constexpr const char* RELIC_STATE_UNKNOWN = "Unknown";
+enum class RelicState {
+    LIGHT,    // free: bright tile, no icon
+    DARK_F,   // favourited (bookmark)
+    DARK_E,   // equipped (cup)
+    DARK_FE,  // equipped and favourited
+    DARK_O,   // official: dark tile, no icon
+    // No cursor or no tile was found, so nothing of the relic is known:
+    // never sold, favourited or unfavourited.
+    UNKNOWN,
+};
 
-// What the log, the preview and its export call a state ("自由售出" …); a
-// code it does not know is shown as it is.
-std::string relic_state_name(const std::string& state);
+// The state's code in the preview's export and the simulator's scenarios:
+// "Light", "F", "E", "FE", "O" or "Unknown".
+const char* relic_state_code(RelicState state);
+
+// What the log, the preview and its export call a state ("自由售出" …).
+std::string relic_state_name(RelicState state);
 
 }  // namespace tessera

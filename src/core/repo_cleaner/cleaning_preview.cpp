@@ -117,7 +117,7 @@ Json preview_to_json(const std::vector<PreviewEntry>& entries) {
             affixes.push_back({{"text", affix.cleaned_text}, {"is_positive", affix.is_positive}});
         list.push_back({{"place", entry.place},
                         {"mode", entry.mode},
-                        {"state", entry.state},
+                        {"state", relic_state_code(entry.state)},
                         {"state_name", relic_state_name(entry.state)},
                         {"group", preview_group_name(entry.group)},
                         {"action", entry.action},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ocr_engine/affix_classification.h"
+#include "core/relic_detector/relic_states.h"
 #include "core/utils/json_file.h"
 
 // A preview walks the relic list as a cleaning run would, reading and judging
@@ -22,7 +23,7 @@ const char* preview_group_name(PreviewGroup group);
 struct PreviewEntry {
     int place = 0;      // 1-based, in the filtered list
     std::string mode;   // relic mode, "normal" or "deepnight"
-    std::string state;  // relic state code
+    RelicState state = RelicState::UNKNOWN;
     std::vector<AffixRecord> affixes;
     PreviewGroup group = PreviewGroup::KEEP;
     // What the run would press beyond the group's own step, such as

@@ -6,17 +6,17 @@
 
 namespace tessera {
 
-bool should_skip_relic(const std::string& state, CleaningAction action, bool allow_favorited) {
+bool should_skip_relic(RelicState state, CleaningAction action, bool allow_favorited) {
     if (action == CleaningAction::SELL) {
-        if (state == RELIC_STATE_LIGHT)
+        if (state == RelicState::LIGHT)
             return false;
-        if (state == RELIC_STATE_DARK_F)
+        if (state == RelicState::DARK_F)
             return !allow_favorited;
         return true;  // equipped, official and unknown states are never sold
     }
-    if (state == RELIC_STATE_UNKNOWN)
+    if (state == RelicState::UNKNOWN)
         return true;
-    if (state == RELIC_STATE_DARK_F || state == RELIC_STATE_DARK_FE)
+    if (state == RelicState::DARK_F || state == RelicState::DARK_FE)
         return !allow_favorited;
     return false;
 }
@@ -24,11 +24,10 @@ bool should_skip_relic(const std::string& state, CleaningAction action, bool all
 // Sell: an unwanted relic goes when it is free or only favourited.
 // Favourite: a wanted free relic is favourited, an unwanted favourited one
 // loses its mark. A relic in doubt keeps what it has.
-RelicAction relic_action(CleaningAction action, const MatchResult& match,
-                         const std::string& state) {
+RelicAction relic_action(CleaningAction action, const MatchResult& match, RelicState state) {
     const bool qualified = match.qualified;
-    const bool light = state == RELIC_STATE_LIGHT;
-    const bool favorited = state == RELIC_STATE_DARK_F;
+    const bool light = state == RelicState::LIGHT;
+    const bool favorited = state == RelicState::DARK_F;
     if (action == CleaningAction::SELL) {
         if (qualified || match.in_doubt || (!light && !favorited))
             return RelicAction::KEEP;

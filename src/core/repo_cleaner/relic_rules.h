@@ -8,6 +8,7 @@
 
 #include "core/ocr_engine/affix_classification.h"
 #include "core/preset_manager/preset.h"
+#include "core/relic_detector/relic_states.h"
 #include "core/repo_cleaner/cleaning_action.h"
 
 // Whether a relic is handled at all, and whether a handled one is worth
@@ -34,12 +35,12 @@ struct MatchResult {
 };
 
 // True: pass the relic over.
-bool should_skip_relic(const std::string& state, CleaningAction action, bool allow_favorited);
+bool should_skip_relic(RelicState state, CleaningAction action, bool allow_favorited);
 
 // What a cleaning run does with a judged relic it did not skip. The run and
 // its preview both follow this, so that the preview says what the run does.
 enum class RelicAction { KEEP, SELL, UNFAVOURITE_AND_SELL, FAVOURITE, UNFAVOURITE };
-RelicAction relic_action(CleaningAction action, const MatchResult& match, const std::string& state);
+RelicAction relic_action(CleaningAction action, const MatchResult& match, RelicState state);
 
 // One point and one detail per positive affix whose text is in `vocabulary`.
 std::pair<int, std::vector<MatchDetail>> count_positive_matches(

@@ -208,7 +208,7 @@ bool RepoCleaner::_pass(Walk& walk) {
     }
     const Frame& frame = *look.frame;
     start = Clock::now();
-    const std::string state = relic_detector_.detect_state(frame.pixels);
+    const RelicState state = relic_detector_.detect_state(frame.pixels);
     walk.judged_frame = frame;  // its pixels shared, not copied
     const double detection_time = seconds_since(start);
     // A relic read again is still the same relic of the count.
@@ -220,7 +220,7 @@ bool RepoCleaner::_pass(Walk& walk) {
              "] 遗物状态: " + relic_state_name(state) + " (截图:" + secs(capture_time) +
              "s 检测:" + secs(detection_time) + "s)");
 
-    if (state == RELIC_STATE_UNKNOWN) {
+    if (state == RelicState::UNKNOWN) {
         if (!_note_unknown_state(walk, look))
             return false;
     } else {
@@ -372,7 +372,7 @@ bool RepoCleaner::_handle_unmoved(Walk& walk) {
 
 // Keys as the game takes them; a mark or a favourite counts once the screen
 // shows it. False leaves the loop.
-bool RepoCleaner::_act(Walk& walk, const MatchResult& match, const std::string& state,
+bool RepoCleaner::_act(Walk& walk, const MatchResult& match, RelicState state,
                        const RelicRecord& record) {
     const bool qualified = match.qualified;
     const RelicAction action = relic_action(walk.options.action, match, state);
@@ -382,7 +382,7 @@ bool RepoCleaner::_act(Walk& walk, const MatchResult& match, const std::string& 
                 run_.log("有无法确认的词条，保留该遗物", LogLevel::Warning);
             else if (qualified && walk.options.action == CleaningAction::SELL)
                 run_.log("合格遗物，跳过");
-            else if (qualified && state == RELIC_STATE_DARK_F)
+            else if (qualified && state == RelicState::DARK_F)
                 run_.log("已收藏，跳过");
             break;
         case RelicAction::UNFAVOURITE_AND_SELL:
@@ -425,8 +425,8 @@ bool RepoCleaner::_toggle_favourite(bool favourited) {
     if (!after.frame || !after.moved) {
         return false;
     }
-    const std::string state = relic_detector_.detect_state(after.frame->pixels);
-    const bool shown = state == RELIC_STATE_DARK_F || state == RELIC_STATE_DARK_FE;
+    const RelicState state = relic_detector_.detect_state(after.frame->pixels);
+    const bool shown = state == RelicState::DARK_F || state == RelicState::DARK_FE;
     return shown == favourited;
 }
 

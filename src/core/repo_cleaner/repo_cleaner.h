@@ -63,8 +63,7 @@ class RepoCleaner {
     // The page gives the engine once it is built; the filter keeps its own.
     void set_ocr_engine(OCREngine* engine);
 
-    static bool _should_skip_relic(const std::string& state, CleaningAction action,
-                                   bool allow_favorited) {
+    static bool _should_skip_relic(RelicState state, CleaningAction action, bool allow_favorited) {
         return should_skip_relic(state, action, allow_favorited);
     }
     static MatchResult _match_affixes(const ClassificationResult& result,
@@ -133,8 +132,7 @@ class RepoCleaner {
     bool _note_unknown_state(Walk& walk, const SettledFrame& look);
     // The last key left the screen as it was; true when the loop goes on.
     bool _handle_unmoved(Walk& walk);
-    bool _act(Walk& walk, const MatchResult& match, const std::string& state,
-              const RelicRecord& record);
+    bool _act(Walk& walk, const MatchResult& match, RelicState state, const RelicRecord& record);
     // "2" pressed on the selected relic; true once the screen shows it
     // `favourited` (or not) afterwards.
     bool _toggle_favourite(bool favourited);
@@ -146,7 +144,7 @@ class RepoCleaner {
     // judged, so the mark took on the list's last relic and nothing follows.
     bool _cursor_stayed(const Walk& walk, const Frame& frame) const;
     // A preview notes the relic and moves on; true when the loop goes on.
-    bool _note_preview(Walk& walk, const SettledFrame& look, const std::string& state,
+    bool _note_preview(Walk& walk, const SettledFrame& look, RelicState state,
                        const ClassificationResult* result, const MatchResult* match);
     // True when the player unticked this relic in a preview: it stays as it is.
     bool _kept_by_player(const Walk& walk, const std::vector<AffixRecord>& affixes);

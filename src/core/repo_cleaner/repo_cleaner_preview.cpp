@@ -5,7 +5,7 @@
 namespace tessera {
 
 // What _act would do, without doing it.
-bool RepoCleaner::_note_preview(Walk& walk, const SettledFrame& look, const std::string& state,
+bool RepoCleaner::_note_preview(Walk& walk, const SettledFrame& look, RelicState state,
                                 const ClassificationResult* result, const MatchResult* match) {
     PreviewEntry entry;
     entry.place = stats_.total_detected;

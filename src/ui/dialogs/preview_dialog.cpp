@@ -28,7 +28,7 @@ constexpr std::array<PreviewGroup, 4> GROUPS = {PreviewGroup::SELL, PreviewGroup
 constexpr int ENTRY_ROLE = Qt::UserRole + 1;
 const QSize PICTURE_SIZE(240, 72);
 
-QString state_text(const std::string& state) {
+QString state_text(RelicState state) {
     return QString::fromStdString(relic_state_name(state));
 }
 
