@@ -12,7 +12,8 @@
 // rounding). Only rec_model_prep uses them.
 namespace tessera {
 
-// Depthwise Conv nodes with kernels larger than 3 x 3 become DEPTHWISE_CONV_OP.
+// Depthwise Conv nodes become DEPTHWISE_CONV_OP, but for 3 x 3 kernels with a
+// horizontal stride.
 void use_fast_depthwise(onnx::GraphProto& graph);
 
 // Plain 1 x 1 Conv nodes become POINTWISE_CONV_OP.
@@ -23,7 +24,8 @@ void use_fast_conv1x1(onnx::GraphProto& graph);
 void use_fast_linear(onnx::GraphProto& graph);
 
 // The scalar affine / hard-swish / scalar affine chain after each convolution
-// becomes one POINTWISE_OP node.
+// goes into the epilogue of our own convolutions, or else becomes one
+// POINTWISE_OP node.
 void fuse_pointwise_chains(onnx::GraphProto& graph);
 
 // Each layer norm over the last axis, written as ReduceMean, Sub, Pow,
@@ -32,6 +34,11 @@ void fuse_pointwise_chains(onnx::GraphProto& graph);
 // fixed to the import-time shape, so this is what lets the neck run at every
 // width (and it runs as one pass instead of nine).
 void fuse_layer_norms(onnx::GraphProto& graph);
+
+// Each multi-head self-attention of the neck, from the reshape of the QKV
+// projection's output to the reshape back before the output projection,
+// becomes one ATTENTION_OP node. Runs after use_own_squeeze.
+void fuse_attention(onnx::GraphProto& graph);
 
 // Drops a Softmax that produces the graph's only output, so the model returns
 // logits: the greedy decoder needs only each step's best class, and the

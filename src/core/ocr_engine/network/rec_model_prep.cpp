@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/ocr_engine/network/attention_layer.h"
 #include "core/ocr_engine/network/depthwise_conv_layer.h"
 #include "core/ocr_engine/network/last_axis_layers.h"
 #include "core/ocr_engine/network/linear_layer.h"
@@ -335,6 +336,7 @@ void drop_dead_nodes(onnx::GraphProto& graph) {
 }  // namespace
 
 void register_rec_layers() {
+    register_attention_layer();
     register_depthwise_conv_layer();
     register_pointwise_layer();
     register_pointwise_conv_layer();
@@ -383,6 +385,7 @@ PreparedModel prepare_rec_model(const std::string& model_bytes, int height, int 
         use_fast_depthwise(*graph);
         use_fast_conv1x1(*graph);
         fuse_pointwise_chains(*graph);
+        fuse_attention(*graph);
         result.outputs_logits = drop_final_softmax(*graph);
     }
     if (!model.SerializeToString(&result.bytes)) {

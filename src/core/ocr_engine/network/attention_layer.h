@@ -1,0 +1,16 @@
+#pragma once
+
+// The multi-head self-attention of the SVTR neck as one OpenCV dnn layer:
+// from the [N, steps, 3 * heads * dim] output of the QKV projection (q, k
+// and v in that order, each heads x dim) to the [N, steps, heads * dim] input
+// of the output projection, softmax(scale * q k^T) v per head. The exported
+// graph spells it as a reshape, four transposes, three slices and squeezes,
+// a scalar Mul, two MatMuls and a Softmax, thirteen layers that OpenCV runs
+// as as many passes (several of them copies) for a few thousand products.
+namespace tessera {
+
+inline constexpr const char* ATTENTION_OP = "TesseraAttention";
+
+void register_attention_layer();
+
+}  // namespace tessera
