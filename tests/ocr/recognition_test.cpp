@@ -261,7 +261,7 @@ TEST(FastLayers, RewriteTheBackbone) {
     onnx::ModelProto model;
     ASSERT_TRUE(model.ParseFromString(fast.bytes));
     int depthwise = 0, pointwise = 0, conv1x1 = 0, hard_swish = 0, linear = 0, attention = 0,
-        softmax = 0;
+        softmax = 0, sigmoid = 0;
     for (const auto& node : model.graph().node()) {
         depthwise += node.op_type() == "TesseraDepthwiseConv";
         pointwise += node.op_type() == "TesseraPointwise";
@@ -270,6 +270,7 @@ TEST(FastLayers, RewriteTheBackbone) {
         linear += node.op_type() == "TesseraLinear";
         attention += node.op_type() == "TesseraAttention";
         softmax += node.op_type() == "Softmax";
+        sigmoid += node.op_type() == "Sigmoid";
     }
     // Every depthwise layer but the 3 x 3 one with a horizontal stride.
     EXPECT_EQ(depthwise, 13);
@@ -282,6 +283,7 @@ TEST(FastLayers, RewriteTheBackbone) {
     // The two attention blocks, their softmax included (the head's is dropped).
     EXPECT_EQ(attention, 2);
     EXPECT_EQ(softmax, 0);
+    EXPECT_EQ(sigmoid, 0);  // the neck's swishes are one layer each
 }
 
 class BadModelTest : public test::TempRootsTest {};

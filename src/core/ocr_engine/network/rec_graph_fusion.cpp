@@ -304,6 +304,53 @@ void fuse_attention(onnx::GraphProto& graph) {
     rebuild_nodes(graph, removed, inserted);
 }
 
+void fuse_swish(onnx::GraphProto& graph) {
+    const ConstantMap constants = constants_of(graph);
+    const Consumers consumers = consumers_of(graph);
+    std::vector<bool> removed(graph.node_size(), false);
+    std::vector<std::pair<int, onnx::NodeProto>> inserted;
+    for (int scale = 0; scale < graph.node_size(); ++scale) {
+        // Mul(x, beta) -> Sigmoid -> Mul(x, .), x read by the two Muls only.
+        const onnx::NodeProto& mul = graph.node(scale);
+        if (mul.op_type() != "Mul" || mul.input_size() != 2)
+            continue;
+        const std::string& x = mul.input(0);
+        const auto beta = scalar(constants, mul.input(1));
+        const auto readers = consumers.find(x);
+        const auto to_sigmoid = consumers.find(mul.output(0));
+        if (!beta || readers == consumers.end() || readers->second.size() != 2 ||
+            to_sigmoid == consumers.end() || to_sigmoid->second.size() != 1 ||
+            to_sigmoid->second.front() < 0)
+            continue;
+        const int sigmoid = to_sigmoid->second.front();
+        if (graph.node(sigmoid).op_type() != "Sigmoid")
+            continue;
+        const int gate = readers->second[0] == scale ? readers->second[1] : readers->second[0];
+        if (gate < 0 || graph.node(gate).op_type() != "Mul" || graph.node(gate).input_size() != 2)
+            continue;
+        const onnx::NodeProto& g = graph.node(gate);
+        const std::string& s = graph.node(sigmoid).output(0);
+        if (!((g.input(0) == x && g.input(1) == s) || (g.input(0) == s && g.input(1) == x)))
+            continue;
+        const auto sigmoid_readers = consumers.find(s);
+        if (sigmoid_readers->second.size() != 1)
+            continue;
+        onnx::NodeProto node;
+        node.set_op_type(SWISH_OP);
+        node.set_name(mul.name() + ".swish");
+        node.add_input(x);
+        node.add_output(g.output(0));
+        add_attribute(node, "beta", *beta);
+        removed[scale] = removed[sigmoid] = removed[gate] = true;
+        inserted.emplace_back(gate, std::move(node));
+    }
+    if (inserted.empty())
+        return;
+    std::sort(inserted.begin(), inserted.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    rebuild_nodes(graph, removed, inserted);
+}
+
 void use_fast_linear(onnx::GraphProto& graph) {
     const ConstantMap constants = constants_of(graph);
     const Consumers consumers = consumers_of(graph);

@@ -40,6 +40,10 @@ void fuse_layer_norms(onnx::GraphProto& graph);
 // becomes one ATTENTION_OP node. Runs after use_own_squeeze.
 void fuse_attention(onnx::GraphProto& graph);
 
+// Each swish of the neck, x * sigmoid(beta * x) as a Mul, a Sigmoid and a
+// Mul, becomes one SWISH_OP node.
+void fuse_swish(onnx::GraphProto& graph);
+
 // Drops a Softmax that produces the graph's only output, so the model returns
 // logits: the greedy decoder needs only each step's best class, and the
 // probability of the few kept ones is cheap to compute afterwards. Returns

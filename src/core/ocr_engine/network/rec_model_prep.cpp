@@ -386,6 +386,7 @@ PreparedModel prepare_rec_model(const std::string& model_bytes, int height, int 
         use_fast_conv1x1(*graph);
         fuse_pointwise_chains(*graph);
         fuse_attention(*graph);
+        fuse_swish(*graph);
         result.outputs_logits = drop_final_softmax(*graph);
     }
     if (!model.SerializeToString(&result.bytes)) {
