@@ -86,7 +86,41 @@ TESSERA_TARGET_AVX2 inline void row_chunk_avx2(const Geometry& g, const Epilogue
         _mm256_storeu_ps(out + 8 * i, finish8(e, acc[i]));
 }
 
-// With unit horizontal stride: 64 outputs at a time, then 8, then one by one.
+// Two output rows of unit vertical stride at once, as row_pair_avx512 below
+// does: each input line loaded serves both rows.
+template <int N>
+TESSERA_TARGET_AVX2 inline void row_pair_avx2(const Geometry& g, const Epilogue& e,
+                                              const float* base, const float* w, float bias,
+                                              float* out) {
+    __m256 up[N], down[N];
+#pragma GCC unroll 8
+    for (int i = 0; i < N; ++i)
+        up[i] = down[i] = _mm256_set1_ps(bias);
+    for (int iy = 0; iy <= g.kh; ++iy) {
+        const float* line = base + static_cast<size_t>(iy) * g.pw;
+        const bool upper = iy<g.kh, lower = iy> 0;
+        for (int kx = 0; kx < g.kw; ++kx) {
+            const __m256 wu = _mm256_set1_ps(upper ? w[iy * g.kw + kx] : 0.0f);
+            const __m256 wd = _mm256_set1_ps(lower ? w[(iy - 1) * g.kw + kx] : 0.0f);
+#pragma GCC unroll 8
+            for (int i = 0; i < N; ++i) {
+                const __m256 v = _mm256_loadu_ps(line + kx + 8 * i);
+                if (upper)
+                    up[i] = _mm256_fmadd_ps(wu, v, up[i]);
+                if (lower)
+                    down[i] = _mm256_fmadd_ps(wd, v, down[i]);
+            }
+        }
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < N; ++i) {
+        _mm256_storeu_ps(out + 8 * i, finish8(e, up[i]));
+        _mm256_storeu_ps(out + g.ow + 8 * i, finish8(e, down[i]));
+    }
+}
+
+// With unit horizontal stride: two rows by 32 outputs at a time (or one row
+// by 64), then by 8, then one by one.
 TESSERA_TARGET_AVX2 void plane_avx2(const Geometry& g, const Epilogue& e, const float* src,
                                     const float* w, float bias, float* padded, float* row,
                                     float* dst) {
@@ -95,23 +129,34 @@ TESSERA_TARGET_AVX2 void plane_avx2(const Geometry& g, const Epilogue& e, const 
         return;
     }
     pad_plane(g, src, padded);
-    for (int oy = 0; oy < g.oh; ++oy) {
+    for (int oy = 0; oy < g.oh;) {
+        const int rows = g.stride_h == 1 && oy + 1 < g.oh ? 2 : 1;
         const float* base = padded + static_cast<size_t>(oy * g.stride_h) * g.pw;
         float* out = dst + static_cast<size_t>(oy) * g.ow;
         int ox = 0;
-        for (; ox + 64 <= g.ow; ox += 64)
-            row_chunk_avx2<8>(g, e, base + ox, w, bias, out + ox);
-        for (; ox + 8 <= g.ow; ox += 8)
-            row_chunk_avx2<1>(g, e, base + ox, w, bias, out + ox);
-        for (; ox < g.ow; ++ox) {
-            float a = bias;
-            for (int ky = 0; ky < g.kh; ++ky) {
-                const float* line = base + static_cast<size_t>(ky) * g.pw + ox;
-                for (int kx = 0; kx < g.kw; ++kx)
-                    a += w[ky * g.kw + kx] * line[kx];
-            }
-            out[ox] = finish(e, a);
+        if (rows == 2) {
+            for (; ox + 32 <= g.ow; ox += 32)
+                row_pair_avx2<4>(g, e, base + ox, w, bias, out + ox);
+            for (; ox + 8 <= g.ow; ox += 8)
+                row_pair_avx2<1>(g, e, base + ox, w, bias, out + ox);
+        } else {
+            for (; ox + 64 <= g.ow; ox += 64)
+                row_chunk_avx2<8>(g, e, base + ox, w, bias, out + ox);
+            for (; ox + 8 <= g.ow; ox += 8)
+                row_chunk_avx2<1>(g, e, base + ox, w, bias, out + ox);
         }
+        for (int r = 0; r < rows; ++r) {
+            for (int x = ox; x < g.ow; ++x) {
+                float a = bias;
+                for (int ky = 0; ky < g.kh; ++ky) {
+                    const float* line = base + static_cast<size_t>(r + ky) * g.pw + x;
+                    for (int kx = 0; kx < g.kw; ++kx)
+                        a += w[ky * g.kw + kx] * line[kx];
+                }
+                out[r * g.ow + x] = finish(e, a);
+            }
+        }
+        oy += rows;
     }
 }
 
@@ -141,6 +186,42 @@ TESSERA_TARGET_AVX512 inline void row_chunk_avx512(const Geometry& g, const Epil
         _mm512_mask_storeu_ps(out + 16 * i, i == N - 1 ? last : 0xFFFF, finish16(e, acc[i]));
 }
 
+// Two output rows of unit vertical stride at once: each input line loaded
+// serves both, tap ky of the upper row and ky - 1 of the lower, so the loads
+// per multiply-add halve. The taps are summed in the one-row order.
+template <int N>
+TESSERA_TARGET_AVX512 inline void row_pair_avx512(const Geometry& g, const Epilogue& e,
+                                                  const float* base, const float* w, float bias,
+                                                  __mmask16 last, float* out) {
+    __m512 up[N], down[N];
+#pragma GCC unroll 8
+    for (int i = 0; i < N; ++i)
+        up[i] = down[i] = _mm512_set1_ps(bias);
+    for (int iy = 0; iy <= g.kh; ++iy) {
+        const float* line = base + static_cast<size_t>(iy) * g.pw;
+        const bool upper = iy<g.kh, lower = iy> 0;
+        for (int kx = 0; kx < g.kw; ++kx) {
+            const __m512 wu = _mm512_set1_ps(upper ? w[iy * g.kw + kx] : 0.0f);
+            const __m512 wd = _mm512_set1_ps(lower ? w[(iy - 1) * g.kw + kx] : 0.0f);
+#pragma GCC unroll 8
+            for (int i = 0; i < N; ++i) {
+                const __mmask16 m = i == N - 1 ? last : 0xFFFF;
+                const __m512 v = _mm512_maskz_loadu_ps(m, line + kx + 16 * i);
+                if (upper)
+                    up[i] = _mm512_fmadd_ps(wu, v, up[i]);
+                if (lower)
+                    down[i] = _mm512_fmadd_ps(wd, v, down[i]);
+            }
+        }
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < N; ++i) {
+        const __mmask16 m = i == N - 1 ? last : 0xFFFF;
+        _mm512_mask_storeu_ps(out + 16 * i, m, finish16(e, up[i]));
+        _mm512_mask_storeu_ps(out + g.ow + 16 * i, m, finish16(e, down[i]));
+    }
+}
+
 TESSERA_TARGET_AVX512 void plane_avx512(const Geometry& g, const Epilogue& e, const float* src,
                                         const float* w, float bias, float* padded, float* row,
                                         float* dst) {
@@ -149,7 +230,8 @@ TESSERA_TARGET_AVX512 void plane_avx512(const Geometry& g, const Epilogue& e, co
         return;
     }
     pad_plane(g, src, padded);
-    for (int oy = 0; oy < g.oh; ++oy) {
+    for (int oy = 0; oy < g.oh;) {
+        const bool pair = g.stride_h == 1 && oy + 1 < g.oh;
         const float* base = padded + static_cast<size_t>(oy * g.stride_h) * g.pw;
         float* out = dst + static_cast<size_t>(oy) * g.ow;
         for (int ox = 0; ox < g.ow; ox += 128) {
@@ -160,33 +242,27 @@ TESSERA_TARGET_AVX512 void plane_avx512(const Geometry& g, const Epilogue& e, co
                                               : static_cast<__mmask16>((1u << tail) - 1);
             const float* b = base + ox;
             float* o = out + ox;
+#define TESSERA_CHUNK(n)                                    \
+    case n:                                                 \
+        if (pair) {                                         \
+            row_pair_avx512<n>(g, e, b, w, bias, last, o);  \
+        } else {                                            \
+            row_chunk_avx512<n>(g, e, b, w, bias, last, o); \
+        }                                                   \
+        break;
             switch (regs) {
-                case 8:
-                    row_chunk_avx512<8>(g, e, b, w, bias, last, o);
-                    break;
-                case 7:
-                    row_chunk_avx512<7>(g, e, b, w, bias, last, o);
-                    break;
-                case 6:
-                    row_chunk_avx512<6>(g, e, b, w, bias, last, o);
-                    break;
-                case 5:
-                    row_chunk_avx512<5>(g, e, b, w, bias, last, o);
-                    break;
-                case 4:
-                    row_chunk_avx512<4>(g, e, b, w, bias, last, o);
-                    break;
-                case 3:
-                    row_chunk_avx512<3>(g, e, b, w, bias, last, o);
-                    break;
-                case 2:
-                    row_chunk_avx512<2>(g, e, b, w, bias, last, o);
-                    break;
-                default:
-                    row_chunk_avx512<1>(g, e, b, w, bias, last, o);
-                    break;
+                TESSERA_CHUNK(8)
+                TESSERA_CHUNK(7)
+                TESSERA_CHUNK(6)
+                TESSERA_CHUNK(5)
+                TESSERA_CHUNK(4)
+                TESSERA_CHUNK(3)
+                TESSERA_CHUNK(2)
+                TESSERA_CHUNK(1)
             }
+#undef TESSERA_CHUNK
         }
+        oy += pair ? 2 : 1;
     }
 }
 #else
