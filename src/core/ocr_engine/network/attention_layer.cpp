@@ -1,7 +1,6 @@
 #include "core/ocr_engine/network/attention_layer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <mutex>
 #include <opencv2/core/hal/hal.hpp>
 #include <opencv2/core/utility.hpp>

@@ -80,14 +80,6 @@ bool is_rank1_float(const ConstantMap& constants, const std::string& name) {
 
 using Consumers = std::unordered_map<std::string, std::vector<int>>;
 
-std::vector<int64_t> ints_attr(const onnx::NodeProto& node, const char* name) {
-    for (const auto& a : node.attribute()) {
-        if (a.name() == name)
-            return {a.ints().begin(), a.ints().end()};
-    }
-    return {};
-}
-
 // The values of a rank-1 int64 constant, empty if it is none.
 std::vector<int64_t> int64_values(const ConstantMap& constants, const std::string& name) {
     const auto it = constants.find(name);
@@ -590,6 +582,14 @@ Consumers consumers_of(const onnx::GraphProto& graph) {
     for (const auto& o : graph.output())
         consumers[o.name()].push_back(-1);  // a graph output is never fused away
     return consumers;
+}
+
+std::vector<int64_t> ints_attr(const onnx::NodeProto& node, const char* name) {
+    for (const auto& a : node.attribute()) {
+        if (a.name() == name)
+            return {a.ints().begin(), a.ints().end()};
+    }
+    return {};
 }
 
 void add_attribute(onnx::NodeProto& node, const char* name, float value) {

@@ -57,6 +57,8 @@ void rebuild_nodes(onnx::GraphProto& graph, const std::vector<bool>& removed,
                    std::vector<std::pair<int, onnx::NodeProto>>& inserted);
 // The nodes reading each tensor, by index; a graph output also lists -1.
 std::unordered_map<std::string, std::vector<int>> consumers_of(const onnx::GraphProto& graph);
+// An ints attribute's values, empty when the node has none of that name.
+std::vector<int64_t> ints_attr(const onnx::NodeProto& node, const char* name);
 void add_attribute(onnx::NodeProto& node, const char* name, float value);
 void add_attribute(onnx::NodeProto& node, const char* name, int64_t value);
 

@@ -72,14 +72,6 @@ std::optional<std::vector<int64_t>> int_values(const onnx::TensorProto& t) {
     return out;
 }
 
-std::vector<int64_t> ints_attr(const onnx::NodeProto& node, const char* name) {
-    for (const auto& a : node.attribute()) {
-        if (a.name() == name)
-            return {a.ints().begin(), a.ints().end()};
-    }
-    return {};
-}
-
 // Elements of the small integer tensors the model computes Reshape targets
 // with: a known value, or dimension `index` of tensor `of`.
 struct ShapeElement {
