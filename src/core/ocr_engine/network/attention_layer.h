@@ -4,9 +4,10 @@
 // from the [N, steps, 3 * heads * dim] output of the QKV projection (q, k
 // and v in that order, each heads x dim) to the [N, steps, heads * dim] input
 // of the output projection, softmax(scale * q k^T) v per head. The exported
-// graph spells it as a reshape, four transposes, three slices and squeezes,
-// a scalar Mul, two MatMuls and a Softmax, thirteen layers that OpenCV runs
-// as as many passes (several of them copies) for a few thousand products.
+// graph spells it as a reshape, three transposes and a reshape back, three
+// slices and squeezes, a scalar Mul, two MatMuls and a Softmax: fifteen
+// OpenCV layers, several of them copies, for about half a million
+// multiply-adds at a line's usual width.
 namespace tessera {
 
 inline constexpr const char* ATTENTION_OP = "TesseraAttention";
