@@ -260,21 +260,30 @@ TEST(FastLayers, RewriteTheBackbone) {
     const PreparedModel fast = prepare_rec_model(read_bytes(model_path()), 48, 320, true);
     onnx::ModelProto model;
     ASSERT_TRUE(model.ParseFromString(fast.bytes));
-    int depthwise = 0, pointwise = 0, conv1x1 = 0, hard_swish = 0, linear = 0;
+    int depthwise = 0, pointwise = 0, conv1x1 = 0, hard_swish = 0, linear = 0, attention = 0,
+        softmax = 0, sigmoid = 0;
     for (const auto& node : model.graph().node()) {
         depthwise += node.op_type() == "TesseraDepthwiseConv";
         pointwise += node.op_type() == "TesseraPointwise";
         conv1x1 += node.op_type() == "TesseraConv1x1";
         hard_swish += node.op_type() == "Clip";
         linear += node.op_type() == "TesseraLinear";
+        attention += node.op_type() == "TesseraAttention";
+        softmax += node.op_type() == "Softmax";
+        sigmoid += node.op_type() == "Sigmoid";
     }
-    EXPECT_EQ(depthwise, 8);  // the 5 x 5 depthwise layers
-    // Each chain lands in its own layer or in the epilogue of our 1 x 1
-    // convolution.
-    EXPECT_GE(pointwise, 8);
+    // Every depthwise layer but the 3 x 3 one with a horizontal stride.
+    EXPECT_EQ(depthwise, 13);
+    // Each chain lands in the epilogue of our convolutions, or after that
+    // one depthwise layer in its own.
+    EXPECT_EQ(pointwise, 1);
     EXPECT_GT(conv1x1, 20);
     EXPECT_LT(hard_swish, 5);  // the hard-swish chains are folded in
     EXPECT_EQ(linear, 9);      // the neck's projections and the head, with their biases
+    // The two attention blocks, their softmax included (the head's is dropped).
+    EXPECT_EQ(attention, 2);
+    EXPECT_EQ(softmax, 0);
+    EXPECT_EQ(sigmoid, 0);  // the neck's swishes are one layer each
 }
 
 class BadModelTest : public test::TempRootsTest {};

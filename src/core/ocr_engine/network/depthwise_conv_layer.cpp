@@ -5,12 +5,9 @@
 #include <opencv2/core/utility.hpp>
 #include <vector>
 
+#include "core/ocr_engine/network/epilogue.h"
 #include "core/ocr_engine/network/layer_support.h"
 #include "core/ocr_engine/network/simd_dispatch.h"
-
-#if TESSERA_HAVE_AVX2_DISPATCH
-#include <immintrin.h>
-#endif
 
 namespace tessera {
 
@@ -31,9 +28,10 @@ TESSERA_ALWAYS_INLINE void pad_plane(const Geometry& g, const float* src, float*
 
 // One channel plane: a zero-padded copy keeps the inner loops free of bounds
 // tests; each output row is accumulated tap by tap (it stays in L1 and the
-// loop over it vectorises).
-TESSERA_ALWAYS_INLINE void plane_kernel(const Geometry& g, const float* src, const float* w,
-                                        float bias, float* padded, float* row, float* dst) {
+// loop over it vectorises), then finished by the epilogue.
+TESSERA_ALWAYS_INLINE void plane_kernel(const Geometry& g, const Epilogue& e, const float* src,
+                                        const float* w, float bias, float* padded, float* row,
+                                        float* dst) {
     pad_plane(g, src, padded);
     for (int oy = 0; oy < g.oh; ++oy) {
         std::fill(row, row + g.ow, bias);
@@ -51,117 +49,236 @@ TESSERA_ALWAYS_INLINE void plane_kernel(const Geometry& g, const float* src, con
                 }
             }
         }
-        std::copy(row, row + g.ow, dst + static_cast<size_t>(oy) * g.ow);
+        float* out = dst + static_cast<size_t>(oy) * g.ow;
+        for (int ox = 0; ox < g.ow; ++ox)
+            out[ox] = finish(e, row[ox]);
     }
 }
 
-void plane_baseline(const Geometry& g, const float* src, const float* w, float bias, float* padded,
-                    float* row, float* dst) {
-    plane_kernel(g, src, w, bias, padded, row, dst);
+void plane_baseline(const Geometry& g, const Epilogue& e, const float* src, const float* w,
+                    float bias, float* padded, float* row, float* dst) {
+    plane_kernel(g, e, src, w, bias, padded, row, dst);
 }
 
 #if TESSERA_HAVE_AVX2_DISPATCH
-// With unit horizontal stride, 32 outputs of a row are accumulated in four
-// registers over all taps, one load per multiply-add.
-TESSERA_TARGET_AVX2 void plane_avx2(const Geometry& g, const float* src, const float* w, float bias,
-                                    float* padded, float* row, float* dst) {
-    if (g.stride_w != 1) {
-        plane_kernel(g, src, w, bias, padded, row, dst);
-        return;
+// N registers of a row's outputs at once, each tap one broadcast and N
+// multiply-adds: eight independent sums hide the multiply-add latency that
+// bounds a loop with fewer.
+template <int N>
+TESSERA_TARGET_AVX2 inline void row_chunk_avx2(const Geometry& g, const Epilogue& e,
+                                               const float* base, const float* w, float bias,
+                                               float* out) {
+    __m256 acc[N];
+#pragma GCC unroll 8
+    for (int i = 0; i < N; ++i)
+        acc[i] = _mm256_set1_ps(bias);
+    for (int ky = 0; ky < g.kh; ++ky) {
+        const float* line = base + static_cast<size_t>(ky) * g.pw;
+        for (int kx = 0; kx < g.kw; ++kx) {
+            const __m256 wk = _mm256_set1_ps(w[ky * g.kw + kx]);
+#pragma GCC unroll 8
+            for (int i = 0; i < N; ++i)
+                acc[i] = _mm256_fmadd_ps(wk, _mm256_loadu_ps(line + kx + 8 * i), acc[i]);
+        }
     }
-    pad_plane(g, src, padded);
-    const __m256 b = _mm256_set1_ps(bias);
-    for (int oy = 0; oy < g.oh; ++oy) {
-        const float* base = padded + static_cast<size_t>(oy * g.stride_h) * g.pw;
-        float* out = dst + static_cast<size_t>(oy) * g.ow;
-        int ox = 0;
-        for (; ox + 32 <= g.ow; ox += 32) {
-            __m256 a0 = b, a1 = b, a2 = b, a3 = b;
-            for (int ky = 0; ky < g.kh; ++ky) {
-                const float* line = base + static_cast<size_t>(ky) * g.pw + ox;
-                for (int kx = 0; kx < g.kw; ++kx) {
-                    const __m256 wk = _mm256_set1_ps(w[ky * g.kw + kx]);
-                    a0 = _mm256_fmadd_ps(wk, _mm256_loadu_ps(line + kx), a0);
-                    a1 = _mm256_fmadd_ps(wk, _mm256_loadu_ps(line + kx + 8), a1);
-                    a2 = _mm256_fmadd_ps(wk, _mm256_loadu_ps(line + kx + 16), a2);
-                    a3 = _mm256_fmadd_ps(wk, _mm256_loadu_ps(line + kx + 24), a3);
-                }
+#pragma GCC unroll 8
+    for (int i = 0; i < N; ++i)
+        _mm256_storeu_ps(out + 8 * i, finish8(e, acc[i]));
+}
+
+// Two output rows of unit vertical stride at once, as row_pair_avx512 below
+// does: each input line loaded serves both rows.
+template <int N>
+TESSERA_TARGET_AVX2 inline void row_pair_avx2(const Geometry& g, const Epilogue& e,
+                                              const float* base, const float* w, float bias,
+                                              float* out) {
+    __m256 up[N], down[N];
+#pragma GCC unroll 8
+    for (int i = 0; i < N; ++i)
+        up[i] = down[i] = _mm256_set1_ps(bias);
+    for (int iy = 0; iy <= g.kh; ++iy) {
+        const float* line = base + static_cast<size_t>(iy) * g.pw;
+        const bool upper = iy<g.kh, lower = iy> 0;
+        for (int kx = 0; kx < g.kw; ++kx) {
+            const __m256 wu = _mm256_set1_ps(upper ? w[iy * g.kw + kx] : 0.0f);
+            const __m256 wd = _mm256_set1_ps(lower ? w[(iy - 1) * g.kw + kx] : 0.0f);
+#pragma GCC unroll 8
+            for (int i = 0; i < N; ++i) {
+                const __m256 v = _mm256_loadu_ps(line + kx + 8 * i);
+                if (upper)
+                    up[i] = _mm256_fmadd_ps(wu, v, up[i]);
+                if (lower)
+                    down[i] = _mm256_fmadd_ps(wd, v, down[i]);
             }
-            _mm256_storeu_ps(out + ox, a0);
-            _mm256_storeu_ps(out + ox + 8, a1);
-            _mm256_storeu_ps(out + ox + 16, a2);
-            _mm256_storeu_ps(out + ox + 24, a3);
         }
-        for (; ox + 8 <= g.ow; ox += 8) {
-            __m256 a = b;
-            for (int ky = 0; ky < g.kh; ++ky) {
-                const float* line = base + static_cast<size_t>(ky) * g.pw + ox;
-                for (int kx = 0; kx < g.kw; ++kx) {
-                    a = _mm256_fmadd_ps(_mm256_set1_ps(w[ky * g.kw + kx]),
-                                        _mm256_loadu_ps(line + kx), a);
-                }
-            }
-            _mm256_storeu_ps(out + ox, a);
-        }
-        for (; ox < g.ow; ++ox) {
-            float a = bias;
-            for (int ky = 0; ky < g.kh; ++ky) {
-                const float* line = base + static_cast<size_t>(ky) * g.pw + ox;
-                for (int kx = 0; kx < g.kw; ++kx)
-                    a += w[ky * g.kw + kx] * line[kx];
-            }
-            out[ox] = a;
-        }
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < N; ++i) {
+        _mm256_storeu_ps(out + 8 * i, finish8(e, up[i]));
+        _mm256_storeu_ps(out + g.ow + 8 * i, finish8(e, down[i]));
     }
 }
 
-// The same with 16-float registers and masked tails.
-__attribute__((target("avx512f"))) void plane_avx512(const Geometry& g, const float* src,
-                                                     const float* w, float bias, float* padded,
-                                                     float* row, float* dst) {
+// With unit horizontal stride: two rows by 32 outputs at a time (or one row
+// by 64), then by 8, then one by one.
+TESSERA_TARGET_AVX2 void plane_avx2(const Geometry& g, const Epilogue& e, const float* src,
+                                    const float* w, float bias, float* padded, float* row,
+                                    float* dst) {
     if (g.stride_w != 1) {
-        plane_kernel(g, src, w, bias, padded, row, dst);
+        plane_kernel(g, e, src, w, bias, padded, row, dst);
         return;
     }
     pad_plane(g, src, padded);
-    const __m512 b = _mm512_set1_ps(bias);
-    for (int oy = 0; oy < g.oh; ++oy) {
+    for (int oy = 0; oy < g.oh;) {
+        const int rows = g.stride_h == 1 && oy + 1 < g.oh ? 2 : 1;
         const float* base = padded + static_cast<size_t>(oy * g.stride_h) * g.pw;
         float* out = dst + static_cast<size_t>(oy) * g.ow;
-        for (int ox = 0; ox < g.ow; ox += 32) {
-            const int n = std::min(32, g.ow - ox);
-            const __mmask16 m0 = n >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << n) - 1);
-            const __mmask16 m1 = n >= 32  ? 0xFFFF
-                                 : n > 16 ? static_cast<__mmask16>((1u << (n - 16)) - 1)
-                                          : 0;
-            __m512 a0 = b, a1 = b;
-            for (int ky = 0; ky < g.kh; ++ky) {
-                const float* line = base + static_cast<size_t>(ky) * g.pw + ox;
-                for (int kx = 0; kx < g.kw; ++kx) {
-                    const __m512 wk = _mm512_set1_ps(w[ky * g.kw + kx]);
-                    a0 = _mm512_fmadd_ps(wk, _mm512_maskz_loadu_ps(m0, line + kx), a0);
-                    a1 = _mm512_fmadd_ps(wk, _mm512_maskz_loadu_ps(m1, line + kx + 16), a1);
-                }
-            }
-            _mm512_mask_storeu_ps(out + ox, m0, a0);
-            _mm512_mask_storeu_ps(out + ox + 16, m1, a1);
+        int ox = 0;
+        if (rows == 2) {
+            for (; ox + 32 <= g.ow; ox += 32)
+                row_pair_avx2<4>(g, e, base + ox, w, bias, out + ox);
+            for (; ox + 8 <= g.ow; ox += 8)
+                row_pair_avx2<1>(g, e, base + ox, w, bias, out + ox);
+        } else {
+            for (; ox + 64 <= g.ow; ox += 64)
+                row_chunk_avx2<8>(g, e, base + ox, w, bias, out + ox);
+            for (; ox + 8 <= g.ow; ox += 8)
+                row_chunk_avx2<1>(g, e, base + ox, w, bias, out + ox);
         }
+        for (int r = 0; r < rows; ++r) {
+            for (int x = ox; x < g.ow; ++x) {
+                float a = bias;
+                for (int ky = 0; ky < g.kh; ++ky) {
+                    const float* line = base + static_cast<size_t>(r + ky) * g.pw + x;
+                    for (int kx = 0; kx < g.kw; ++kx)
+                        a += w[ky * g.kw + kx] * line[kx];
+                }
+                out[r * g.ow + x] = finish(e, a);
+            }
+        }
+        oy += rows;
+    }
+}
+
+// The same with 16-float registers: up to 128 outputs at a time, the last
+// register masked to the row's end.
+template <int N>
+TESSERA_TARGET_AVX512 inline void row_chunk_avx512(const Geometry& g, const Epilogue& e,
+                                                   const float* base, const float* w, float bias,
+                                                   __mmask16 last, float* out) {
+    __m512 acc[N];
+#pragma GCC unroll 8
+    for (int i = 0; i < N; ++i)
+        acc[i] = _mm512_set1_ps(bias);
+    for (int ky = 0; ky < g.kh; ++ky) {
+        const float* line = base + static_cast<size_t>(ky) * g.pw;
+        for (int kx = 0; kx < g.kw; ++kx) {
+            const __m512 wk = _mm512_set1_ps(w[ky * g.kw + kx]);
+#pragma GCC unroll 8
+            for (int i = 0; i < N; ++i) {
+                const __mmask16 m = i == N - 1 ? last : 0xFFFF;
+                acc[i] = _mm512_fmadd_ps(wk, _mm512_maskz_loadu_ps(m, line + kx + 16 * i), acc[i]);
+            }
+        }
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < N; ++i)
+        _mm512_mask_storeu_ps(out + 16 * i, i == N - 1 ? last : 0xFFFF, finish16(e, acc[i]));
+}
+
+// Two output rows of unit vertical stride at once: each input line loaded
+// serves both, tap ky of the upper row and ky - 1 of the lower, so the loads
+// per multiply-add halve. The taps are summed in the one-row order.
+template <int N>
+TESSERA_TARGET_AVX512 inline void row_pair_avx512(const Geometry& g, const Epilogue& e,
+                                                  const float* base, const float* w, float bias,
+                                                  __mmask16 last, float* out) {
+    __m512 up[N], down[N];
+#pragma GCC unroll 8
+    for (int i = 0; i < N; ++i)
+        up[i] = down[i] = _mm512_set1_ps(bias);
+    for (int iy = 0; iy <= g.kh; ++iy) {
+        const float* line = base + static_cast<size_t>(iy) * g.pw;
+        const bool upper = iy<g.kh, lower = iy> 0;
+        for (int kx = 0; kx < g.kw; ++kx) {
+            const __m512 wu = _mm512_set1_ps(upper ? w[iy * g.kw + kx] : 0.0f);
+            const __m512 wd = _mm512_set1_ps(lower ? w[(iy - 1) * g.kw + kx] : 0.0f);
+#pragma GCC unroll 8
+            for (int i = 0; i < N; ++i) {
+                const __mmask16 m = i == N - 1 ? last : 0xFFFF;
+                const __m512 v = _mm512_maskz_loadu_ps(m, line + kx + 16 * i);
+                if (upper)
+                    up[i] = _mm512_fmadd_ps(wu, v, up[i]);
+                if (lower)
+                    down[i] = _mm512_fmadd_ps(wd, v, down[i]);
+            }
+        }
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < N; ++i) {
+        const __mmask16 m = i == N - 1 ? last : 0xFFFF;
+        _mm512_mask_storeu_ps(out + 16 * i, m, finish16(e, up[i]));
+        _mm512_mask_storeu_ps(out + g.ow + 16 * i, m, finish16(e, down[i]));
+    }
+}
+
+TESSERA_TARGET_AVX512 void plane_avx512(const Geometry& g, const Epilogue& e, const float* src,
+                                        const float* w, float bias, float* padded, float* row,
+                                        float* dst) {
+    if (g.stride_w != 1) {
+        plane_kernel(g, e, src, w, bias, padded, row, dst);
+        return;
+    }
+    pad_plane(g, src, padded);
+    for (int oy = 0; oy < g.oh;) {
+        const bool pair = g.stride_h == 1 && oy + 1 < g.oh;
+        const float* base = padded + static_cast<size_t>(oy * g.stride_h) * g.pw;
+        float* out = dst + static_cast<size_t>(oy) * g.ow;
+        for (int ox = 0; ox < g.ow; ox += 128) {
+            const int n = std::min(128, g.ow - ox);
+            const int regs = (n + 15) / 16;
+            const int tail = n - (regs - 1) * 16;
+            const __mmask16 last = tail == 16 ? static_cast<__mmask16>(0xFFFF)
+                                              : static_cast<__mmask16>((1u << tail) - 1);
+            const float* b = base + ox;
+            float* o = out + ox;
+#define TESSERA_CHUNK(n)                                    \
+    case n:                                                 \
+        if (pair) {                                         \
+            row_pair_avx512<n>(g, e, b, w, bias, last, o);  \
+        } else {                                            \
+            row_chunk_avx512<n>(g, e, b, w, bias, last, o); \
+        }                                                   \
+        break;
+            switch (regs) {
+                TESSERA_CHUNK(8)
+                TESSERA_CHUNK(7)
+                TESSERA_CHUNK(6)
+                TESSERA_CHUNK(5)
+                TESSERA_CHUNK(4)
+                TESSERA_CHUNK(3)
+                TESSERA_CHUNK(2)
+                TESSERA_CHUNK(1)
+            }
+#undef TESSERA_CHUNK
+        }
+        oy += pair ? 2 : 1;
     }
 }
 #else
-void plane_avx512(const Geometry& g, const float* src, const float* w, float bias, float* padded,
-                  float* row, float* dst) {
-    plane_kernel(g, src, w, bias, padded, row, dst);
+void plane_avx512(const Geometry& g, const Epilogue& e, const float* src, const float* w,
+                  float bias, float* padded, float* row, float* dst) {
+    plane_kernel(g, e, src, w, bias, padded, row, dst);
 }
-void plane_avx2(const Geometry& g, const float* src, const float* w, float bias, float* padded,
-                float* row, float* dst) {
-    plane_kernel(g, src, w, bias, padded, row, dst);
+void plane_avx2(const Geometry& g, const Epilogue& e, const float* src, const float* w, float bias,
+                float* padded, float* row, float* dst) {
+    plane_kernel(g, e, src, w, bias, padded, row, dst);
 }
 #endif
 
 // Depthwise 2-D convolution over NCHW float tensors: weights [C, 1, kh, kw],
 // optional bias [C], ONNX attributes strides, pads (top, left, bottom,
-// right), dilations 1.
+// right), dilations 1; the element-wise chain after it in its epilogue.
 class DepthwiseConvLayer : public cv::dnn::Layer {
   public:
     explicit DepthwiseConvLayer(const cv::dnn::LayerParams& params) : cv::dnn::Layer(params) {
@@ -204,6 +321,7 @@ class DepthwiseConvLayer : public cv::dnn::Layer {
         }
         if (params.has("group"))
             CV_Assert(params.get<int>("group") == channels_);
+        e_ = Epilogue::from(params);
     }
 
     bool getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs, int,
@@ -238,11 +356,11 @@ class DepthwiseConvLayer : public cv::dnn::Layer {
                 float* dst = out.ptr<float>() + static_cast<size_t>(p) * oh * ow;
                 const float* w = blobs[0].ptr<float>() + static_cast<size_t>(c) * kh_ * kw_;
                 if (avx512) {
-                    plane_avx512(g, src, w, bias_[c], padded.data(), row.data(), dst);
+                    plane_avx512(g, e_, src, w, bias_[c], padded.data(), row.data(), dst);
                 } else if (avx2) {
-                    plane_avx2(g, src, w, bias_[c], padded.data(), row.data(), dst);
+                    plane_avx2(g, e_, src, w, bias_[c], padded.data(), row.data(), dst);
                 } else {
-                    plane_baseline(g, src, w, bias_[c], padded.data(), row.data(), dst);
+                    plane_baseline(g, e_, src, w, bias_[c], padded.data(), row.data(), dst);
                 }
             }
         });
@@ -253,6 +371,7 @@ class DepthwiseConvLayer : public cv::dnn::Layer {
     int stride_h_ = 1, stride_w_ = 1;
     int pad_t_ = 0, pad_l_ = 0, pad_b_ = 0, pad_r_ = 0;
     std::vector<float> bias_;
+    Epilogue e_;
 };
 
 }  // namespace

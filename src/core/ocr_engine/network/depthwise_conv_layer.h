@@ -1,10 +1,11 @@
 #pragma once
 
-// A faster depthwise convolution for OpenCV's dnn module. OpenCV 4.6 has a
-// vectorised path for 3 x 3 depthwise kernels only; the 5 x 5 depthwise
-// layers of the PP-OCRv4 backbone fall back to a per-channel matrix product
-// and take about half of a line's forward time. Graph preparation renames
-// those Conv nodes to DEPTHWISE_CONV_OP, which runs this layer instead.
+// A faster depthwise convolution for OpenCV's dnn module, with the
+// element-wise chain after it folded into its epilogue. OpenCV 4.6 has a
+// vectorised path for 3 x 3 depthwise kernels only, and runs the chain as a
+// pass of its own; the 5 x 5 depthwise layers of the PP-OCRv4 backbone fall
+// back to a per-channel matrix product. Graph preparation renames those Conv
+// nodes to DEPTHWISE_CONV_OP, which runs this layer instead.
 namespace tessera {
 
 inline constexpr const char* DEPTHWISE_CONV_OP = "TesseraDepthwiseConv";

@@ -5,6 +5,7 @@
 #include <opencv2/core/utility.hpp>
 #include <vector>
 
+#include "core/ocr_engine/network/epilogue.h"
 #include "core/ocr_engine/network/layer_support.h"
 #include "core/ocr_engine/network/simd_dispatch.h"
 
@@ -18,17 +19,6 @@ namespace {
 
 constexpr int ROWS = 8;   // output channels per micro-tile
 constexpr int COLS = 32;  // positions per micro-tile (two 16-float registers)
-
-struct Epilogue {
-    float a1 = 1, b1 = 0, a2 = 1, b2 = 0;
-    bool hard_swish = false;
-};
-
-inline float finish(const Epilogue& e, float v) {
-    const float x = e.a1 * v + e.b1;
-    const float h = e.hard_swish ? x * std::min(std::max(x + 3.0f, 0.0f), 6.0f) / 6.0f : x;
-    return e.a2 * h + e.b2;
-}
 
 // Weights packed as [co tile][ci][ROWS]; bias padded the same way (zero
 // rows past the last channel are computed and never stored).
@@ -57,20 +47,6 @@ TESSERA_ALWAYS_INLINE void row_kernel(const Packed& k, const Epilogue& e, int ro
 }
 
 #if TESSERA_HAVE_AVX2_DISPATCH
-TESSERA_TARGET_AVX512 inline __m512 finish16(const Epilogue& e, __m512 v) {
-    __m512 x = _mm512_fmadd_ps(_mm512_set1_ps(e.a1), v, _mm512_set1_ps(e.b1));
-    if (e.hard_swish) {
-        // The masked forms: the plain ones trip a false uninitialised warning in GCC 12.
-        const __m512 zero = _mm512_setzero_ps();
-        const __m512 c = _mm512_mask_min_ps(
-            zero, 0xFFFF,
-            _mm512_mask_max_ps(zero, 0xFFFF, _mm512_add_ps(x, _mm512_set1_ps(3.0f)), zero),
-            _mm512_set1_ps(6.0f));
-        x = _mm512_div_ps(_mm512_mul_ps(x, c), _mm512_set1_ps(6.0f));
-    }
-    return _mm512_fmadd_ps(_mm512_set1_ps(e.a2), x, _mm512_set1_ps(e.b2));
-}
-
 // One ROWS x COLS tile of Y = W X + bias, then the epilogue. The sixteen
 // accumulators are named variables so that they stay in registers.
 TESSERA_TARGET_AVX512 void tile_avx512(const Packed& k, const Epilogue& e, int tile, const float* x,
@@ -113,17 +89,6 @@ TESSERA_TARGET_AVX512 void tile_avx512(const Packed& k, const Epilogue& e, int t
     TESSERA_STORE(2)
     TESSERA_STORE(3) TESSERA_STORE(4) TESSERA_STORE(5) TESSERA_STORE(6) TESSERA_STORE(7)
 #undef TESSERA_STORE
-}
-
-TESSERA_TARGET_AVX2 inline __m256 finish8(const Epilogue& e, __m256 v) {
-    __m256 x = _mm256_fmadd_ps(_mm256_set1_ps(e.a1), v, _mm256_set1_ps(e.b1));
-    if (e.hard_swish) {
-        const __m256 c = _mm256_min_ps(
-            _mm256_max_ps(_mm256_add_ps(x, _mm256_set1_ps(3.0f)), _mm256_setzero_ps()),
-            _mm256_set1_ps(6.0f));
-        x = _mm256_div_ps(_mm256_mul_ps(x, c), _mm256_set1_ps(6.0f));
-    }
-    return _mm256_fmadd_ps(_mm256_set1_ps(e.a2), x, _mm256_set1_ps(e.b2));
 }
 
 // The same tile with sixteen 8-float registers: four rows by sixteen columns
@@ -205,11 +170,7 @@ class PointwiseConvLayer : public cv::dnn::Layer {
         k_.tiles = (k_.co + ROWS - 1) / ROWS;
         k_.w = pack_panels(blobs[0].ptr<float>(), k_.co, k_.ci, k_.ci, 1, ROWS, k_.tiles);
         k_.bias = padded_bias(blobs, k_.co, k_.tiles * ROWS);
-        e_.a1 = params.get<float>("a1", 1.0f);
-        e_.b1 = params.get<float>("b1", 0.0f);
-        e_.a2 = params.get<float>("a2", 1.0f);
-        e_.b2 = params.get<float>("b2", 0.0f);
-        e_.hard_swish = params.get<int>("hard_swish", 0) != 0;
+        e_ = Epilogue::from(params);
         blobs.clear();  // the packed copy is all the kernels read
     }
 

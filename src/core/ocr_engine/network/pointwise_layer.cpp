@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <opencv2/core/hal/hal.hpp>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/dnn/all_layers.hpp>
 
@@ -88,12 +89,57 @@ class PointwiseLayer : public cv::dnn::ActivationLayer {
     Coefficients k_;
 };
 
+// x / (1 + exp(-beta x)), a block at a time through OpenCV's vectorised exp.
+void swish(float beta, const float* src, float* dst, int n) {
+    constexpr int BLOCK = 256;
+    float e[BLOCK];
+    for (int i0 = 0; i0 < n; i0 += BLOCK) {
+        const int m = std::min(BLOCK, n - i0);
+        for (int i = 0; i < m; ++i)
+            e[i] = -beta * src[i0 + i];
+        cv::hal::exp32f(e, e, m);
+        for (int i = 0; i < m; ++i)
+            dst[i0 + i] = src[i0 + i] / (1.0f + e[i]);
+    }
+}
+
+class SwishLayer : public cv::dnn::ActivationLayer {
+  public:
+    explicit SwishLayer(const cv::dnn::LayerParams& params)
+        : beta_(params.get<float>("beta", 1.0f)) {
+        setParamsFrom(params);
+    }
+
+    bool getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs, int,
+                         std::vector<cv::dnn::MatShape>& outputs,
+                         std::vector<cv::dnn::MatShape>&) const override {
+        return same_shape_in_place(inputs, outputs);
+    }
+
+    void forwardSlice(const float* src, float* dst, int len, size_t plane, int cn0,
+                      int cn1) const override {
+        for (int c = cn0; c < cn1; ++c, src += plane, dst += plane)
+            swish(beta_, src, dst, len);
+    }
+
+    void forward(cv::InputArrayOfArrays inputs_arr, cv::OutputArrayOfArrays outputs_arr,
+                 cv::OutputArrayOfArrays) override {
+        LayerTensors t(inputs_arr, outputs_arr);
+        swish(beta_, t.inputs[0].ptr<float>(), t.outputs[0].ptr<float>(),
+              static_cast<int>(t.inputs[0].total()));
+    }
+
+  private:
+    float beta_;
+};
+
 }  // namespace
 
 void register_pointwise_layer() {
     static std::once_flag once;
     std::call_once(once, [] {
         cv::dnn::LayerFactory::registerLayer(POINTWISE_OP, create_layer<PointwiseLayer>);
+        cv::dnn::LayerFactory::registerLayer(SWISH_OP, create_layer<SwishLayer>);
     });
 }
 

@@ -9,6 +9,12 @@ namespace tessera {
 
 inline constexpr const char* POINTWISE_OP = "TesseraPointwise";
 
+// The swish of the neck, y = x * sigmoid(beta * x), which the graph spells as
+// a Mul, a Sigmoid and another Mul: three passes in OpenCV, one here, and
+// fused into an OpenCV convolution before it like any activation.
+inline constexpr const char* SWISH_OP = "TesseraSwish";
+
+// Registers both layers (idempotent, thread-safe).
 void register_pointwise_layer();
 
 }  // namespace tessera

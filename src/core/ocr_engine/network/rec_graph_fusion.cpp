@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/ocr_engine/network/attention_layer.h"
 #include "core/ocr_engine/network/depthwise_conv_layer.h"
 #include "core/ocr_engine/network/last_axis_layers.h"
 #include "core/ocr_engine/network/linear_layer.h"
@@ -78,6 +79,22 @@ bool is_rank1_float(const ConstantMap& constants, const std::string& name) {
 }
 
 using Consumers = std::unordered_map<std::string, std::vector<int>>;
+
+// The values of a rank-1 int64 constant, empty if it is none.
+std::vector<int64_t> int64_values(const ConstantMap& constants, const std::string& name) {
+    const auto it = constants.find(name);
+    if (it == constants.end() || it->second->data_type() != onnx::TensorProto::INT64 ||
+        it->second->dims_size() != 1)
+        return {};
+    const onnx::TensorProto& t = *it->second;
+    std::vector<int64_t> out(t.int64_data().begin(), t.int64_data().end());
+    for (size_t i = 0; i + 8 <= t.raw_data().size(); i += 8) {
+        int64_t v;
+        std::memcpy(&v, t.raw_data().data() + i, 8);
+        out.push_back(v);
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -177,6 +194,155 @@ void fuse_layer_norms(onnx::GraphProto& graph) {
     rebuild_nodes(graph, removed, inserted);
 }
 
+void fuse_attention(onnx::GraphProto& graph) {
+    const ConstantMap constants = constants_of(graph);
+    const Consumers consumers = consumers_of(graph);
+    // The single consumer of a tensor if it is an `op` node, else -1.
+    auto only = [&](const std::string& tensor, const char* op) -> int {
+        const auto it = consumers.find(tensor);
+        if (it == consumers.end() || it->second.size() != 1 || it->second.front() < 0)
+            return -1;
+        return graph.node(it->second.front()).op_type() == op ? it->second.front() : -1;
+    };
+    auto node = [&](int i) -> const onnx::NodeProto& { return graph.node(i); };
+
+    std::vector<bool> removed(graph.node_size(), false);
+    std::vector<std::pair<int, onnx::NodeProto>> inserted;
+    for (int reshape = 0; reshape < graph.node_size(); ++reshape) {
+        // [N, T, 3 H D] to [N, T, 3, H, D], then to [3, N, H, T, D].
+        if (node(reshape).op_type() != "Reshape" || node(reshape).input_size() != 2)
+            continue;
+        const auto target = int64_values(constants, node(reshape).input(1));
+        if (target.size() != 5 || target[2] != 3 || target[3] <= 0 || target[4] <= 0)
+            continue;
+        const int transpose = only(node(reshape).output(0), "Transpose");
+        if (transpose < 0 ||
+            ints_attr(node(transpose), "perm") != std::vector<int64_t>{2, 0, 3, 1, 4})
+            continue;
+        // The three slices along the first axis: q, k and v.
+        const auto split = consumers.find(node(transpose).output(0));
+        if (split == consumers.end() || split->second.size() != 3)
+            continue;
+        std::string parts[3];
+        std::vector<int> chain = {reshape, transpose};
+        for (int slice : split->second) {
+            const auto starts =
+                slice < 0 ? std::vector<int64_t>{} : ints_attr(node(slice), "starts");
+            const auto ends = slice < 0 ? std::vector<int64_t>{} : ints_attr(node(slice), "ends");
+            if (slice < 0 || node(slice).op_type() != "Slice" ||
+                ints_attr(node(slice), "axes") != std::vector<int64_t>{0} || starts.size() != 1 ||
+                ends.size() != 1 || starts[0] < 0 || starts[0] > 2 || ends[0] != starts[0] + 1)
+                break;
+            const int squeeze = only(node(slice).output(0), SQUEEZE_OP);
+            if (squeeze < 0 || ints_attr(node(squeeze), "axes") != std::vector<int64_t>{0})
+                break;
+            parts[starts[0]] = node(squeeze).output(0);
+            chain.insert(chain.end(), {slice, squeeze});
+        }
+        if (chain.size() != 8 || parts[0].empty() || parts[1].empty() || parts[2].empty())
+            continue;
+        // softmax((q * scale) k^T) v
+        const int mul = only(parts[0], "Mul");
+        if (mul < 0 || node(mul).input(0) != parts[0])
+            continue;
+        const auto scale = scalar(constants, node(mul).input(1));
+        const int kt = only(parts[1], "Transpose");
+        const int scores = only(node(mul).output(0), "MatMul");
+        if (!scale || kt < 0 || scores < 0 ||
+            ints_attr(node(kt), "perm") != std::vector<int64_t>{0, 1, 3, 2} ||
+            node(scores).input(0) != node(mul).output(0) ||
+            node(scores).input(1) != node(kt).output(0))
+            continue;
+        const int softmax = only(node(scores).output(0), "Softmax");
+        if (softmax < 0)
+            continue;
+        bool last_axis = true;  // ONNX's default axis for opset 13; this graph names it
+        for (const auto& a : node(softmax).attribute()) {
+            if (a.name() == "axis")
+                last_axis = a.i() == 3 || a.i() == -1;
+        }
+        if (!last_axis)
+            continue;
+        const int mix = only(node(softmax).output(0), "MatMul");
+        if (mix < 0 || node(mix).input(0) != node(softmax).output(0) ||
+            node(mix).input(1) != parts[2] || only(parts[2], "MatMul") != mix)
+            continue;
+        // [N, H, T, D] back to [N, T, H D].
+        const int back = only(node(mix).output(0), "Transpose");
+        if (back < 0 || ints_attr(node(back), "perm") != std::vector<int64_t>{0, 2, 1, 3})
+            continue;
+        const int merge = only(node(back).output(0), "Reshape");
+        if (merge < 0 || int64_values(constants, node(merge).input(1)) !=
+                             std::vector<int64_t>{0, -1, target[3] * target[4]})
+            continue;
+        chain.insert(chain.end(), {mul, kt, scores, softmax, mix, back, merge});
+
+        onnx::NodeProto attention;
+        attention.set_op_type(ATTENTION_OP);
+        attention.set_name(node(reshape).name() + ".attention");
+        attention.add_input(node(reshape).input(0));
+        attention.add_output(node(merge).output(0));
+        add_attribute(attention, "heads", target[3]);
+        add_attribute(attention, "dim", target[4]);
+        add_attribute(attention, "scale", *scale);
+        for (int k : chain)
+            removed[k] = true;
+        inserted.emplace_back(merge, std::move(attention));
+    }
+    if (inserted.empty())
+        return;
+    std::sort(inserted.begin(), inserted.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    rebuild_nodes(graph, removed, inserted);
+}
+
+void fuse_swish(onnx::GraphProto& graph) {
+    const ConstantMap constants = constants_of(graph);
+    const Consumers consumers = consumers_of(graph);
+    std::vector<bool> removed(graph.node_size(), false);
+    std::vector<std::pair<int, onnx::NodeProto>> inserted;
+    for (int scale = 0; scale < graph.node_size(); ++scale) {
+        // Mul(x, beta) -> Sigmoid -> Mul(x, .), x read by the two Muls only.
+        const onnx::NodeProto& mul = graph.node(scale);
+        if (mul.op_type() != "Mul" || mul.input_size() != 2)
+            continue;
+        const std::string& x = mul.input(0);
+        const auto beta = scalar(constants, mul.input(1));
+        const auto readers = consumers.find(x);
+        const auto to_sigmoid = consumers.find(mul.output(0));
+        if (!beta || readers == consumers.end() || readers->second.size() != 2 ||
+            to_sigmoid == consumers.end() || to_sigmoid->second.size() != 1 ||
+            to_sigmoid->second.front() < 0)
+            continue;
+        const int sigmoid = to_sigmoid->second.front();
+        if (graph.node(sigmoid).op_type() != "Sigmoid")
+            continue;
+        const int gate = readers->second[0] == scale ? readers->second[1] : readers->second[0];
+        if (gate < 0 || graph.node(gate).op_type() != "Mul" || graph.node(gate).input_size() != 2)
+            continue;
+        const onnx::NodeProto& g = graph.node(gate);
+        const std::string& s = graph.node(sigmoid).output(0);
+        if (!((g.input(0) == x && g.input(1) == s) || (g.input(0) == s && g.input(1) == x)))
+            continue;
+        const auto sigmoid_readers = consumers.find(s);
+        if (sigmoid_readers->second.size() != 1)
+            continue;
+        onnx::NodeProto node;
+        node.set_op_type(SWISH_OP);
+        node.set_name(mul.name() + ".swish");
+        node.add_input(x);
+        node.add_output(g.output(0));
+        add_attribute(node, "beta", *beta);
+        removed[scale] = removed[sigmoid] = removed[gate] = true;
+        inserted.emplace_back(gate, std::move(node));
+    }
+    if (inserted.empty())
+        return;
+    std::sort(inserted.begin(), inserted.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    rebuild_nodes(graph, removed, inserted);
+}
+
 void use_fast_linear(onnx::GraphProto& graph) {
     const ConstantMap constants = constants_of(graph);
     const Consumers consumers = consumers_of(graph);
@@ -213,13 +379,16 @@ void use_fast_depthwise(onnx::GraphProto& graph) {
         if (!weights)
             continue;
         const onnx::TensorProto& w = *weights;
-        if (w.dims_size() != 4 || w.dims(1) != 1 || w.dims(2) * w.dims(3) <= 9)
+        if (w.dims_size() != 4 || w.dims(1) != 1)
             continue;
         int64_t group = 1;
         bool plain = true;
+        bool unit_stride_w = true;
         for (const auto& attr : node.attribute()) {
             if (attr.name() == "group")
                 group = attr.i();
+            if (attr.name() == "strides")
+                unit_stride_w = attr.ints_size() < 2 || attr.ints(1) == 1;
             if (attr.name() == "auto_pad" && attr.s() != "NOTSET")
                 plain = false;
             if (attr.name() == "dilations") {
@@ -227,7 +396,9 @@ void use_fast_depthwise(onnx::GraphProto& graph) {
                     plain = plain && d == 1;
             }
         }
-        if (plain && group == w.dims(0))
+        // OpenCV's vectorised 3 x 3 kernel stays where ours has no vector
+        // path: a horizontal stride.
+        if (plain && group == w.dims(0) && (unit_stride_w || w.dims(2) * w.dims(3) > 9))
             node.set_op_type(DEPTHWISE_CONV_OP);
     }
 }
@@ -297,9 +468,9 @@ void fuse_pointwise_chains(onnx::GraphProto& graph) {
     std::vector<std::pair<int, onnx::NodeProto>> inserted;  // after node index
     for (int i = 0; i < graph.node_size(); ++i) {
         const auto& conv = graph.node(i);
-        const bool own_conv = conv.op_type() == POINTWISE_CONV_OP;
-        if ((conv.op_type() != "Conv" && conv.op_type() != DEPTHWISE_CONV_OP && !own_conv) ||
-            conv.output_size() != 1)
+        const bool own_conv =
+            conv.op_type() == POINTWISE_CONV_OP || conv.op_type() == DEPTHWISE_CONV_OP;
+        if ((conv.op_type() != "Conv" && !own_conv) || conv.output_size() != 1)
             continue;
         float a1 = 1, b1 = 0, a2 = 1, b2 = 0;
         bool hard_swish = false;
@@ -370,7 +541,7 @@ void fuse_pointwise_chains(onnx::GraphProto& graph) {
             add_attribute(node, "hard_swish", int64_t{hard_swish ? 1 : 0});
         };
         if (own_conv) {
-            // Our 1 x 1 convolution runs the chain in its epilogue.
+            // Our convolutions run the chain in their epilogue.
             onnx::NodeProto& node = *graph.mutable_node(i);
             node.set_output(0, cur);
             set_attributes(node);
@@ -411,6 +582,14 @@ Consumers consumers_of(const onnx::GraphProto& graph) {
     for (const auto& o : graph.output())
         consumers[o.name()].push_back(-1);  // a graph output is never fused away
     return consumers;
+}
+
+std::vector<int64_t> ints_attr(const onnx::NodeProto& node, const char* name) {
+    for (const auto& a : node.attribute()) {
+        if (a.name() == name)
+            return {a.ints().begin(), a.ints().end()};
+    }
+    return {};
 }
 
 void add_attribute(onnx::NodeProto& node, const char* name, float value) {

@@ -12,7 +12,8 @@
 // rounding). Only rec_model_prep uses them.
 namespace tessera {
 
-// Depthwise Conv nodes with kernels larger than 3 x 3 become DEPTHWISE_CONV_OP.
+// Depthwise Conv nodes become DEPTHWISE_CONV_OP, but for 3 x 3 kernels with a
+// horizontal stride.
 void use_fast_depthwise(onnx::GraphProto& graph);
 
 // Plain 1 x 1 Conv nodes become POINTWISE_CONV_OP.
@@ -23,7 +24,8 @@ void use_fast_conv1x1(onnx::GraphProto& graph);
 void use_fast_linear(onnx::GraphProto& graph);
 
 // The scalar affine / hard-swish / scalar affine chain after each convolution
-// becomes one POINTWISE_OP node.
+// goes into the epilogue of our own convolutions, or else becomes one
+// POINTWISE_OP node.
 void fuse_pointwise_chains(onnx::GraphProto& graph);
 
 // Each layer norm over the last axis, written as ReduceMean, Sub, Pow,
@@ -32,6 +34,15 @@ void fuse_pointwise_chains(onnx::GraphProto& graph);
 // fixed to the import-time shape, so this is what lets the neck run at every
 // width (and it runs as one pass instead of nine).
 void fuse_layer_norms(onnx::GraphProto& graph);
+
+// Each multi-head self-attention of the neck, from the reshape of the QKV
+// projection's output to the reshape back before the output projection,
+// becomes one ATTENTION_OP node. Runs after use_own_squeeze.
+void fuse_attention(onnx::GraphProto& graph);
+
+// Each swish of the neck, x * sigmoid(beta * x) as a Mul, a Sigmoid and a
+// Mul, becomes one SWISH_OP node.
+void fuse_swish(onnx::GraphProto& graph);
 
 // Drops a Softmax that produces the graph's only output, so the model returns
 // logits: the greedy decoder needs only each step's best class, and the
@@ -46,6 +57,8 @@ void rebuild_nodes(onnx::GraphProto& graph, const std::vector<bool>& removed,
                    std::vector<std::pair<int, onnx::NodeProto>>& inserted);
 // The nodes reading each tensor, by index; a graph output also lists -1.
 std::unordered_map<std::string, std::vector<int>> consumers_of(const onnx::GraphProto& graph);
+// An ints attribute's values, empty when the node has none of that name.
+std::vector<int64_t> ints_attr(const onnx::NodeProto& node, const char* name);
 void add_attribute(onnx::NodeProto& node, const char* name, float value);
 void add_attribute(onnx::NodeProto& node, const char* name, int64_t value);
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/ocr_engine/network/attention_layer.h"
 #include "core/ocr_engine/network/depthwise_conv_layer.h"
 #include "core/ocr_engine/network/last_axis_layers.h"
 #include "core/ocr_engine/network/linear_layer.h"
@@ -69,14 +70,6 @@ std::optional<std::vector<int64_t>> int_values(const onnx::TensorProto& t) {
         return std::nullopt;
     }
     return out;
-}
-
-std::vector<int64_t> ints_attr(const onnx::NodeProto& node, const char* name) {
-    for (const auto& a : node.attribute()) {
-        if (a.name() == name)
-            return {a.ints().begin(), a.ints().end()};
-    }
-    return {};
 }
 
 // Elements of the small integer tensors the model computes Reshape targets
@@ -335,6 +328,7 @@ void drop_dead_nodes(onnx::GraphProto& graph) {
 }  // namespace
 
 void register_rec_layers() {
+    register_attention_layer();
     register_depthwise_conv_layer();
     register_pointwise_layer();
     register_pointwise_conv_layer();
@@ -383,6 +377,8 @@ PreparedModel prepare_rec_model(const std::string& model_bytes, int height, int 
         use_fast_depthwise(*graph);
         use_fast_conv1x1(*graph);
         fuse_pointwise_chains(*graph);
+        fuse_attention(*graph);
+        fuse_swish(*graph);
         result.outputs_logits = drop_final_softmax(*graph);
     }
     if (!model.SerializeToString(&result.bytes)) {
