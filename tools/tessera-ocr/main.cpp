@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <opencv2/core/utils/logger.hpp>
@@ -97,6 +98,11 @@ int main(int argc, char** argv) {
     SetConsoleOutputCP(CP_UTF8);  // the results are UTF-8
 #endif
     use_simd_level_from_environment(argv);
+    // OpenCV built with TBB ignores OPENCV_FOR_THREADS_NUM; a comparison that
+    // gives another recogniser so many threads must give us as many.
+    if (const char* threads = std::getenv("OPENCV_FOR_THREADS_NUM");
+        threads && std::atoi(threads) > 0)
+        cv::setNumThreads(std::atoi(threads));
     QCoreApplication app(argc, argv);
     // Unreadable files get our own message on stderr.
     cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
