@@ -31,12 +31,17 @@ else
 fi
 
 sources=(
+  "$top/src/platform/capture_choice.cpp"
+  "$top/src/platform/capture_geometry.cpp"
   "$top/src/platform/desktop.cpp"
   "$top/src/platform/key_releaser.cpp"
   "$top/src/platform/log.cpp"
   "$top/src/platform/utf8.cpp"
   "$top/src/platform/win32/win32_windows.cpp"
   "$top/src/platform/win32/win32_capture.cpp"
+  "$top/src/platform/win32/win32_capture_choice.cpp"
+  "$top/src/platform/win32/win32_duplication_capture.cpp"
+  "$top/src/platform/win32/win32_wgc_capture.cpp"
   "$top/src/platform/win32/win32_input.cpp"
   "$top/src/platform/win32/win32_desktop.cpp"
   "$top/src/platform/win32/win32_stop_key.cpp"
@@ -48,5 +53,6 @@ for src in "${sources[@]}"; do
   "$cxx" "${flags[@]}" -c "$src" -o "$objects/$(basename "${src%.cpp}").o"
 done
 # Static, so that Wine needs none of MinGW's DLLs.
-"$cxx" -static -o "$out/win32_desktop_check.exe" "$objects"/*.o -luser32 -lgdi32
+"$cxx" -static -o "$out/win32_desktop_check.exe" "$objects"/*.o -luser32 -lgdi32 \
+  -ld3d11 -ldxgi -ldwmapi -lruntimeobject
 echo "[cross-compile] Win32 desktop back end: OK ($cxx)"
