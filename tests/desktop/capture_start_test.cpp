@@ -112,6 +112,9 @@ TEST_F(CaptureStartTest, ABlankOrFrozenCaptureMidRunEndsItWithThePicture) {
     EXPECT_EQ(desktop_.context().outcome().reason,
               "截图画面冻结（按键后画面始终不变）（截图方式: 本平台唯一的截图方式）");
     EXPECT_EQ(pictures(), 1u);
+    // The looks a failing run still takes are refused without another picture.
+    EXPECT_FALSE(frozen.check(desktop_.context(), frame(stale, now)));
+    EXPECT_EQ(pictures(), 1u);
 
     desktop_.context().arm();
     CaptureGuard blank;

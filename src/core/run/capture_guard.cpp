@@ -24,6 +24,7 @@ void CaptureGuard::start(RunContext& run, platform::WindowHandle window) {
     auto& desktop = run.desktop();
     watch_ = FrameWatch();
     inputs_ = 0;
+    failed_ = false;
     const platform::CaptureMethod wanted = desktop.capture_method();
     platform::CaptureChoice choice = desktop.choose_capture(window, wanted);
     for (const std::string& reason : choice.passed_over)
@@ -56,6 +57,8 @@ void CaptureGuard::start(RunContext& run, platform::WindowHandle window) {
 }
 
 bool CaptureGuard::check(RunContext& run, const Frame& frame) {
+    if (failed_)
+        return false;
     const FrameProblem problem = watch_.look(frame.pixels, frame.taken, inputs_);
     if (problem == FrameProblem::NONE)
         return true;
@@ -64,6 +67,7 @@ bool CaptureGuard::check(RunContext& run, const Frame& frame) {
                                    : "截图画面冻结（按键后画面始终不变）";
     fail_run(run, frame, blank ? "blank_frame" : "frozen_frame",
              what + "（截图方式: " + method_ + "）");
+    failed_ = true;
     return false;
 }
 

@@ -23,7 +23,7 @@ class CaptureGuard {
     // Each key or click sent to the game.
     void input_sent() { ++inputs_; }
     // False, with the run failed, when `frame` shows that the capture no
-    // longer reads the game.
+    // longer reads the game; false from then on, said once.
     bool check(RunContext& run, const Frame& frame);
 
     // The method chosen at the start, by its player's name.
@@ -33,6 +33,7 @@ class CaptureGuard {
     std::string method_;
     FrameWatch watch_;
     int inputs_ = 0;
+    bool failed_ = false;
 };
 
 // What the player can do about frames that cannot be read.
