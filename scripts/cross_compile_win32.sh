@@ -6,8 +6,9 @@
 # OpenCV, so it needs nothing but the compiler.
 #
 # Usage: cross_compile_win32.sh [OUTPUT_DIR]
-# Writes OUTPUT_DIR/win32_desktop_check.exe; without OUTPUT_DIR it only checks
-# that everything compiles and links.
+# Writes OUTPUT_DIR/win32_desktop_check.exe and the capture benchmark
+# OUTPUT_DIR/win32_capture_bench.exe (tests/wine/win32_capture_bench.cpp);
+# without OUTPUT_DIR it only checks that everything compiles and links.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -31,22 +32,32 @@ else
 fi
 
 sources=(
+  "$top/src/platform/capture_choice.cpp"
+  "$top/src/platform/capture_geometry.cpp"
   "$top/src/platform/desktop.cpp"
   "$top/src/platform/key_releaser.cpp"
   "$top/src/platform/log.cpp"
   "$top/src/platform/utf8.cpp"
   "$top/src/platform/win32/win32_windows.cpp"
   "$top/src/platform/win32/win32_capture.cpp"
+  "$top/src/platform/win32/win32_capture_choice.cpp"
+  "$top/src/platform/win32/win32_duplication_capture.cpp"
+  "$top/src/platform/win32/win32_wgc_capture.cpp"
   "$top/src/platform/win32/win32_input.cpp"
   "$top/src/platform/win32/win32_desktop.cpp"
   "$top/src/platform/win32/win32_stop_key.cpp"
-  "$top/tests/wine/win32_desktop_check.cpp"
 )
+programs=(win32_desktop_check win32_capture_bench)
 
 flags=(-std=c++20 -O2 -Wall -Wextra -Werror -DUNICODE -D_UNICODE -I "$top/src")
+mkdir -p "$objects/backend"
 for src in "${sources[@]}"; do
-  "$cxx" "${flags[@]}" -c "$src" -o "$objects/$(basename "${src%.cpp}").o"
+  "$cxx" "${flags[@]}" -c "$src" -o "$objects/backend/$(basename "${src%.cpp}").o"
 done
-# Static, so that Wine needs none of MinGW's DLLs.
-"$cxx" -static -o "$out/win32_desktop_check.exe" "$objects"/*.o -luser32 -lgdi32
+for program in "${programs[@]}"; do
+  "$cxx" "${flags[@]}" -c "$top/tests/wine/$program.cpp" -o "$objects/$program.o"
+  # Static, so that Wine needs none of MinGW's DLLs.
+  "$cxx" -static -o "$out/$program.exe" "$objects/$program.o" "$objects"/backend/*.o \
+    -luser32 -lgdi32 -ld3d11 -ldxgi -ldwmapi -lruntimeobject
+done
 echo "[cross-compile] Win32 desktop back end: OK ($cxx)"

@@ -39,6 +39,21 @@ bool Desktop::window_may_have_changed(WindowHandle) {
     return true;
 }
 
+CaptureChoice Desktop::choose_capture(WindowHandle, CaptureMethod wanted) {
+    CaptureChoice choice;
+    choice.method = "本平台唯一的截图方式";
+    choice.only_way = true;
+    if (wanted != CaptureMethod::Auto) {
+        choice.passed_over.push_back(std::string(capture_method_name(wanted)) +
+                                     ": 只在 Windows 上可用");
+    }
+    return choice;
+}
+
+Result<void> Desktop::check_input_reaches(WindowHandle) {
+    return Result<void>::ok();
+}
+
 std::string StopKey::start(const std::string& key, std::function<void()> on_press) {
     stop();
     if (!is_stop_key_name(key))

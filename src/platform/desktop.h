@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/capture_choice.h"
 #include "platform/result.h"
 
 // The desktop operations the bot needs from the platform: top-level windows,
@@ -101,6 +103,19 @@ class Desktop {
     // may have changed. The default cannot tell and says true.
     virtual bool window_may_have_changed(WindowHandle window);
 
+    // The player's choice of capture method; one for the whole process, as
+    // the setting is.
+    void set_capture_method(CaptureMethod method) { capture_method_.store(method); }
+    CaptureMethod capture_method() const { return capture_method_.load(); }
+    // At a run's start: settles how capture_window reads `window` from then
+    // on, by trying `wanted` (every method in order for Auto) on it
+    // (choose_capture_method). A back end with one way of reading windows
+    // names it and tries nothing.
+    virtual CaptureChoice choose_capture(WindowHandle window, CaptureMethod wanted);
+    // Fails, saying what the player can do, when input sent to `window`
+    // cannot reach it (Windows drops input to an elevated program silently).
+    virtual Result<void> check_input_reaches(WindowHandle window);
+
     // Whether `window` has the keyboard: it, or the top-level window it sits
     // in, is the active one. False when no window of ours is active (a native
     // Wayland window may hold the focus) or the question cannot be answered.
@@ -117,6 +132,9 @@ class Desktop {
     // The waits between inputs go through the desktop so that a test double
     // can record them instead of sleeping.
     virtual void wait(double seconds);
+
+  private:
+    std::atomic<CaptureMethod> capture_method_{CaptureMethod::Auto};
 };
 
 // The back end this build was made for (X11 or Win32). Never null: when the

@@ -135,4 +135,16 @@ void FakeDesktop::wait(double seconds) {
         on_wait();
 }
 
+platform::CaptureChoice FakeDesktop::choose_capture(platform::WindowHandle window,
+                                                    platform::CaptureMethod wanted) {
+    capture_asked.push_back(wanted);
+    return capture_choice ? *capture_choice : Desktop::choose_capture(window, wanted);
+}
+
+platform::Result<void> FakeDesktop::check_input_reaches(platform::WindowHandle window) {
+    if (!input_refusal.empty())
+        return platform::Result<void>::fail(input_refusal);
+    return Desktop::check_input_reaches(window);
+}
+
 }  // namespace tessera::test

@@ -37,6 +37,12 @@ class FakeDesktop : public platform::Desktop {
     // keyboard to another window mid-wait.
     std::function<void()> on_wait;
 
+    // What choose_capture answers; absent: the answer of a back end with one
+    // way of reading windows. The methods asked for are kept in order.
+    std::optional<platform::CaptureChoice> capture_choice;
+    std::vector<platform::CaptureMethod> capture_asked;
+    std::string input_refusal;  // non-empty: check_input_reaches fails with it
+
     // The window that has the keyboard; absent: every window counts as active.
     std::optional<platform::WindowHandle> active_window;
 
@@ -64,6 +70,9 @@ class FakeDesktop : public platform::Desktop {
     void move_pointer(int x, int y) override;
     bool left_click() override;
     void wait(double seconds) override;
+    platform::CaptureChoice choose_capture(platform::WindowHandle window,
+                                           platform::CaptureMethod wanted) override;
+    platform::Result<void> check_input_reaches(platform::WindowHandle window) override;
 };
 
 // A FakeDesktop with a running run context over it.

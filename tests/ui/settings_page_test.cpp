@@ -13,6 +13,7 @@
 #include "support/game_text.h"
 #include "support/temp_roots.h"
 #include "ui/pages/page_settings.h"
+#include "ui/widgets/combo_box.h"
 #include "ui/widgets/info_bar.h"
 #include "ui/widgets/line_edit.h"
 #include "ui/widgets/switch_button.h"
@@ -87,14 +88,17 @@ TEST_F(SettingsPageTest, FirstStartWritesExactlyTheKeysInOrder) {
               "  \"allow_operate_favorited\": false,\n"
               "  \"require_double_valid\": true,\n"
               "  \"shop_require_double_valid\": true,\n"
-              "  \"steam_path\": " + steam + ",\n"
-              "  \"ocr_debug\": false,\n"
-              "  \"template_threshold\": 0.7,\n"
-              "  \"brightness_threshold\": 45,\n"
-              "  \"sl_mode_enabled\": false,\n"
-              "  \"developer_mode\": false,\n"
-              "  \"stop_key\": \"F12\"\n"
-              "}\n");
+              "  \"steam_path\": " +
+                  steam +
+                  ",\n"
+                  "  \"ocr_debug\": false,\n"
+                  "  \"template_threshold\": 0.7,\n"
+                  "  \"brightness_threshold\": 45,\n"
+                  "  \"sl_mode_enabled\": false,\n"
+                  "  \"developer_mode\": false,\n"
+                  "  \"stop_key\": \"F12\",\n"
+                  "  \"capture_method\": \"auto\"\n"
+                  "}\n");
     EXPECT_FALSE(page.is_developer_card_revealed());
 }
 
@@ -109,7 +113,7 @@ TEST_F(SettingsPageTest, BadFilesFallBackToDefaultsAndAreReplacedAtTheNextChange
         EXPECT_EQ(read_text(settings_file()), content) << "nothing written before a change";
         switch_at(page, OCR_DEBUG)->click();
         const Json json = saved();
-        EXPECT_EQ(json.size(), 10u) << content;
+        EXPECT_EQ(json.size(), 11u) << content;
         EXPECT_EQ(json["ocr_debug"], true);
         EXPECT_EQ(json["allow_operate_favorited"], false);
     }
@@ -121,6 +125,38 @@ TEST_F(SettingsPageTest, PartialFileShowsDefaultsForMissingKeys) {
     EXPECT_EQ(edit_at(page, STEAM_PATH)->text(), "D:/Steam");
     EXPECT_TRUE(page.is_developer_card_revealed());
     EXPECT_EQ(edit_at(page, BRIGHTNESS_THRESHOLD)->text(), "45");
+}
+
+// "截图方式" is a combo box of the players' names; the file holds its word,
+// and a word it does not know reads as 自动.
+TEST_F(SettingsPageTest, CaptureMethodIsChosenInAComboBoxAndStoredByItsWord) {
+    const auto combo_of = [](QWidget& page) -> tessera::ComboBox* {
+        for (tessera::ComboBox* combo : page.findChildren<tessera::ComboBox*>()) {
+            if (combo->findText(QStringLiteral("桌面复制")) >= 0)
+                return combo;
+        }
+        return nullptr;
+    };
+    {
+        ScriptedSettingsPage page;
+        tessera::ComboBox* combo = combo_of(page);
+        ASSERT_TRUE(combo);
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        EXPECT_EQ(items, (QStringList{"自动", "WGC", "桌面复制", "GDI", "PrintWindow"}));
+        EXPECT_EQ(combo->currentText(), "自动");
+        combo->setCurrentText(QStringLiteral("PrintWindow"));
+        EXPECT_EQ(saved()["capture_method"], "print_window");
+        EXPECT_EQ(page.settings().capture(), tessera::platform::CaptureMethod::PrintWindow);
+    }
+    ScriptedSettingsPage reopened;
+    EXPECT_EQ(combo_of(reopened)->currentText(), "PrintWindow");
+
+    write_text(settings_file(), "{\"capture_method\": \"bitblt\"}");
+    ScriptedSettingsPage unknown;
+    EXPECT_EQ(combo_of(unknown)->currentText(), "自动");
+    EXPECT_EQ(unknown.settings().capture_method, "auto");
 }
 
 TEST_F(SettingsPageTest, KeystrokesSaveClampedValuesWithoutChangingTheText) {
@@ -179,7 +215,7 @@ TEST_F(SettingsPageTest, WelcomeFlagIsCarriedAndUnknownKeysDropped) {
     const Json json = saved();
     EXPECT_EQ(json["welcome_shown"], true);
     EXPECT_FALSE(json.contains("legacy"));
-    EXPECT_EQ(json.size(), 11u);
+    EXPECT_EQ(json.size(), 12u);
     EXPECT_EQ(json.back(), true) << "welcome_shown comes after the settings";
 }
 

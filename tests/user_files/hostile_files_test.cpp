@@ -94,11 +94,11 @@ TEST_F(HostileFileTest, SettingsReaderTakesOnlyKnownKeysInRange) {
         ASSERT_TRUE(store.save(loaded.settings)) << c.name;
         const JsonReadResult written = tessera::read_json_file(path.string());
         ASSERT_TRUE(written) << c.name;
-        EXPECT_EQ(written->size(), 10u) << c.name;
+        EXPECT_EQ(written->size(), 11u) << c.name;
         EXPECT_LT(fs::file_size(path), 1000u) << c.name;
         // And a tick of "不再提示" after it keeps the settings and adds the flag.
         ASSERT_TRUE(store.store_welcome_shown()) << c.name;
-        EXPECT_EQ(tessera::read_json_file(path.string()).value_or(Json()).size(), 11u) << c.name;
+        EXPECT_EQ(tessera::read_json_file(path.string()).value_or(Json()).size(), 12u) << c.name;
     }
 }
 

@@ -45,7 +45,7 @@ TEST_F(InterruptedWriteTest, KilledWritesLeaveAWholeFileAndNoLeftovers) {
         if (fs::exists(settings)) {
             const tessera::Result<tessera::Json> read = tessera::read_json_file(settings.string());
             ASSERT_TRUE(read) << "round " << round << ": " << read.error();
-            EXPECT_EQ(read->size(), 10u);
+            EXPECT_EQ(read->size(), std::size(tessera::SETTING_KEYS)) << "the whole record";
         }
         for (const auto& entry : fs::directory_iterator(data)) {
             leftovers_seen += tessera::is_atomic_write_leftover(entry.path().filename().string(),

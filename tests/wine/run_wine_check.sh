@@ -3,6 +3,8 @@
 # throwaway Xvfb, in a throwaway Wine prefix that lives only for this run.
 #
 # Usage: run_wine_check.sh PROGRAM.exe
+# TESSERA_WINE_SCREEN sets the Xvfb screen (default 1280x800x24); the
+# capture benchmark needs one that holds a 1920 x 1080 client area.
 set -euo pipefail
 exe=$1
 
@@ -30,7 +32,7 @@ trap cleanup EXIT
 
 # -displayfd: Xvfb picks a free display and writes its number once it accepts
 # connections.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$tmp/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 "${TESSERA_WINE_SCREEN:-1280x800x24}" -nolisten tcp 3>"$tmp/display" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 100); do
   [ -s "$tmp/display" ] && break

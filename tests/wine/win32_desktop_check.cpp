@@ -4,6 +4,7 @@
 // no OpenCV) and run by run_wine_check.sh.
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -27,6 +28,7 @@ constexpr int CLIENT_HEIGHT = 200;
 constexpr COLORREF BACKGROUND = RGB(0x10, 0x20, 0x30);
 constexpr COLORREF TOP_LEFT = RGB(0xFF, 0x80, 0x00);
 constexpr COLORREF BOTTOM_RIGHT = RGB(0x00, 0xC8, 0x64);
+constexpr COLORREF TEXT_COLOUR = RGB(0xE0, 0xE0, 0xE0);
 
 struct KeyEvent {
     UINT message;
@@ -90,23 +92,48 @@ POINT point_of(LPARAM lparam) {
     return {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
 }
 
+void fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
+    const RECT rect{left, top, right, bottom};
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+void paint_pattern(HDC dc) {
+    fill(dc, 0, 0, CLIENT_WIDTH, CLIENT_HEIGHT, BACKGROUND);
+    fill(dc, 0, 0, 10, 10, TOP_LEFT);
+    fill(dc, CLIENT_WIDTH - 10, CLIENT_HEIGHT - 10, CLIENT_WIDTH, CLIENT_HEIGHT, BOTTOM_RIGHT);
+    // Bars like a line of text: a picture that is not blank.
+    for (int x = 40; x < CLIENT_WIDTH - 40; x += 8)
+        fill(dc, x, 90, x + 4, 110, TEXT_COLOUR);
+}
+
+// A window that shows nothing but black, as BitBlt sees a flip-model game.
+LRESULT CALLBACK black_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_PAINT || message == WM_PRINTCLIENT) {
+        PAINTSTRUCT paint;
+        HDC dc = message == WM_PAINT ? BeginPaint(window, &paint) : reinterpret_cast<HDC>(wparam);
+        fill(dc, 0, 0, CLIENT_WIDTH, CLIENT_HEIGHT, RGB(0, 0, 0));
+        if (message == WM_PAINT)
+            EndPaint(window, &paint);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_PAINT: {
             PAINTSTRUCT paint;
             HDC dc = BeginPaint(window, &paint);
-            const auto fill = [dc](int left, int top, int right, int bottom, COLORREF colour) {
-                const RECT rect{left, top, right, bottom};
-                HBRUSH brush = CreateSolidBrush(colour);
-                FillRect(dc, &rect, brush);
-                DeleteObject(brush);
-            };
-            fill(0, 0, CLIENT_WIDTH, CLIENT_HEIGHT, BACKGROUND);
-            fill(0, 0, 10, 10, TOP_LEFT);
-            fill(CLIENT_WIDTH - 10, CLIENT_HEIGHT - 10, CLIENT_WIDTH, CLIENT_HEIGHT, BOTTOM_RIGHT);
+            paint_pattern(dc);
             EndPaint(window, &paint);
             return 0;
         }
+        // What PrintWindow asks a window to draw into its bitmap.
+        case WM_PRINTCLIENT:
+            paint_pattern(reinterpret_cast<HDC>(wparam));
+            return 0;
         case WM_KEYDOWN:
         case WM_KEYUP:
         case WM_SYSKEYDOWN:
@@ -128,10 +155,11 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     }
 }
 
-HWND open_window(const wchar_t* title, int x, int y, int client_width, int client_height) {
+HWND open_window(const wchar_t* title, int x, int y, int client_width, int client_height,
+                 const wchar_t* window_class = L"TesseraWineCheck") {
     RECT outer{0, 0, client_width, client_height};
     AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND window = CreateWindowExW(0, L"TesseraWineCheck", title, WS_OVERLAPPEDWINDOW, x, y,
+    HWND window = CreateWindowExW(0, window_class, title, WS_OVERLAPPEDWINDOW, x, y,
                                   outer.right - outer.left, outer.bottom - outer.top, nullptr,
                                   nullptr, GetModuleHandleW(nullptr), nullptr);
     ShowWindow(window, SW_SHOWNORMAL);
@@ -174,6 +202,69 @@ int index_of(const std::vector<tessera::platform::WindowInfo>& windows, WindowHa
     return -1;
 }
 
+bool mentions(const std::vector<std::string>& lines, const std::string& start) {
+    for (const std::string& line : lines) {
+        if (line.rfind(start, 0) == 0 && line.size() > start.size())
+            return true;
+    }
+    return false;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines)
+        out += (out.empty() ? "" : "; ") + line;
+    return out;
+}
+
+// The choice of capture method on real windows: Wine has neither WGC nor
+// Desktop Duplication, so 自动 falls back to GDI and says why; a window
+// that draws black is caught with its picture.
+template <typename PatternMatches>
+void check_capture_methods(tessera::platform::Desktop& desktop, WindowHandle game,
+                           PatternMatches pattern_matches) {
+    using tessera::platform::CaptureMethod;
+    const auto automatic = desktop.choose_capture(game, CaptureMethod::Auto);
+    std::printf("  自动: %s (%s)\n", automatic.method.c_str(),
+                joined(automatic.passed_over).c_str());
+    check(automatic.method == "GDI", "自动 falls back to GDI under Wine");
+    check(mentions(automatic.passed_over, "WGC: ") && mentions(automatic.passed_over, "桌面复制: "),
+          "and says why WGC and Desktop Duplication were passed over");
+    check(pattern_matches(desktop.capture_window(game, {0, 0, CLIENT_WIDTH, CLIENT_HEIGHT})),
+          "the chosen method reads the window's pattern");
+
+    const auto wgc = desktop.choose_capture(game, CaptureMethod::Wgc);
+    check(wgc.method.empty() && wgc.passed_over.size() == 1 && mentions(wgc.passed_over, "WGC: "),
+          "a forced WGC fails with its reason: " + joined(wgc.passed_over));
+
+    const auto print = desktop.choose_capture(game, CaptureMethod::PrintWindow);
+    std::printf("  PrintWindow: %s (%s)\n", print.method.c_str(),
+                joined(print.passed_over).c_str());
+    check(print.method == "PrintWindow"
+              ? pattern_matches(desktop.capture_window(game, {0, 0, CLIENT_WIDTH, CLIENT_HEIGHT}))
+              : mentions(print.passed_over, "PrintWindow: "),
+          "PrintWindow reads the pattern or says why not");
+
+    HWND black =
+        open_window(L"Black game", 200, 150, CLIENT_WIDTH, CLIENT_HEIGHT, L"TesseraBlackWindow");
+    SetForegroundWindow(black);
+    pump_until([] { return false; });
+    const auto none =
+        desktop.choose_capture(reinterpret_cast<WindowHandle>(black), CaptureMethod::Auto);
+    check(none.method.empty() &&
+              std::count(none.passed_over.begin(), none.passed_over.end(), "GDI: 截图全黑") == 1,
+          "a window that draws black is caught as black: " + joined(none.passed_over));
+    check(none.width == CLIENT_WIDTH &&
+              none.bgrx.size() == std::size_t(CLIENT_WIDTH) * CLIENT_HEIGHT * 4,
+          "with its picture");
+    DestroyWindow(black);
+
+    check(static_cast<bool>(desktop.check_input_reaches(game)),
+          "input reaches a game of the same rights");
+    // Looks go on through GDI, as before the forced choices.
+    desktop.choose_capture(game, CaptureMethod::Gdi);
+}
+
 }  // namespace
 
 int main() {
@@ -183,6 +274,10 @@ int main() {
     window_class.lpszClassName = L"TesseraWineCheck";
     window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     RegisterClassW(&window_class);
+    WNDCLASSW black_class = window_class;
+    black_class.lpfnWndProc = black_window_proc;
+    black_class.lpszClassName = L"TesseraBlackWindow";
+    RegisterClassW(&black_class);
 
     const auto native = tessera::platform::create_native_desktop();
     auto& desktop = *native;
@@ -247,6 +342,7 @@ int main() {
               pixel(*screen, origin->x + 5, origin->y + 5) == rgb(TOP_LEFT),
           "capture_screen covers the primary screen");
     check(!desktop.capture({0, 0, 0, 10}), "an empty rectangle fails");
+    check_capture_methods(desktop, handle, pattern_matches);
 
     // Pointer and click, at a point of the client area.
     SetForegroundWindow(game);

@@ -121,6 +121,7 @@ int run_clean(const std::vector<std::string>& args) {
     RelicDetector detector;
     detector.set_brightness_threshold(settings.brightness_threshold);
     const std::unique_ptr<platform::Desktop> desktop = platform::create_native_desktop();
+    desktop->set_capture_method(settings.capture());
     RepoCleaner cleaner(presets, engine, detector, *desktop);
     cleaner.arm();
     guard.attach(cleaner.is_running);

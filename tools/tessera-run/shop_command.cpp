@@ -95,6 +95,7 @@ int run_shop(const std::vector<std::string>& args) {
         run_options.backup_path = reroll.backup_path;
     }
     const std::unique_ptr<platform::Desktop> desktop = platform::create_native_desktop();
+    desktop->set_capture_method(settings.capture());
     ShopAutomation shop(presets, engine, settings, *desktop);
     shop.arm();
     guard.attach(shop.is_running);

@@ -35,6 +35,8 @@ bool GameSession::open() {
     picture_ = placement ? placement->picture : platform::ScreenRect{0, 0, BASE_WIDTH, BASE_HEIGHT};
     scale_ = ReferenceScale::for_client(picture_.width, picture_.height);
     _log_scale(placement);
+    if (window_)
+        capture_.start(run_, window_->handle);
     return is_open();
 }
 
@@ -119,6 +121,8 @@ std::optional<Frame> GameSession::look() {
             console_line("[错误] 截图失败: 截图数据不完整");
             return std::nullopt;
         }
+        if (!capture_.check(run_, frame))
+            return std::nullopt;
         return frame;
     } catch (const std::exception& e) {
         console_line(std::string("[错误] 截图失败: ") + e.what());
@@ -267,6 +271,7 @@ KeySend GameSession::_send(Send send) {
     if (!send()) {
         return KeySend::NOT_SENT;
     }
+    capture_.input_sent();
     if (!run_.desktop().is_window_active(window_->handle)) {
         console_line("[警告] 按键发送时游戏窗口失去焦点");
         return KeySend::FOCUS_MOVED;

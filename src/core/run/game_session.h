@@ -7,6 +7,7 @@
 #include "core/automation/frame.h"
 #include "core/automation/reference_layout.h"
 #include "core/automation/screen_layout.h"
+#include "core/run/capture_guard.h"
 #include "platform/desktop.h"
 
 namespace tessera {
@@ -113,6 +114,7 @@ class GameSession {
     bool window_lost_ = false;
     bool window_too_small_ = false;
     std::optional<platform::ScreenPoint> pointer_;
+    CaptureGuard capture_;
 };
 
 }  // namespace tessera

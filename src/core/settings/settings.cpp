@@ -31,6 +31,14 @@ void take_number(const Json& value, const SettingKey& setting, T& target) {
     }
 }
 
+bool is_valid_text(std::string Settings::*member, const std::string& text) {
+    if (member == &Settings::stop_key)
+        return platform::is_stop_key_name(text);
+    if (member == &Settings::capture_method)
+        return platform::capture_method_from_key(text).has_value();
+    return true;
+}
+
 void take(const Json& json, const SettingKey& setting, Settings& settings) {
     const auto it = json.find(setting.key);
     if (it == json.end()) {
@@ -44,9 +52,9 @@ void take(const Json& json, const SettingKey& setting, Settings& settings) {
                 if (it->is_boolean())
                     target = it->template get<bool>();
             } else if constexpr (std::is_same_v<T, std::string>) {
-                // The stop key is one of a fixed list; any other text keeps the default.
-                if (it->is_string() && (member != &Settings::stop_key ||
-                                        platform::is_stop_key_name(it->template get<std::string>())))
+                // The stop key and the capture method are each one of a fixed
+                // list; any other text keeps the default.
+                if (it->is_string() && is_valid_text(member, it->template get<std::string>()))
                     target = it->template get<std::string>();
             } else {
                 take_number(*it, setting, target);

@@ -6,6 +6,7 @@
 #include "core/save_manager/steam_locations.h"
 #include "core/utils/json_file.h"
 #include "core/utils/result.h"
+#include "platform/capture_choice.h"
 #include "platform/stop_key.h"
 
 namespace tessera {
@@ -30,6 +31,14 @@ struct Settings {
     bool sl_mode_enabled = false;
     bool developer_mode = false;
     std::string stop_key = platform::DEFAULT_STOP_KEY;
+    // "截图方式", by its word in the file (capture_method_key).
+    std::string capture_method = "auto";
+
+    // The capture method the setting names.
+    platform::CaptureMethod capture() const {
+        return platform::capture_method_from_key(capture_method)
+            .value_or(platform::CaptureMethod::Auto);
+    }
 
     bool operator==(const Settings&) const = default;
 };
@@ -57,6 +66,7 @@ inline const SettingKey SETTING_KEYS[] = {
     {"sl_mode_enabled", &Settings::sl_mode_enabled},
     {"developer_mode", &Settings::developer_mode},
     {"stop_key", &Settings::stop_key},
+    {"capture_method", &Settings::capture_method},
 };
 
 // Flags of the window rather than settings of the automation: written after

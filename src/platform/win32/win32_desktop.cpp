@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/win32/win32_window_capture.h"
+
 namespace tessera::platform {
 
 std::unique_ptr<Desktop> create_native_desktop() {

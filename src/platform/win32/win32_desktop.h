@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <mutex>
 
 #include "platform/desktop.h"
@@ -7,12 +8,17 @@
 
 namespace tessera::platform::win32 {
 
-// The Windows desktop: window list and client areas from user32, GDI capture,
-// SendInput with scan codes. The process is made DPI-aware first, so that
-// every rectangle is in physical pixels and matches what GDI copies.
+class WindowCapture;
+
+// The Windows desktop: window list and client areas from user32; the game
+// window read by the capture method a run's start chose (WGC, Desktop
+// Duplication, GDI or PrintWindow), other rectangles by GDI; SendInput with
+// scan codes. The process is made per-monitor DPI-aware first, so that every
+// rectangle is in physical pixels and matches what each method copies.
 class Win32Desktop : public Desktop {
   public:
     Win32Desktop();
+    ~Win32Desktop() override;
 
     Result<std::vector<WindowInfo>> list_windows() override;
     WindowHandle find_window(const std::string& title) override;
@@ -20,6 +26,9 @@ class Win32Desktop : public Desktop {
     Result<ScreenPoint> client_to_screen(WindowHandle window, ScreenPoint point) override;
     Result<ScreenImage> capture(const ScreenRect& rect) override;
     Result<ScreenImage> capture_screen() override;
+    Result<ScreenImage> capture_window(WindowHandle window, const ScreenRect& rect) override;
+    CaptureChoice choose_capture(WindowHandle window, CaptureMethod wanted) override;
+    Result<void> check_input_reaches(WindowHandle window) override;
     bool is_window_active(WindowHandle window) override;
     bool press_key(const std::string& name) override;
     void move_pointer(int x, int y) override;
@@ -30,6 +39,11 @@ class Win32Desktop : public Desktop {
     std::mutex input_mutex_;
     // Releases each key once its hold is up, so that a press returns at once.
     KeyReleaser key_release_;
+    // The method chosen for `captured_window_`; a run of another thread may
+    // choose anew while one looks.
+    std::mutex capture_mutex_;
+    std::unique_ptr<WindowCapture> capture_;
+    WindowHandle captured_window_ = 0;
 };
 
 // Pieces shared by the files of this back end.

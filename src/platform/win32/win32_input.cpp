@@ -33,14 +33,28 @@ constexpr ScanCode SCAN_CODES[] = {
     {"f2", 0x3C, false, VK_F2},
 };
 
-void send_scan(const ScanCode& key, bool release) {
+// False when the input went nowhere: SendInput counts the events it put in,
+// none when the input desktop refused them (a locked screen, a UAC prompt).
+bool send_scan(const ScanCode& key, bool release) {
     INPUT input{};
     input.type = INPUT_KEYBOARD;
     input.ki.wScan = key.code;
     input.ki.wVk = key.virtual_key;
     input.ki.dwFlags = KEYEVENTF_SCANCODE | (key.extended ? KEYEVENTF_EXTENDEDKEY : 0) |
                        (release ? KEYEVENTF_KEYUP : 0);
-    SendInput(1, &input, sizeof(INPUT));
+    return SendInput(1, &input, sizeof(INPUT)) == 1;
+}
+
+// Whether the process runs elevated; false when it cannot be told.
+bool is_elevated(HANDLE process) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token))
+        return false;
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    const BOOL ok = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
+    CloseHandle(token);
+    return ok && elevation.TokenIsElevated;
 }
 
 }  // namespace
@@ -52,8 +66,17 @@ bool send_key(const std::string& name, KeyReleaser& release) {
         if (name != key.name)
             continue;
         release.finish();
-        send_scan(key, false);
-        release.hold([&key] { send_scan(key, true); }, std::chrono::milliseconds(HOLD_MS));
+        if (!send_scan(key, false)) {
+            log_line(LogLevel::Warning,
+                     last_error_text("[警告] SendInput") + "，按键未发送: " + name);
+            return false;
+        }
+        release.hold(
+            [&key] {
+                if (!send_scan(key, true))
+                    log_line(LogLevel::Warning, last_error_text("[警告] SendInput（松开按键）"));
+            },
+            std::chrono::milliseconds(HOLD_MS));
         return true;
     }
     log_line(LogLevel::Warning, "[警告] 未知按键: " + name);
@@ -90,6 +113,22 @@ bool send_left_click() {
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     const UINT up = SendInput(1, &input, sizeof(INPUT));
     return down == 1 && up == 1;
+}
+
+// Windows drops input from a process of lower integrity than the window's
+// without a word (UIPI), and SendInput still counts it as sent: an elevated
+// game is told apart before the run sends anything.
+Result<void> Win32Desktop::check_input_reaches(WindowHandle window) {
+    DWORD process_id = 0;
+    GetWindowThreadProcessId(reinterpret_cast<HWND>(window), &process_id);
+    HANDLE game = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
+    if (!game)
+        return Result<void>::ok();
+    const bool game_elevated = is_elevated(game);
+    CloseHandle(game);
+    if (game_elevated && !is_elevated(GetCurrentProcess()))
+        return Result<void>::fail("游戏以管理员身份运行，请以管理员身份运行 Tessera Bot");
+    return Result<void>::ok();
 }
 
 bool Win32Desktop::press_key(const std::string& name) {

@@ -187,6 +187,7 @@ void RepoPage::_start_run(CleaningPlan plan) {
     run_is_preview_ = plan.preview;
     settings_ = SettingsStore::user().load().settings;
     detector_->set_brightness_threshold(settings_.brightness_threshold);
+    _apply_capture_setting();
     _update_stop_key_hint();
 
     _clear_logs();

@@ -212,6 +212,27 @@ QWidget* SettingsPage::_build_general_card() {
     stop_row->addStretch(1);
     layout->addWidget(
         make_description(QStringLiteral("自动化运行时按下即可停止，游戏窗口在前台时同样有效")));
+
+    QHBoxLayout* capture_row = make_row(layout, QStringLiteral("截图方式:"));
+    capture_method_combo_ = new ComboBox;
+    for (const platform::CaptureMethod method : platform::CAPTURE_METHODS) {
+        const std::string_view name = platform::capture_method_name(method);
+        const std::string_view key = platform::capture_method_key(method);
+        capture_method_combo_->addItem(QString::fromUtf8(name.data(), int(name.size())),
+                                       QString::fromLatin1(key.data(), int(key.size())));
+    }
+    capture_method_combo_->setCurrentIndex(
+        capture_method_combo_->findData(QString::fromStdString(settings_.capture_method)));
+    capture_method_combo_->setFixedWidth(140);
+    capture_row->addWidget(capture_method_combo_);
+    capture_row->addStretch(1);
+    QLabel* capture_description = make_description(
+        QStringLiteral("自动: 每次运行开始时依次尝试 WGC、桌面复制、GDI、PrintWindow，"
+                       "使用第一种能读到游戏画面的（Windows）。\n"
+                       "画面全黑或不动时请换一种，或将游戏改为无边框窗口，"
+                       "或关闭 Windows 的“窗口化游戏优化”"));
+    capture_description->setWordWrap(true);
+    layout->addWidget(capture_description);
     return card;
 }
 
@@ -276,6 +297,8 @@ void SettingsPage::_connect_controls() {
         connect(edit, &QLineEdit::textChanged, this, &SettingsPage::_auto_save);
     }
     connect(stop_key_combo_, &QComboBox::currentTextChanged, this, &SettingsPage::_auto_save);
+    connect(capture_method_combo_, &QComboBox::currentIndexChanged, this,
+            &SettingsPage::_auto_save);
 }
 
 Settings SettingsPage::_collect_settings() const {
@@ -290,6 +313,7 @@ Settings SettingsPage::_collect_settings() const {
     s.sl_mode_enabled = sl_mode_switch_->isChecked();
     s.developer_mode = developer_revealed_;
     s.stop_key = stop_key_combo_->currentText().toStdString();
+    s.capture_method = capture_method_combo_->currentData().toString().toStdString();
     return s;
 }
 

@@ -72,6 +72,7 @@ class SettingsPage : public QWidget {
     LineEdit* brightness_threshold_edit_ = nullptr;
     SwitchButton* sl_mode_switch_ = nullptr;
     ComboBox* stop_key_combo_ = nullptr;
+    ComboBox* capture_method_combo_ = nullptr;
     CardWidget* developer_card_ = nullptr;
 };
 

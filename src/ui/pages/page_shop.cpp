@@ -207,6 +207,7 @@ void PageShop::start_shopping() {
     if (!shop_automation_)
         shop_automation_ = std::make_unique<ShopAutomation>(*presets_, ocr_engine_, settings_,
                                                             *desktop_);
+    _apply_capture_setting();
     ShopRunOptions options;
     options.mode = _mode();
     options.version = _version();

@@ -73,6 +73,10 @@ void RunPage::_hold_stop_key(std::function<void()> stop) {
         });
 }
 
+void RunPage::_apply_capture_setting() {
+    desktop_->set_capture_method(SettingsStore::user().load().settings.capture());
+}
+
 bool RunPage::_confirm(const QString& title, const QString& text) {
     return confirm(title, text, this);
 }

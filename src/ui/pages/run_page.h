@@ -64,6 +64,9 @@ class RunPage : public QWidget {
     // key calls `stop` on the interface thread.
     void _hold_stop_key(std::function<void()> stop);
     void _release_stop_key() { stop_key_->stop(); }
+    // The "截图方式" setting as the settings file holds it now, for the run
+    // about to start: its game session chooses the capture by it.
+    void _apply_capture_setting();
     // The modal confirmations, apart so that tests can play the user; the
     // risky one answers "no" by default.
     virtual bool _confirm(const QString& title, const QString& text);
