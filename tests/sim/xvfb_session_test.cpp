@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <cerrno>
+#include <csignal>
 
 namespace tessera::test {
 namespace {
+
+bool process_alive(pid_t pid) {
+    return pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH);
+}
 
 bool display_answers(const std::string& display) {
     QProcess probe;
@@ -17,7 +23,7 @@ bool display_answers(const std::string& display) {
 }
 
 TEST(XvfbSession, StartsOnFreeDisplaysAndStopsWithItsOwner) {
-    std::string first_display;
+    pid_t first_server = 0;
     {
         XvfbSession first(1280, 720);
         ASSERT_TRUE(first.ok()) << first.error();
@@ -26,9 +32,12 @@ TEST(XvfbSession, StartsOnFreeDisplaysAndStopsWithItsOwner) {
         EXPECT_NE(first.display(), second.display());
         EXPECT_TRUE(display_answers(first.display()));
         EXPECT_EQ(first.grab().size(), QSize(1280, 720));
-        first_display = first.display();
+        first_server = pid_t(first.server_pid());
+        EXPECT_TRUE(process_alive(first_server));
     }
-    EXPECT_FALSE(display_answers(first_display)) << "Xvfb still answers after its session ended";
+    // Another test's server may take the display number at once: what must
+    // be gone is this session's own server.
+    EXPECT_FALSE(process_alive(first_server)) << "Xvfb still runs after its session ended";
 }
 
 // xev stands in for any titled X client: found by a part of its title, given

@@ -53,6 +53,8 @@ class XvfbSession : public XSession {
   public:
     XvfbSession(int width = 1920, int height = 1080);
     ~XvfbSession() override;
+    // The server's process id; 0 when it is not running.
+    qint64 server_pid() const { return server_.processId(); }
 
   private:
     QProcess server_;
