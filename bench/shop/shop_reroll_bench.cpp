@@ -69,11 +69,12 @@ struct Reroll {
             return;
         }
         qputenv("DISPLAY", QByteArray::fromStdString(x.display()));
-        backup = prepare_reroll_backup((machine.root() / "Steam").string());
-        if (!backup.ok()) {
-            error = backup.error;
+        Result<RerollBackup> prepared = prepare_reroll_backup((machine.root() / "Steam").string());
+        if (!prepared) {
+            error = prepared.error();
             return;
         }
+        backup = std::move(*prepared);
         options.sl_mode_enabled = true;
         options.sl_qualified_target = 1;
         options.save_manager = backup.store.get();

@@ -357,8 +357,9 @@ class ShopReroll : public ShopRun {
         ShopRun::SetUp();
         write_login_file(test::login_file({{ALICE, {{"AccountName", "alice"}}}}));
         write_file(save_file(ALICE), "start of the run");
-        backup_ = prepare_reroll_backup(steam_dir().string());
-        ASSERT_TRUE(backup_.ok()) << backup_.error;
+        Result<RerollBackup> prepared = prepare_reroll_backup(steam_dir().string());
+        ASSERT_TRUE(prepared) << prepared.error();
+        backup_ = std::move(*prepared);
         write_file(save_file(ALICE), "currency spent");
         script_.currencies = {5000};
     }

@@ -82,17 +82,18 @@ int run_shop(const std::vector<std::string>& args) {
     if (!engine)
         return 1;
     ShopRunOptions run_options = options->run;
-    RerollBackup reroll;
+    std::unique_ptr<SaveManager> save_store;  // lives through the run
     if (run_options.save_load()) {
-        reroll = prepare_reroll_backup(settings.steam_path);
-        if (!reroll.ok()) {
-            log(reroll.error, LogLevel::Error);
-            print_result({RunOutcome::Kind::FAILED, reroll.error}, stats_to_json({}), {});
+        Result<RerollBackup> reroll = prepare_reroll_backup(settings.steam_path);
+        if (!reroll) {
+            log(reroll.error(), LogLevel::Error);
+            print_result({RunOutcome::Kind::FAILED, reroll.error()}, stats_to_json({}), {});
             return 1;
         }
-        run_options.save_manager = reroll.store.get();
-        run_options.steam_id = reroll.steam_id;
-        run_options.backup_path = reroll.backup_path;
+        save_store = std::move(reroll->store);
+        run_options.save_manager = save_store.get();
+        run_options.steam_id = reroll->steam_id;
+        run_options.backup_path = reroll->backup_path;
     }
     const std::unique_ptr<platform::Desktop> desktop = platform::create_native_desktop();
     desktop->set_capture_method(settings.capture());

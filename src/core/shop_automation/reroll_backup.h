@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/save_manager/save_manager.h"
+#include "core/utils/result.h"
 
 namespace tessera {
 
@@ -13,9 +14,6 @@ struct RerollBackup {
     std::unique_ptr<SaveManager> store;
     std::string steam_id;
     std::string backup_path;
-    std::string error;  // for the player; empty when the backup was made
-
-    bool ok() const { return error.empty(); }
 };
 
 inline constexpr char REROLL_BACKUP_NAME[] = "sl_auto_backup";
@@ -23,7 +21,7 @@ inline constexpr char REROLL_BACKUP_NAME[] = "sl_auto_backup";
 // Backs the most recent account's save up afresh as REROLL_BACKUP_NAME,
 // replacing the backup of an earlier run only once the new copy is whole
 // (a failed copy leaves the earlier one), with the store built from the
-// Steam folder setting (empty: detected).
-RerollBackup prepare_reroll_backup(const std::string& steam_path_setting);
+// Steam folder setting (empty: detected). Fails with the player's reason.
+Result<RerollBackup> prepare_reroll_backup(const std::string& steam_path_setting);
 
 }  // namespace tessera

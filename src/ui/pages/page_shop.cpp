@@ -219,14 +219,14 @@ void PageShop::start_shopping() {
         return;
     std::unique_ptr<SaveManager> save_store;
     if (options.save_load()) {
-        RerollBackup reroll = prepare_reroll_backup(settings_.steam_path);
-        if (!reroll.ok()) {
-            InfoBar::error(QStringLiteral("错误"), QString::fromStdString(reroll.error), this);
+        Result<RerollBackup> reroll = prepare_reroll_backup(settings_.steam_path);
+        if (!reroll) {
+            InfoBar::error(QStringLiteral("错误"), QString::fromStdString(reroll.error()), this);
             return;
         }
-        save_store = std::move(reroll.store);
-        options.steam_id = reroll.steam_id;
-        options.backup_path = reroll.backup_path;
+        save_store = std::move(reroll->store);
+        options.steam_id = reroll->steam_id;
+        options.backup_path = reroll->backup_path;
     }
 
     _clear_logs();
