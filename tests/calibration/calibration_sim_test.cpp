@@ -151,12 +151,12 @@ TEST_F(CalibrationSimTest, StatesMisreadWithTheShippedIconsReadRightAfterCalibra
         for (int id = 4; id >= 1; --id)
             press("left", "selected_relic", id);
         const IconCut cup = shot(CalibratedIcon::CUP);
-        ASSERT_TRUE(cup.ok()) << cup.error;
-        ASSERT_TRUE(save_calibrated_icon(CalibratedIcon::CUP, cup.icon));
+        ASSERT_TRUE(cup) << cup.error();
+        ASSERT_TRUE(save_calibrated_icon(CalibratedIcon::CUP, *cup));
         press("right", "selected_relic", 2);
         const IconCut bookmark = shot(CalibratedIcon::BOOKMARK);
-        ASSERT_TRUE(bookmark.ok()) << bookmark.error;
-        ASSERT_TRUE(save_calibrated_icon(CalibratedIcon::BOOKMARK, bookmark.icon));
+        ASSERT_TRUE(bookmark) << bookmark.error();
+        ASSERT_TRUE(save_calibrated_icon(CalibratedIcon::BOOKMARK, *bookmark));
 
         press("left", "selected_relic", 1);
         EXPECT_EQ(states_of_the_row(RelicDetector(), 5), truth);
@@ -165,7 +165,7 @@ TEST_F(CalibrationSimTest, StatesMisreadWithTheShippedIconsReadRightAfterCalibra
 
 TEST_F(CalibrationSimTest, ShotsOfTheWrongRelicOrScreenSayWhy) {
     const IconCut no_game = shot(CalibratedIcon::CUP);
-    EXPECT_NE(no_game.error.find("未找到游戏窗口"), std::string::npos) << no_game.error;
+    EXPECT_NE(no_game.error().find("未找到游戏窗口"), std::string::npos) << no_game.error();
 
     Json scenario = ritual();
     scenario["relics"] = {relic("Light"), relic("O"), relic("E")};
@@ -179,18 +179,18 @@ TEST_F(CalibrationSimTest, ShotsOfTheWrongRelicOrScreenSayWhy) {
     };
     for (const auto& c : on_the_free_relic) {
         const IconCut result = shot(c.icon);
-        EXPECT_NE(result.error.find(c.message), std::string::npos) << result.error;
+        EXPECT_NE(result.error().find(c.message), std::string::npos) << result.error();
     }
     press("right", "selected_relic", 2);
     const IconCut official = shot(CalibratedIcon::CUP);
-    EXPECT_NE(official.error.find("左上角没有图标"), std::string::npos) << official.error;
+    EXPECT_NE(official.error().find("左上角没有图标"), std::string::npos) << official.error();
     press("right", "selected_relic", 3);
     const IconCut no_bookmark = shot(CalibratedIcon::BOOKMARK);
-    EXPECT_NE(no_bookmark.error.find("右上角没有图标"), std::string::npos) << no_bookmark.error;
+    EXPECT_NE(no_bookmark.error().find("右上角没有图标"), std::string::npos) << no_bookmark.error();
 
     press("escape", "screen", "world");
     const IconCut world = shot(CalibratedIcon::CUP);
-    EXPECT_NE(world.error.find("当前画面不是遗物仪式画面"), std::string::npos) << world.error;
+    EXPECT_NE(world.error().find("当前画面不是遗物仪式画面"), std::string::npos) << world.error();
     EXPECT_FALSE(std::filesystem::exists(app_root() / "data/calibration"));
 }
 
@@ -212,8 +212,8 @@ TEST_F(CalibrationSimTest, TheShopFindsTheRelicGoodsOnlyWithTheCalibratedIcon) {
         send("up");
     QThread::msleep(200);  // the latency, then one frame
     const IconCut cut = shot(CalibratedIcon::RELIC_GOODS);
-    ASSERT_TRUE(cut.ok()) << cut.error;
-    ASSERT_TRUE(save_calibrated_icon(CalibratedIcon::RELIC_GOODS, cut.icon));
+    ASSERT_TRUE(cut) << cut.error();
+    ASSERT_TRUE(save_calibrated_icon(CalibratedIcon::RELIC_GOODS, *cut));
     log.clear();
     MerchantScreen merchant(rig.tools());
     EXPECT_NE(log.find("[INFO] 使用校准的商人遗物图标: " +

@@ -121,12 +121,12 @@ TEST_F(CalibrationTest, CutsScaledToTheReferenceMakeTheDetectorReadEveryState) {
         SCOPED_TRACE(std::to_string(size) + " px cursor");
         const IconCut cup = cut({{1100, 400, size, 30, true, false}}, CalibratedIcon::CUP);
         const IconCut bookmark = cut({{1100, 400, size, 30, true, true}}, CalibratedIcon::BOOKMARK);
-        ASSERT_TRUE(cup.ok()) << cup.error;
-        ASSERT_TRUE(bookmark.ok()) << bookmark.error;
-        EXPECT_EQ(cup.icon.size(), cv::Size(24, 24));
-        EXPECT_EQ(bookmark.icon.size(), cv::Size(24, 24));
-        ASSERT_TRUE(save_calibrated_icon(CalibratedIcon::CUP, cup.icon));
-        ASSERT_TRUE(save_calibrated_icon(CalibratedIcon::BOOKMARK, bookmark.icon));
+        ASSERT_TRUE(cup) << cup.error();
+        ASSERT_TRUE(bookmark) << bookmark.error();
+        EXPECT_EQ(cup->size(), cv::Size(24, 24));
+        EXPECT_EQ(bookmark->size(), cv::Size(24, 24));
+        ASSERT_TRUE(save_calibrated_icon(CalibratedIcon::CUP, *cup));
+        ASSERT_TRUE(save_calibrated_icon(CalibratedIcon::BOOKMARK, *bookmark));
         const RelicDetector calibrated;
         ASSERT_TRUE(calibrated.cup_source().calibrated);
         for (const int other : {46, 92, 138, 184}) {
@@ -177,25 +177,25 @@ TEST_F(CalibrationTest, ShotsWithoutTheIconSayWhatToChange) {
     };
     for (const auto& c : cases) {
         const IconCut result = cut(c.tiles, c.icon, c.reader);
-        EXPECT_TRUE(result.icon.empty()) << c.what;
-        EXPECT_NE(result.error.find(c.message), std::string::npos)
-            << c.what << " gave: " << result.error;
+        EXPECT_FALSE(result) << c.what;
+        EXPECT_NE(result.error().find(c.message), std::string::npos)
+            << c.what << " gave: " << result.error();
     }
 }
 
 TEST_F(CalibrationTest, MerchantShotsNeedTheMerchantScreenAndAnIcon) {
     cv::Mat frame(720, 1280, CV_8UC3, cv::Scalar(26, 32, 38));
     const Frame shot{frame, ReferenceScale::for_client(1280, 720), {}};
-    EXPECT_NE(cut_merchant_icon(shot, reads("遗物仪式")).error.find("当前画面不是商人界面"),
+    EXPECT_NE(cut_merchant_icon(shot, reads("遗物仪式")).error().find("当前画面不是商人界面"),
               std::string::npos);
-    EXPECT_NE(cut_merchant_icon(shot, reads("小壶商人巴萨")).error.find("图标区域里没有图标"),
+    EXPECT_NE(cut_merchant_icon(shot, reads("小壶商人巴萨")).error().find("图标区域里没有图标"),
               std::string::npos);
     // The icon region at 720p is 66 pixels; the cut comes back at 80 x 80.
     cv::circle(frame, {93, 593}, 20, cv::Scalar(40, 180, 240), cv::FILLED);
     const IconCut cut = cut_merchant_icon(shot, reads("小壶商人巴萨"));
-    ASSERT_TRUE(cut.ok()) << cut.error;
-    EXPECT_EQ(cut.icon.size(), cv::Size(80, 80));
-    const cv::Vec3b centre = cut.icon.at<cv::Vec3b>(40, 40);
+    ASSERT_TRUE(cut) << cut.error();
+    EXPECT_EQ(cut->size(), cv::Size(80, 80));
+    const cv::Vec3b centre = cut->at<cv::Vec3b>(40, 40);
     EXPECT_EQ(centre, cv::Vec3b(40, 180, 240)) << "the icon sits in the middle of the cut";
 }
 
@@ -211,7 +211,7 @@ TEST_F(CalibrationTest, CaptureCountsDownSendsNoKeyAndCanBeCancelled) {
     std::vector<int> ticks;
     const IconCut cut =
         calibrator.capture(CalibratedIcon::CUP, 3, [&](int left) { ticks.push_back(left); });
-    EXPECT_TRUE(cut.ok()) << cut.error;
+    EXPECT_TRUE(cut) << cut.error();
     EXPECT_EQ(ticks, (std::vector<int>{3, 2, 1}));
     EXPECT_EQ(desktop.count("wait 0.1"), 30) << "waits come in steps of 0.1 s";
     EXPECT_EQ(desktop.inputs(), (std::vector<std::string>{"wait 3"})) << "no key, no click";
@@ -221,12 +221,12 @@ TEST_F(CalibrationTest, CaptureCountsDownSendsNoKeyAndCanBeCancelled) {
         if (left == 2)
             cancelled.cancel();
     });
-    EXPECT_EQ(none.error, "已取消截取");
+    EXPECT_EQ(none.error(), "已取消截取");
 
     test::FakeDesktop empty;
     const IconCut no_game =
         IconCalibrator(empty, reads("遗物仪式"), 45).capture(CalibratedIcon::CUP, 0);
-    EXPECT_NE(no_game.error.find("未找到游戏窗口"), std::string::npos) << no_game.error;
+    EXPECT_NE(no_game.error().find("未找到游戏窗口"), std::string::npos) << no_game.error();
 }
 
 // A calibration made after the detector was built counts from the next run

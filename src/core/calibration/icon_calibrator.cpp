@@ -29,17 +29,17 @@ IconCut IconCalibrator::capture(CalibratedIcon icon, int countdown,
         return *cut;
     const RunOutcome outcome = run_.outcome();
     if (!outcome.failed())
-        return {{}, "已取消截取"};
+        return IconCut::fail("已取消截取");
     if (outcome.reason == "未找到游戏窗口")
-        return {{}, outcome.reason + "：" + plan.no_window_hint};
-    return {{}, outcome.reason};
+        return IconCut::fail(outcome.reason + "：" + plan.no_window_hint);
+    return IconCut::fail(outcome.reason);
 }
 
 IconCut IconCalibrator::_cut(GameSession& session, CalibratedIcon icon) const {
     // Only the game's own picture holds an icon worth keeping.
     const auto frame = session.look();
     if (!frame)
-        return {{}, "截取游戏画面失败：请确认游戏窗口没有最小化"};
+        return IconCut::fail("截取游戏画面失败：请确认游戏窗口没有最小化");
     if (icon == CalibratedIcon::RELIC_GOODS)
         return cut_merchant_icon(*frame, reader_);
     // The calibration's own detector: the page's belongs to the cleaning run.

@@ -122,19 +122,18 @@ IconCut cut_tile_icon(const Frame& frame, CalibratedIcon icon,
     const std::string want =
         std::string("请把光标移到一件") + RELIC_WORD[side] + "的遗物上后再截取";
     if (!reader)
-        return {{}, "OCR 引擎未加载，无法确认游戏画面，请稍后再试"};
+        return IconCut::fail("OCR 引擎未加载，无法确认游戏画面，请稍后再试");
     if (!read_ritual_title(frame, reader).passed)
-        return {{}, "当前画面不是遗物仪式画面：请在游戏中打开遗物仪式画面后再截取"};
+        return IconCut::fail("当前画面不是遗物仪式画面：请在游戏中打开遗物仪式画面后再截取");
     const auto cursor = detector.detect_cursor(frame.pixels);
     const TileZones zones = cursor ? detector.tile_zones(frame.pixels, *cursor) : TileZones{};
     const cv::Rect zone = side == 1 ? zones.bookmark : zones.cup;
     if (!cursor || zone.empty())
-        return {{}, "未找到遗物光标：请把光标停在一件遗物上后再截取"};
+        return IconCut::fail("未找到遗物光标：请把光标停在一件遗物上后再截取");
     const RelicDetail detail = detector.inspect_tile(frame.pixels, *cursor);
     if (detail.brightness > detector.tuning().brightness_threshold) {
-        return {{},
-                "光标所在的遗物格子是亮的（可自由售出的遗物没有图标）：" + want +
-                    "。若已装备的遗物也显示为亮格，请检查游戏亮度（建议为 6）"};
+        return IconCut::fail("光标所在的遗物格子是亮的（可自由售出的遗物没有图标）：" + want +
+                             "。若已装备的遗物也显示为亮格，请检查游戏亮度（建议为 6）");
     }
 
     // Everything at the reference scale: the cursor 92 pixels wide.
@@ -150,35 +149,36 @@ IconCut cut_tile_icon(const Frame& frame, CalibratedIcon icon,
     const cv::Mat content = tile_content(grey_float(inner))(zone_ref);
     const cv::Rect window = richest_window(content, icon_info(icon).reference_size);
     if (cv::mean(content(window))[0] < MIN_ICON_CONTRAST) {
-        return {{}, std::string("光标所在遗物的") + CORNER_WORD[side] + "没有图标：" + want};
+        return IconCut::fail(std::string("光标所在遗物的") + CORNER_WORD[side] + "没有图标：" +
+                             want);
     }
     cv::Mat cut = inner(zone_ref)(window).clone();
     if (cut.size() != icon_info(icon).reference_size)
         cut = resized(cut, icon_info(icon).reference_size);
-    return {cut, {}};
+    return IconCut::ok(cut);
 }
 
 IconCut cut_merchant_icon(const Frame& frame, const ScreenTextReader& reader) {
     if (!reader)
-        return {{}, "OCR 引擎未加载，无法确认游戏画面，请稍后再试"};
+        return IconCut::fail("OCR 引擎未加载，无法确认游戏画面，请稍后再试");
     if (!read_merchant_title(frame, reader).passed)
-        return {{}, "当前画面不是商人界面：请在游戏中打开商人的商品列表后再截取"};
+        return IconCut::fail("当前画面不是商人界面：请在游戏中打开商人的商品列表后再截取");
     const Region& r = layout::RELIC_ICON_REGION;
     const cv::Mat region = frame.region(r);
     if (region.empty())
-        return {{}, "截图中没有图标区域：游戏窗口太小"};
+        return IconCut::fail("截图中没有图标区域：游戏窗口太小");
     const cv::Mat reference = resized(region, cv::Size(r.x2 - r.x1, r.y2 - r.y1));
     const cv::Mat content = region_content(grey_float(reference));
     const cv::Size size = icon_info(CalibratedIcon::RELIC_GOODS).reference_size;
     const cv::Rect window = richest_window(content, size);
     if (cv::mean(content(window))[0] < MIN_ICON_CONTRAST) {
-        return {{},
-                "图标区域里没有图标：请把商品列表滚动到遗物，让遗物图标位于列表左下角的图标区域"};
+        return IconCut::fail(
+            "图标区域里没有图标：请把商品列表滚动到遗物，让遗物图标位于列表左下角的图标区域");
     }
     cv::Mat cut = reference(window).clone();
     if (cut.size() != size)
         cut = resized(cut, size);
-    return {cut, {}};
+    return IconCut::ok(cut);
 }
 
 }  // namespace tessera

@@ -6,18 +6,16 @@
 #include "core/automation/frame.h"
 #include "core/automation/screen_checks.h"
 #include "core/icons/calibrated_icons.h"
+#include "core/utils/result.h"
 
 namespace tessera {
 
 class RelicDetector;
 
-// The result of a calibration: the icon at the reference scale, or what the
-// player has to change before trying again.
-struct IconCut {
-    cv::Mat icon;       // 8-bit BGR of the icon's reference size; empty on failure
-    std::string error;  // Simplified Chinese, for the player; empty on success
-    bool ok() const { return error.empty(); }
-};
+// The result of a calibration: the icon at the reference scale (8-bit BGR of
+// the icon's reference size), or what the player has to change before trying
+// again.
+using IconCut = Result<cv::Mat>;
 
 // Mean difference from the tile's own background (grey levels) below which a
 // corner holds no icon: the tile's fade and noise stay well under it, any

@@ -10,11 +10,11 @@ CalibrationThread::CalibrationThread(std::unique_ptr<IconCalibrator> calibrator,
 RunOutcome CalibrationThread::_run(const LogCallback&) {
     result_ =
         calibrator_->capture(icon_, countdown_, [this](int left) { emit countdown_signal(left); });
-    if (result_.ok())
+    if (result_)
         return {};
     if (calibrator_->cancelled())
         return {RunOutcome::Kind::STOPPED, {}};
-    return {RunOutcome::Kind::FAILED, result_.error};
+    return {RunOutcome::Kind::FAILED, result_.error()};
 }
 
 }  // namespace tessera

@@ -30,7 +30,7 @@ class CalibrationThread : public RunThread {
     std::unique_ptr<IconCalibrator> calibrator_;
     CalibratedIcon icon_;
     int countdown_;
-    IconCut result_;
+    IconCut result_ = IconCut::fail("尚未截取");
 };
 
 }  // namespace tessera

@@ -255,13 +255,13 @@ void IconCalibrationDialog::_on_capture_finished() {
     Row* row = _row(thread_->icon());
     thread_->deleteLater();
     thread_ = nullptr;
-    if (cut.ok()) {
-        row->pending = cut.icon;
+    if (cut) {
+        row->pending = *cut;
         _status(QStringLiteral("已截取%1。请与默认图标对照，确认截到的是图标后点击「保存」。")
                     .arg(name_of(row->icon)),
                 INFO_COLOUR);
     } else {
-        _status(QString::fromStdString(cut.error), ERROR_COLOUR);
+        _status(QString::fromStdString(cut.error()), ERROR_COLOUR);
     }
     _refresh();
     emit capture_finished();
