@@ -91,8 +91,8 @@ Result<std::string> save_failed_check_picture(const cv::Mat& frame, const Region
     if (frame.empty())
         return Saved::fail("没有画面");
     const std::string folder = get_user_data_path_or_report(FAILED_CHECKS_DIR);
-    if (const std::string dir_error = try_ensure_dir(folder); !dir_error.empty())
-        return Saved::fail(dir_error);
+    if (const Result<void> made = try_ensure_dir(folder); !made)
+        return Saved::fail(made.error());
     const std::string caption = check + "检查失败，识别到「" +
                                 (text_read.empty() ? std::string("（无文字）") : text_read) + "」";
     const std::string path =

@@ -73,10 +73,9 @@ Result<std::string> read_user_file(const std::string& path) {
 }
 
 Result<void> write_user_file(const std::string& path, const std::string& bytes) {
-    if (const std::string error =
-            try_ensure_dir(utf8_from_path(path_from_utf8(path).parent_path()));
-        !error.empty()) {
-        return Result<void>::fail(error);
+    if (Result<void> made = try_ensure_dir(utf8_from_path(path_from_utf8(path).parent_path()));
+        !made) {
+        return made;
     }
     Result<void> written = write_file_atomically(path, bytes);
     if (written)

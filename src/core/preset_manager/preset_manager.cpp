@@ -136,10 +136,9 @@ Result<void> PresetManager::_save_locked() {
     Result<void> saved = damaged_on_disk_ ? _move_damaged_aside() : Result<void>::ok();
     if (saved) {
         damaged_on_disk_ = false;
-        const std::string error =
+        const Result<void> made =
             try_ensure_dir(utf8_from_path(path_from_utf8(presets_file_).parent_path()));
-        saved = error.empty() ? write_json_file(presets_file_, presets_to_json(state_))
-                              : Result<void>::fail(error);
+        saved = made ? write_json_file(presets_file_, presets_to_json(state_)) : made;
     }
     if (!saved) {
         console_line("[错误] 保存预设失败: " + saved.error());

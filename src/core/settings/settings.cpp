@@ -137,10 +137,9 @@ Result<void> SettingsStore::save(const Settings& settings) const {
     if (current && current->is_object()) {
         carry_flags(*current, record);
     }
-    if (const std::string error =
-            try_ensure_dir(utf8_from_path(path_from_utf8(path_).parent_path()));
-        !error.empty()) {
-        return Result<void>::fail(error);
+    if (Result<void> made = try_ensure_dir(utf8_from_path(path_from_utf8(path_).parent_path()));
+        !made) {
+        return made;
     }
     return write_json_file(path_, record);
 }

@@ -211,8 +211,8 @@ Result<void> UnknownAffixStore::_write_record(const UnknownAffix& affix) {
 Result<void> UnknownAffixStore::record(const LowConfidenceLine& line) {
     try {
         std::lock_guard guard(mutex_);
-        if (const std::string error = try_ensure_dir(folder_); !error.empty())
-            return Result<void>::fail(error);
+        if (Result<void> made = try_ensure_dir(folder_); !made)
+            return made;
         const std::int64_t now =
             std::max<std::int64_t>(QDateTime::currentMSecsSinceEpoch(), last_ms_ + 1);  // strictly newer
         UnknownAffix affix;
@@ -257,8 +257,8 @@ std::string UnknownAffixStore::record_size_problem(const UnknownAffix& affix) {
 
 Result<void> UnknownAffixStore::merge(const UnknownAffix& affix, const std::string& png) {
     std::lock_guard guard(mutex_);
-    if (const std::string error = try_ensure_dir(folder_); !error.empty())
-        return Result<void>::fail(error);
+    if (Result<void> made = try_ensure_dir(folder_); !made)
+        return made;
     const auto existing = entries_.find(affix.id);
     if (existing != entries_.end() && !newer(affix, existing->second))
         return Result<void>::ok();

@@ -109,15 +109,15 @@ std::string get_user_data_path(const std::string& relative) {
 std::string get_user_data_path_or_report(const std::string& relative) {
     const fs::path joined = app_root_path() / path_from_utf8(relative);
     const std::string parent = utf8_from_path(joined.parent_path());
-    if (const std::string error = try_ensure_dir(parent); !error.empty()) {
-        console_line("[错误] 无法创建数据目录 " + parent + ": " + error);
+    if (const Result<void> made = try_ensure_dir(parent); !made) {
+        console_line("[错误] 无法创建数据目录 " + parent + ": " + made.error());
     }
     return normalised(joined);
 }
 
-std::string try_ensure_dir(const std::string& directory) {
+Result<void> try_ensure_dir(const std::string& directory) {
     const std::error_code error = create_directory_chain(directory);
-    return error ? error.message() : "";
+    return error ? Result<void>::fail(error.message()) : Result<void>::ok();
 }
 
 void ensure_dir(const std::string& directory) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/utils/result.h"
+
 // Where Tessera Bot finds its files. Shipped read-only resources (vocabularies,
 // templates, OCR models) live below the resource root; everything the program
 // writes lives below the application root. Both are independent of the
@@ -36,8 +38,8 @@ std::string get_user_data_path_or_report(const std::string& relative);
 // error. Throws std::filesystem::filesystem_error when it cannot.
 void ensure_dir(const std::string& directory);
 
-// The same without throwing: the error text, empty on success.
-std::string try_ensure_dir(const std::string& directory);
+// The same without throwing.
+Result<void> try_ensure_dir(const std::string& directory);
 
 // Points both roots elsewhere, for tests that must not touch the real ones.
 // Empty strings restore the normal rule.

@@ -120,7 +120,7 @@ void AboutPage::_on_version_pressed() {
 
 void AboutPage::_open_log_folder() {
     const std::string folder = log_folder();
-    std::string error = try_ensure_dir(folder);
+    std::string error = try_ensure_dir(folder).error();
     if (error.empty() &&
         !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder))))
         error = "无法启动文件管理器";
