@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "platform/capture_geometry.h"
+#include "platform/win32/win32_staging_texture.h"
 #include "platform/win32/win32_window_capture.h"
 
 namespace tessera::platform::win32 {
@@ -105,20 +106,7 @@ HRESULT DuplicationCapture::_acquire(UINT wait_ms) {
     if (SUCCEEDED(result)) {
         D3D11_TEXTURE2D_DESC desc{};
         texture->GetDesc(&desc);
-        D3D11_TEXTURE2D_DESC staging_desc{};
-        if (staging_)
-            staging_->GetDesc(&staging_desc);
-        if (!staging_ || staging_desc.Width != desc.Width || staging_desc.Height != desc.Height ||
-            staging_desc.Format != desc.Format) {
-            D3D11_TEXTURE2D_DESC wanted = desc;
-            wanted.Usage = D3D11_USAGE_STAGING;
-            wanted.BindFlags = 0;
-            wanted.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-            wanted.MiscFlags = 0;
-            wanted.MipLevels = 1;
-            wanted.ArraySize = 1;
-            result = device_->CreateTexture2D(&wanted, nullptr, staging_.put());
-        }
+        result = keep_staging_texture(device_.get(), desc, staging_);
         if (SUCCEEDED(result))
             context_->CopyResource(staging_.get(), texture.get());
     }

@@ -13,6 +13,7 @@
 #include <cwchar>
 
 #include "platform/capture_geometry.h"
+#include "platform/win32/win32_staging_texture.h"
 #include "platform/win32/win32_window_capture.h"
 #include "platform/win32/winrt_capture_interfaces.h"
 
@@ -240,19 +241,8 @@ Result<void> WgcCapture::_copy(rt::IDirect3D11CaptureFrame& frame) {
 
     D3D11_TEXTURE2D_DESC desc{};
     texture->GetDesc(&desc);
-    D3D11_TEXTURE2D_DESC staging_desc{};
-    if (staging_)
-        staging_->GetDesc(&staging_desc);
-    if (!staging_ || staging_desc.Width != desc.Width || staging_desc.Height != desc.Height ||
-        staging_desc.Format != desc.Format) {
-        D3D11_TEXTURE2D_DESC wanted = desc;
-        wanted.Usage = D3D11_USAGE_STAGING;
-        wanted.BindFlags = 0;
-        wanted.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-        wanted.MiscFlags = 0;
-        if (FAILED(result = device_->CreateTexture2D(&wanted, nullptr, staging_.put())))
-            return failed("CreateTexture2D", result);
-    }
+    if (FAILED(result = keep_staging_texture(device_.get(), desc, staging_)))
+        return failed("CreateTexture2D", result);
     context_->CopyResource(staging_.get(), texture.get());
     D3D11_MAPPED_SUBRESOURCE mapped{};
     if (FAILED(result = context_->Map(staging_.get(), 0, D3D11_MAP_READ, 0, &mapped)))
