@@ -348,11 +348,14 @@ build_libpng() {
 }
 
 # Only for data/template_relic.jpg and the like: no SIMD, which would need nasm.
+# Its documents go below the prefix by absolute paths: libjpeg-turbo takes
+# relative ones from the folder the script was started in.
 build_libjpeg() {
   local src=$1 build=$2 prefix=$3
   cmake_cross "$src" "$build" "$prefix" \
     -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF \
-    -DWITH_JAVA=OFF -DCMAKE_INSTALL_DOCDIR=share/doc -DCMAKE_INSTALL_MANDIR=share/man &&
+    -DWITH_JAVA=OFF -DCMAKE_INSTALL_DOCDIR="$prefix/share/doc" \
+    -DCMAKE_INSTALL_MANDIR="$prefix/share/man" &&
   build_install "$build"
 }
 
