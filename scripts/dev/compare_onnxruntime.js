@@ -81,7 +81,9 @@ function report(dir, out, paths) {
   const mib = (kib) => (kib / 1024).toFixed(0);
   let firstTexts = null;
   for (const p of paths) {
-    const rounds = fs.readdirSync(out).filter((f) => f.startsWith(`ours_${p}_`) && f.endsWith('.tsv')).sort();
+    // The path's own rounds only: "avx512" must not take "avx512_bf16"'s.
+    const round = new RegExp(`^ours_${p}_\\d+\\.tsv$`);
+    const rounds = fs.readdirSync(out).filter((f) => round.test(f)).sort();
     const ours = rounds.map((f) => readRound(path.join(out, f), true));
     const theirs = rounds.map((f) => readRound(path.join(out, f.replace(/^ours_/, 'ort_')), false));
     const names = [...info.keys()].filter((n) => ours.every((r) => r.lines.has(n)) && theirs.every((r) => r.lines.has(n)));
