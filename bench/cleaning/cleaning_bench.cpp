@@ -103,15 +103,17 @@ BENCHMARK(BM_PassLineCrops)->Unit(benchmark::kMicrosecond);
 
 void BM_PassOcr(benchmark::State& state) {
     OCREngine& engine = OCREngine::instance();
-    engine.recognize_with_classification_from_lines(pass().lines, "normal");  // warm
+    engine.recognize_with_classification_from_lines(pass().lines, RelicMode::NORMAL);  // warm
     for (auto _ : state)
-        benchmark::DoNotOptimize(engine.recognize_with_classification_from_lines(pass().lines, "normal"));
+        benchmark::DoNotOptimize(
+            engine.recognize_with_classification_from_lines(pass().lines, RelicMode::NORMAL));
 }
 BENCHMARK(BM_PassOcr)->Unit(benchmark::kMillisecond);
 
 void BM_PassMatching(benchmark::State& state) {
     const ClassificationResult result =
-        OCREngine::instance().recognize_with_classification_from_lines(pass().lines, "normal");
+        OCREngine::instance().recognize_with_classification_from_lines(pass().lines,
+                                                                       RelicMode::NORMAL);
     const std::optional<Preset> general =
         Preset{"g", "通用", "", test::affix_entries({PHYSICAL_ATTACK[2], VIGOR[1]}), true, true};
     for (auto _ : state)
@@ -281,7 +283,7 @@ void BM_RunPerRelic(benchmark::State& state) {
         Clock::time_point first, last;
         CountingDesktop::Counts at_first, at_last;
         Stages stages;
-        cleaner.start_cleaning("normal", CleaningAction::FAVORITE, RELICS, false, true,
+        cleaner.start_cleaning(RelicMode::NORMAL, CleaningAction::FAVORITE, RELICS, false, true,
                                [&](const std::string& message, LogLevel) {
                                    if (message.rfind("[1] ", 0) == 0) {
                                        first = Clock::now();

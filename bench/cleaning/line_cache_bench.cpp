@@ -68,7 +68,7 @@ void BM_LineCacheRun(benchmark::State& state) {
         Clock::time_point first, last;
         double ocr = 0.0;
         size_t entries = 0, bytes = 0;
-        cleaner.start_cleaning("normal", CleaningAction::FAVORITE, RELICS, false, true,
+        cleaner.start_cleaning(RelicMode::NORMAL, CleaningAction::FAVORITE, RELICS, false, true,
                                [&](const std::string& message, LogLevel) {
                                    if (message.rfind("[1] ", 0) == 0)
                                        first = Clock::now();

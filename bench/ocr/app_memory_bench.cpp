@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     }
     const auto [ready_rss, ready_peak] = resident_mib();
 
-    const VocabularyLoader normal(get_resource_path("data"), "normal");
+    const VocabularyLoader normal(get_resource_path("data"), RelicMode::NORMAL);
     const auto& entries = normal.entries();
     static const int heights[] = {16, 24, 32, 48};
     std::atomic<bool> done = false;
@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
                     test::render_line(entries[(r * 4 + k) * 7 % entries.size()], style));
             for (int k = 0; k < 2; ++k)
                 lines.push_back(cv::Mat(style.line_height, 400, CV_8UC3, cv::Scalar(24, 21, 19)));
-            kept +=
-                engine->recognize_with_classification_from_lines(lines, "normal").affixes.size();
+            kept += engine->recognize_with_classification_from_lines(lines, RelicMode::NORMAL)
+                        .affixes.size();
             quiet.str({});
         }
         std::cout.rdbuf(previous);

@@ -108,7 +108,7 @@ void BM_ReadLineNewWidth(benchmark::State& state) {
 BENCHMARK(BM_ReadLineNewWidth)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_VocabularyScan(benchmark::State& state) {
-    const VocabularyLoader loader(get_resource_path("data"), "normal");
+    const VocabularyLoader loader(get_resource_path("data"), RelicMode::NORMAL);
     const EntryCorrector corrector(loader.entries(), CORRECTION_CONFIG.similarity_threshold);
     // The entry of line_texts()[2] with one character misread.
     std::string text = EffectCatalogue::shipped().find(7033200)->entry;
@@ -141,9 +141,10 @@ void BM_ClassifiedRead(benchmark::State& state) {
         lines.push_back(test::render_line(line_texts()[i], style));
     for (int i = 0; i < 2; ++i)
         lines.push_back(cv::Mat(24, 400, CV_8UC3, cv::Scalar(24, 21, 19)));
-    engine.recognize_with_classification_from_lines(lines, "normal");
+    engine.recognize_with_classification_from_lines(lines, RelicMode::NORMAL);
     for (auto _ : state) {
-        const auto result = engine.recognize_with_classification_from_lines(lines, "normal");
+        const auto result =
+            engine.recognize_with_classification_from_lines(lines, RelicMode::NORMAL);
         if (result.affixes.size() != 4)
             state.SkipWithError("misread relic");
     }
@@ -181,7 +182,7 @@ struct ComparisonLine {
 
 std::vector<ComparisonLine> comparison_lines(size_t count) {
     std::vector<std::string> entries;
-    for (const char* mode : {"normal", "deepnight"}) {
+    for (const RelicMode mode : {RelicMode::NORMAL, RelicMode::DEEPNIGHT}) {
         const VocabularyLoader loader(get_resource_path("data"), mode);
         for (const auto& e : loader.entries()) {
             if (std::find(entries.begin(), entries.end(), e) == entries.end())

@@ -56,13 +56,13 @@ struct Walk {
         qputenv("DISPLAY", QByteArray::fromStdString(x.display()));
         override_roots(app_root.path().toStdString(), get_resource_root());
         presets = std::make_unique<PresetManager>();
-        presets->update_general_preset(RELIC_MODE_NORMAL,
+        presets->update_general_preset(RelicMode::NORMAL,
                                        test::affix_entries({PHYSICAL_ATTACK_2, VIGOR_3}));
         desktop = platform::create_native_desktop();
         shop = std::make_unique<test::ShopRig>(*desktop, &OCREngine::instance());
         shop->session.open();
         if (!MerchantScreen(shop->tools()).find_goods() ||
-            !ShopPurchase(shop->tools()).buy_ten(relic_goods_point("new", RELIC_MODE_NORMAL)))
+            !ShopPurchase(shop->tools()).buy_ten(relic_goods_point("new", RelicMode::NORMAL)))
             error = "the simulator's goods were not bought";
         shop->run.wait(1.0);
     }
@@ -99,7 +99,8 @@ void BM_ShopWalkClassify(benchmark::State& state) {
     const auto lines = shop_affix_lines(walk().shop->session.look());
     for (auto _ : state) {
         const ClassificationResult result =
-            OCREngine::instance().recognize_with_classification_from_lines(lines, "normal");
+            OCREngine::instance().recognize_with_classification_from_lines(lines,
+                                                                           RelicMode::NORMAL);
         if (!result.success || result.affixes.size() != 3)
             state.SkipWithError("the bought relic was not read");
     }
@@ -110,8 +111,8 @@ void BM_ShopWalkVerdict(benchmark::State& state) {
     NEED_WALK(state);
     const ClassificationResult result =
         OCREngine::instance().recognize_with_classification_from_lines(
-            shop_affix_lines(walk().shop->session.look()), "normal");
-    const auto presets = load_shop_presets(*walk().presets, RELIC_MODE_NORMAL);
+            shop_affix_lines(walk().shop->session.look()), RelicMode::NORMAL);
+    const auto presets = load_shop_presets(*walk().presets, RelicMode::NORMAL);
     for (auto _ : state) {
         benchmark::DoNotOptimize(shop_match_affixes(result, presets.general, presets.dedicated,
                                                     presets.blacklist, true));
@@ -122,11 +123,11 @@ BENCHMARK(BM_ShopWalkVerdict)->Unit(benchmark::kMicrosecond);
 // One relic of the walk whole, as the run does it, without its key press.
 void BM_ShopWalkRelic(benchmark::State& state) {
     NEED_WALK(state);
-    const auto presets = load_shop_presets(*walk().presets, RELIC_MODE_NORMAL);
+    const auto presets = load_shop_presets(*walk().presets, RelicMode::NORMAL);
     for (auto _ : state) {
         const ClassificationResult result =
             OCREngine::instance().recognize_with_classification_from_lines(
-                shop_affix_lines(walk().shop->session.look()), "normal");
+                shop_affix_lines(walk().shop->session.look()), RelicMode::NORMAL);
         benchmark::DoNotOptimize(shop_match_affixes(result, presets.general, presets.dedicated,
                                                     presets.blacklist, true));
     }

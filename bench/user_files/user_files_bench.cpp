@@ -45,7 +45,7 @@ void BM_LoadFiveMegabytePresets(benchmark::State& state) {
     for (auto _ : state)
         store.load_presets();
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
-    state.counters["presets"] = double(store.get_dedicated_presets("normal").size());
+    state.counters["presets"] = double(store.get_dedicated_presets(RelicMode::NORMAL).size());
     override_roots("", "");
 }
 BENCHMARK(BM_LoadFiveMegabytePresets)->Unit(benchmark::kMillisecond);

@@ -92,13 +92,13 @@ TEST_F(MainWindowTest, AChangedSteamFolderReachesTheSavePage) {
 
 TEST_F(MainWindowTest, PresetImportReloadsTheSharedStore) {
     tessera::MainWindow window;
-    ASSERT_TRUE(window.preset_manager().get_dedicated_presets("normal").empty());
+    ASSERT_TRUE(window.preset_manager().get_dedicated_presets(tessera::RelicMode::NORMAL).empty());
     write_text(data_file("presets.json"),
                R"({"version": "1.0", "normal_general": null, "deepnight_general": null,
                    "normal_dedicated": {"a": {"id": "a", "name": "导入", "affixes": []}},
                    "deepnight_whitelist_dedicated": {}, "deepnight_blacklist": null})");
     emit window.settings_page()->presets_imported();
-    const auto presets = window.preset_manager().get_dedicated_presets("normal");
+    const auto presets = window.preset_manager().get_dedicated_presets(tessera::RelicMode::NORMAL);
     ASSERT_EQ(presets.size(), 1u);
     EXPECT_EQ(presets[0].name, "导入");
 }
@@ -133,13 +133,13 @@ TEST_F(MainWindowTest, AChangeThatCouldNotBeWrittenStaysAfterTheBroadcast) {
     const std::string vigor = tessera::test::affix_entry(7000002);
     {
         tessera::test::FileSizeLimit full_disk(64);
-        window.preset_manager().update_general_preset("normal", {vigor});
+        window.preset_manager().update_general_preset(tessera::RelicMode::NORMAL, {vigor});
     }
     const tessera::Result<void> saved = window.preset_manager().last_save();
     ASSERT_FALSE(saved);
     ASSERT_FALSE(saved.error().empty());
     emit window.repo_page()->presets_modified();
-    EXPECT_EQ(window.preset_manager().get_general_preset("normal")->affixes,
+    EXPECT_EQ(window.preset_manager().get_general_preset(tessera::RelicMode::NORMAL)->affixes,
               std::vector<std::string>{vigor});
 }
 

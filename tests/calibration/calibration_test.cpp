@@ -238,7 +238,7 @@ TEST_F(CalibrationTest, EveryCleaningRunSaysWhichIconsItUses) {
     RepoCleaner cleaner(presets, nullptr, detector, desktop);
     const auto run_log = [&] {
         std::string log;
-        cleaner.start_cleaning("normal", CleaningAction::SELL, 5, false, true,
+        cleaner.start_cleaning(RelicMode::NORMAL, CleaningAction::SELL, 5, false, true,
                                [&](const std::string& message, LogLevel level) {
                                    log += "[" + std::string(platform::log_level_name(level)) +
                                           "] " + message + "\n";

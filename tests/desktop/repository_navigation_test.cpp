@@ -154,7 +154,7 @@ TEST_F(RepositoryNavigationTest, ApplyFilterFromAnotherTabThroughTheSortDialog) 
     RepositoryFilter filter = make_filter();
     desktop_->journal.clear();
     std::string console;
-    console = console_of([&] { EXPECT_TRUE(filter.apply_filter("normal")); });
+    console = console_of([&] { EXPECT_TRUE(filter.apply_filter(RelicMode::NORMAL)); });
 
     EXPECT_TRUE(game_.normal);
     EXPECT_FALSE(game_.deep);
@@ -198,16 +198,16 @@ TEST_F(RepositoryNavigationTest, ApplyFilterFromAnotherTabThroughTheSortDialog) 
 
 TEST_F(RepositoryNavigationTest, AdjustsOnlyTheCheckboxesThatDiffer) {
     const struct {
-        std::string mode;
+        RelicMode mode;
         bool reset_works;  // false: the reset leaves both ticked
         std::vector<std::string> clicks;
     } cases[] = {
-        {"deepnight", true, {"click 84,658"}},
-        {"normal", false, {"click 84,658"}},  // both ticked: only the deep one
-        {"deepnight", false, {"click 84,624"}},
+        {RelicMode::DEEPNIGHT, true, {"click 84,658"}},
+        {RelicMode::NORMAL, false, {"click 84,658"}},  // both ticked: only the deep one
+        {RelicMode::DEEPNIGHT, false, {"click 84,624"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(relic_mode_key(c.mode));
         game_.tab = game_.sell_tab;
         game_.dialog = FakeRitualScreen::Dialog::Filter;
         game_.normal = game_.deep = true;
@@ -222,8 +222,8 @@ TEST_F(RepositoryNavigationTest, AdjustsOnlyTheCheckboxesThatDiffer) {
                 clicks.push_back(e);
         }
         EXPECT_EQ(clicks, c.clicks);
-        EXPECT_EQ(game_.normal, c.mode == "normal");
-        EXPECT_EQ(game_.deep, c.mode == "deepnight");
+        EXPECT_EQ(game_.normal, c.mode == RelicMode::NORMAL);
+        EXPECT_EQ(game_.deep, c.mode == RelicMode::DEEPNIGHT);
     }
 }
 
@@ -232,14 +232,14 @@ TEST_F(RepositoryNavigationTest, EachFailedStepEndsTheFlowWhereItStands) {
     game_.on_ritual_screen = false;
     RepositoryFilter filter = make_filter();
     desktop_->journal.clear();
-    EXPECT_FALSE(filter.apply_filter("normal"));
+    EXPECT_FALSE(filter.apply_filter(RelicMode::NORMAL));
     EXPECT_TRUE(desktop_->inputs().empty());
 
     // No sell tab: ten checks, ten presses of "f2", then false.
     game_.on_ritual_screen = true;
     game_.sell_tab = -1;
     desktop_->journal.clear();
-    EXPECT_FALSE(filter.apply_filter("normal"));
+    EXPECT_FALSE(filter.apply_filter(RelicMode::NORMAL));
     EXPECT_EQ(desktop_->count("key f2"), 10);
     EXPECT_EQ(desktop_->count("key 4"), 0);
 
@@ -248,27 +248,22 @@ TEST_F(RepositoryNavigationTest, EachFailedStepEndsTheFlowWhereItStands) {
     game_.tab = 0;
     game_.opens_dialogs = false;
     desktop_->journal.clear();
-    std::string console = console_of([&] { EXPECT_FALSE(filter.apply_filter("normal")); });
+    std::string console = console_of([&] { EXPECT_FALSE(filter.apply_filter(RelicMode::NORMAL)); });
     EXPECT_EQ(desktop_->count("key f1"), 2);
     EXPECT_EQ(desktop_->count("key 1"), 0);
     EXPECT_EQ(desktop_->count("key q"), 0) << "the game stays where the last key left it";
     EXPECT_NE(console.find("(尝试 2/2)"), std::string::npos);
     EXPECT_NE(console.find("[错误] 无法进入筛选界面"), std::string::npos);
 
-    // An unknown mode: opened, reset and left with "q".
+    // Clicks that do not take: opened, reset, one try only, then left with "q".
     game_.opens_dialogs = true;
+    game_.checkboxes_stuck = true;
     desktop_->journal.clear();
-    EXPECT_FALSE(filter.apply_filter("both"));
+    console = console_of([&] { EXPECT_FALSE(filter.apply_filter(RelicMode::DEEPNIGHT)); });
+    EXPECT_NE(console.find("[结果] 筛选失败"), std::string::npos);
     EXPECT_EQ(desktop_->count("key 1"), 1);
     EXPECT_EQ(desktop_->count("key q"), 1);
     EXPECT_EQ(game_.dialog, FakeRitualScreen::Dialog::None);
-
-    // Clicks that do not take: one try only, then out.
-    game_.checkboxes_stuck = true;
-    desktop_->journal.clear();
-    console = console_of([&] { EXPECT_FALSE(filter.apply_filter("deepnight")); });
-    EXPECT_NE(console.find("[结果] 筛选失败"), std::string::npos);
-    EXPECT_EQ(desktop_->count("key q"), 1);
     EXPECT_EQ(desktop_->inputs().back(), "wait 0.6") << "no move to the first relic";
 }
 
@@ -293,7 +288,7 @@ TEST_F(RepositoryNavigationTest, FailedChecksLeaveAPictureNamedOnTheRunLog) {
         failure.arrange(game_);
         log.clear();
         RepositoryFilter filter = make_filter();
-        console_of([&] { EXPECT_FALSE(filter.apply_filter("normal")); });
+        console_of([&] { EXPECT_FALSE(filter.apply_filter(RelicMode::NORMAL)); });
         ASSERT_EQ(log.size(), 1u);
         const std::string head = std::string("界面检查失败（") + failure.check + "），识别到: ";
         EXPECT_EQ(log[0].rfind(head, 0), 0u) << log[0];
@@ -309,7 +304,7 @@ TEST_F(RepositoryNavigationTest, FailedChecksLeaveAPictureNamedOnTheRunLog) {
     log.clear();
     RepositoryFilter filter = make_filter();
     desktop_.run().running().store(false);
-    console_of([&] { EXPECT_FALSE(filter.apply_filter("normal")); });
+    console_of([&] { EXPECT_FALSE(filter.apply_filter(RelicMode::NORMAL)); });
     EXPECT_TRUE(log.empty());
 }
 

@@ -198,14 +198,14 @@ TEST(SimEndToEnd, AppliesTheFilterInBothModesFromAnotherTabThroughTheSortDialog)
     ASSERT_EQ(run.error(), "");
     RepositoryFilter filter(run.game(), run.context(), ocr_reader());
 
-    EXPECT_TRUE(filter.apply_filter("normal"));
+    EXPECT_TRUE(filter.apply_filter(RelicMode::NORMAL));
     Json state = run.state();
     EXPECT_EQ(state["tab"], "卖出");
     EXPECT_EQ(state["overlay"], "none");
     EXPECT_EQ(state["filter"], Json({{"normal", true}, {"deepnight", false}}));
     EXPECT_EQ(filter.detect_relic_count().value_or(0), 6);
 
-    EXPECT_TRUE(filter.apply_filter("deepnight"));
+    EXPECT_TRUE(filter.apply_filter(RelicMode::DEEPNIGHT));
     state = run.state();
     EXPECT_EQ(state["filter"], Json({{"normal", false}, {"deepnight", true}}));
     EXPECT_EQ(filter.detect_relic_count().value_or(0), 2);
@@ -219,7 +219,7 @@ TEST(SimEndToEnd, RitualAndSellChecksFailOnTheMerchantScreen) {
     RepositoryFilter filter(run.game(), run.context(), ocr_reader());
     EXPECT_FALSE(filter.verify_ritual_interface());
     EXPECT_FALSE(filter.verify_sell_interface());
-    EXPECT_FALSE(filter.apply_filter("normal"));
+    EXPECT_FALSE(filter.apply_filter(RelicMode::NORMAL));
     EXPECT_EQ(run.state()["screen"], "merchant") << "nothing was pressed";
     const auto pictures = std::filesystem::directory_iterator(run.folder() / FAILED_CHECKS_DIR);
     EXPECT_EQ(std::distance(begin(pictures), end(pictures)), 1) << "the ritual check's picture";

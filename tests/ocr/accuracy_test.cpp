@@ -45,14 +45,14 @@ TEST(Accuracy, VocabularyLinesAreCorrectedToTheirEntry) {
     std::vector<std::string> texts;
     std::ostringstream misses;
     std::ostringstream quiet;  // the corrector's console lines
-    for (const std::string mode : {"normal", "deepnight"}) {
+    for (const RelicMode mode : {RelicMode::NORMAL, RelicMode::DEEPNIGHT}) {
         const VocabularyLoader loader(data, mode);
         ASSERT_TRUE(loader.ok()) << loader.error();
         const EntryCorrector corrector(loader.entries(), CORRECTION_CONFIG.similarity_threshold);
         for (const RelicEffect& effect : test::game_effects().effects()) {
-            const bool of_mode = mode == "normal" ? effect.list == EFFECT_LIST_NORMAL
-                                                  : effect.list == EFFECT_LIST_DEEPNIGHT ||
-                                                        effect.list == EFFECT_LIST_CURSE;
+            const bool of_mode = mode == RelicMode::NORMAL ? effect.list == EFFECT_LIST_NORMAL
+                                                           : effect.list == EFFECT_LIST_DEEPNIGHT ||
+                                                                 effect.list == EFFECT_LIST_CURSE;
             if (!of_mode || !seen.insert(effect.entry).second)
                 continue;  // entries shared by both modes: read once
             ++effects;

@@ -61,7 +61,7 @@ class EngineTest : public test::TempRootsTest {
 };
 
 TEST_F(EngineTest, LoadsNormalVocabularyAtConstruction) {
-    EXPECT_EQ(engine_->current_mode(), "normal");
+    EXPECT_EQ(engine_->current_mode(), RelicMode::NORMAL);
     ASSERT_TRUE(engine_->corrector());
     EXPECT_EQ(engine_->corrector()->entries().size(), 3u);
     EXPECT_EQ(engine_->corrector()->threshold(), 0.7);
@@ -125,22 +125,16 @@ TEST_F(EngineTest, RawRead) {
 
 TEST_F(EngineTest, VocabularySwitch) {
     CaptureStdout out;
-    EXPECT_TRUE(engine_->load_vocabulary("deepnight"));
-    EXPECT_EQ(engine_->current_mode(), "deepnight");
+    EXPECT_TRUE(engine_->load_vocabulary(RelicMode::DEEPNIGHT));
+    EXPECT_EQ(engine_->current_mode(), RelicMode::DEEPNIGHT);
     EXPECT_EQ(engine_->corrector()->entries(),
               (std::vector<std::string>{physical, dying, hp_loss}));
     EXPECT_NE(out.text().find("词条库加载完成 (共3条)"), std::string::npos);
 
-    EXPECT_FALSE(engine_->load_vocabulary("legendary"));
-    EXPECT_NE(out.text().find("[错误] 词条库加载失败: Unknown relic type: legendary"),
-              std::string::npos);
-    EXPECT_EQ(engine_->current_mode(), "deepnight");
-    EXPECT_EQ(engine_->corrector()->entries().size(), 3u);
-
     // Every file of a mode missing: an empty vocabulary that corrects nothing.
     std::filesystem::remove(resource_root() / "data/normal.txt");
     std::filesystem::remove(resource_root() / "data/normal_special.txt");
-    EXPECT_TRUE(engine_->load_vocabulary("normal"));
+    EXPECT_TRUE(engine_->load_vocabulary(RelicMode::NORMAL));
     EXPECT_TRUE(engine_->corrector()->entries().empty());
 }
 
@@ -148,8 +142,8 @@ TEST_F(EngineTest, UnreadableVocabularyKeepsPrevious) {
     std::filesystem::remove(resource_root() / "data/deepnight_neg.txt");
     std::filesystem::create_directories(resource_root() / "data/deepnight_neg.txt");
     CaptureStdout out;
-    EXPECT_FALSE(engine_->load_vocabulary("deepnight"));
-    EXPECT_EQ(engine_->current_mode(), "normal");
+    EXPECT_FALSE(engine_->load_vocabulary(RelicMode::DEEPNIGHT));
+    EXPECT_EQ(engine_->current_mode(), RelicMode::NORMAL);
     EXPECT_NE(out.text().find("[错误] 词条库加载失败: cannot read"), std::string::npos);
 }
 
@@ -159,7 +153,7 @@ TEST_F(EngineTest, ClassifiesNormalAffixes) {
                                         cv::Mat(24, 200, CV_8UC3, cv::Scalar(0)),
                                         fake_->line({"完全无关的文字"})};
     const ClassificationResult r =
-        engine_->recognize_with_classification_from_lines(lines, "normal");
+        engine_->recognize_with_classification_from_lines(lines, RelicMode::NORMAL);
     ASSERT_TRUE(r.success);
     ASSERT_EQ(r.affixes.size(), 2u);
     EXPECT_EQ(r.affixes[0].cleaned_text, strength);
@@ -190,13 +184,13 @@ TEST_F(EngineTest, ARunsCacheReadsEachLinePictureOnce) {
                                         cv::Mat(24, 200, CV_8UC3, cv::Scalar(0))};
     LineReadCache cache;
     cache.start();
-    const ClassificationResult first =
-        engine_->recognize_with_classification_from_lines(lines, "normal", nullptr, &cache);
+    const ClassificationResult first = engine_->recognize_with_classification_from_lines(
+        lines, RelicMode::NORMAL, nullptr, &cache);
     ASSERT_TRUE(first.success);
     EXPECT_EQ(fake_->calls, 2);
     const std::vector<cv::Mat> copies = {lines[1].clone(), lines[0].clone()};
-    const ClassificationResult again =
-        engine_->recognize_with_classification_from_lines(copies, "normal", nullptr, &cache);
+    const ClassificationResult again = engine_->recognize_with_classification_from_lines(
+        copies, RelicMode::NORMAL, nullptr, &cache);
     EXPECT_EQ(fake_->calls, 2);
     ASSERT_EQ(again.affixes.size(), 2u);
     EXPECT_EQ(again.affixes[0].cleaned_text, hp);
@@ -206,7 +200,7 @@ TEST_F(EngineTest, ARunsCacheReadsEachLinePictureOnce) {
     EXPECT_EQ(cache.counts().hits, 2);
 
     cache.set_verify(true);
-    engine_->recognize_with_classification_from_lines(lines, "normal", nullptr, &cache);
+    engine_->recognize_with_classification_from_lines(lines, RelicMode::NORMAL, nullptr, &cache);
     EXPECT_EQ(fake_->calls, 4);
     EXPECT_EQ(cache.counts().mismatches, 0);
 }
@@ -215,7 +209,8 @@ TEST_F(EngineTest, ClassifiesDeepnightSignsAndSwitchesOnce) {
     CaptureStdout out;
     const std::vector<cv::Mat> lines = {fake_->line({dying}), fake_->line({physical}),
                                         fake_->line({hp_loss})};
-    ClassificationResult r = engine_->recognize_with_classification_from_lines(lines, "deepnight");
+    ClassificationResult r =
+        engine_->recognize_with_classification_from_lines(lines, RelicMode::DEEPNIGHT);
     ASSERT_TRUE(r.success);
     ASSERT_EQ(r.affixes.size(), 3u);
     EXPECT_FALSE(r.affixes[0].is_positive);
@@ -223,7 +218,7 @@ TEST_F(EngineTest, ClassifiesDeepnightSignsAndSwitchesOnce) {
     EXPECT_FALSE(r.affixes[2].is_positive);
     EXPECT_EQ(r.positive_count, 1);
     EXPECT_EQ(r.negative_count, 2);
-    r = engine_->recognize_with_classification_from_lines(lines, "deepnight");
+    r = engine_->recognize_with_classification_from_lines(lines, RelicMode::DEEPNIGHT);
     EXPECT_EQ(out.count("[词条库切换] normal -> deepnight"), 1);
     EXPECT_EQ(out.count("[词条库切换]"), 1);
 }
@@ -280,15 +275,15 @@ TEST_F(EngineTest, TwoRunsNeverInterleave) {
     const std::vector<cv::Mat> normal_lines = {fake_->line({strength}), fake_->line({hp})};
     const std::vector<cv::Mat> deep_lines = {fake_->line({dying}), fake_->line({physical})};
     CaptureStdout out;
-    auto run = [&](const std::vector<cv::Mat>& lines, const std::string& mode) {
+    auto run = [&](const std::vector<cv::Mat>& lines, RelicMode mode) {
         int ok = 0;
         for (int i = 0; i < 10; ++i)
             ok +=
                 engine_->recognize_with_classification_from_lines(lines, mode).affixes.size() == 2;
         return ok;
     };
-    auto a = std::async(std::launch::async, run, normal_lines, "normal");
-    auto b = std::async(std::launch::async, run, deep_lines, "deepnight");
+    auto a = std::async(std::launch::async, run, normal_lines, RelicMode::NORMAL);
+    auto b = std::async(std::launch::async, run, deep_lines, RelicMode::DEEPNIGHT);
     EXPECT_EQ(a.get(), 10);
     EXPECT_EQ(b.get(), 10);
     EXPECT_EQ(fake_->max_active, 1);
@@ -314,7 +309,7 @@ TEST_F(EngineTest, LinesUnder85PercentOrUnmatchedGoToTheSinkWithTheirPicture) {
     CollectingSink sink;
     CaptureStdout quiet;
     const ClassificationResult result = engine_->recognize_with_classification_from_lines(
-        {exact, blank, low, close, unknown}, "normal", &sink);
+        {exact, blank, low, close, unknown}, RelicMode::NORMAL, &sink);
     ASSERT_TRUE(result.success);
     EXPECT_EQ(result.affixes.size(), 3u);
 
@@ -322,7 +317,7 @@ TEST_F(EngineTest, LinesUnder85PercentOrUnmatchedGoToTheSinkWithTheirPicture) {
     EXPECT_EQ(sink.lines[0].text, misread);
     EXPECT_EQ(sink.lines[0].best_entry, strength);
     EXPECT_DOUBLE_EQ(sink.lines[0].similarity, 0.75);
-    EXPECT_EQ(sink.lines[0].mode, "normal");
+    EXPECT_EQ(sink.lines[0].mode, RelicMode::NORMAL);
     EXPECT_TRUE(same_pixels(sink.lines[0].image, low));
     EXPECT_EQ(sink.lines[1].text, "完全不认识的血量文字");
     EXPECT_LT(sink.lines[1].similarity, CORRECTION_CONFIG.similarity_threshold);
@@ -330,7 +325,9 @@ TEST_F(EngineTest, LinesUnder85PercentOrUnmatchedGoToTheSinkWithTheirPicture) {
     EXPECT_TRUE(same_pixels(sink.lines[1].image, unknown));
 
     // Without a sink the same read is just a read.
-    EXPECT_EQ(engine_->recognize_with_classification_from_lines({exact, low}, "normal").affixes.size(), 2u);
+    EXPECT_EQ(engine_->recognize_with_classification_from_lines({exact, low}, RelicMode::NORMAL)
+                  .affixes.size(),
+              2u);
 }
 
 TEST_F(EngineTest, SinkHearsOnlyTheReturnedTryAndSeesBothHalvesOfAMergedLine) {
@@ -341,8 +338,8 @@ TEST_F(EngineTest, SinkHearsOnlyTheReturnedTryAndSeesBothHalvesOfAMergedLine) {
     const cv::Mat second = fake_->line({tail.substr(0, tail.size() - 12) + "甲乙丙丁"});
     CollectingSink sink;
     CaptureStdout quiet;
-    const ClassificationResult merged =
-        engine_->recognize_with_classification_from_lines({first, second}, "normal", &sink);
+    const ClassificationResult merged = engine_->recognize_with_classification_from_lines(
+        {first, second}, RelicMode::NORMAL, &sink);
     ASSERT_EQ(merged.affixes.size(), 1u);
     EXPECT_EQ(merged.affixes[0].cleaned_text, hermit);
     ASSERT_EQ(sink.lines.size(), 1u);
@@ -354,7 +351,7 @@ TEST_F(EngineTest, SinkHearsOnlyTheReturnedTryAndSeesBothHalvesOfAMergedLine) {
     // Three failed tries of the same line: one report, not three.
     sink.lines.clear();
     const ClassificationResult failed = engine_->recognize_with_classification_from_lines(
-        {fake_->line({"毫无关系"})}, "normal", &sink);
+        {fake_->line({"毫无关系"})}, RelicMode::NORMAL, &sink);
     EXPECT_FALSE(failed.success);
     EXPECT_EQ(failed.retry_count, 3);
     EXPECT_EQ(sink.lines.size(), 1u);
@@ -364,12 +361,13 @@ TEST_F(EngineTest, EntryAddedToTheUserVocabularyIsCorrectedToOnTheNextRead) {
     write_text(app_root() / "data/user_vocabulary/deepnight.txt", "自定义甲\n\xFF\n自定义甲\n");
     const cv::Mat line = fake_->line({"完全不认识的文字"});
     CaptureStdout out;
-    EXPECT_FALSE(engine_->recognize_with_classification_from_lines({line}, "normal").success);
+    EXPECT_FALSE(
+        engine_->recognize_with_classification_from_lines({line}, RelicMode::NORMAL).success);
 
-    ASSERT_TRUE(add_user_vocabulary_entries("normal", {"完全不认识的文字"}).error.empty());
+    ASSERT_TRUE(add_user_vocabulary_entries(RelicMode::NORMAL, {"完全不认识的文字"}).error.empty());
     CollectingSink sink;
     const ClassificationResult after =
-        engine_->recognize_with_classification_from_lines({line}, "normal", &sink);
+        engine_->recognize_with_classification_from_lines({line}, RelicMode::NORMAL, &sink);
     ASSERT_TRUE(after.success);
     EXPECT_EQ(after.affixes[0].cleaned_text, "完全不认识的文字");
     EXPECT_EQ(after.affixes[0].similarity, 1.0);
@@ -377,9 +375,10 @@ TEST_F(EngineTest, EntryAddedToTheUserVocabularyIsCorrectedToOnTheNextRead) {
     EXPECT_EQ(out.count("用户词条库已更改"), 1);
 
     // The other mode's file, bad lines and all, comes in with its mode.
-    EXPECT_TRUE(
-        engine_->recognize_with_classification_from_lines({fake_->line({"自定义甲"})}, "deepnight")
-            .success);
+    EXPECT_TRUE(engine_
+                    ->recognize_with_classification_from_lines({fake_->line({"自定义甲"})},
+                                                               RelicMode::DEEPNIGHT)
+                    .success);
     EXPECT_EQ(engine_->corrector()->entries().size(), 4u);
     EXPECT_EQ(out.count("[警告] 用户词条库"), 2);  // the invalid line and the repeat
 }

@@ -48,7 +48,7 @@ std::vector<TableRelic> game_text_table(const EffectCatalogue& catalogue) {
     }
     std::vector<TableRelic> relics;
     std::vector<nlohmann::json> relic_slots;
-    auto next_slot = [&](const std::string& mode) -> TableRelic& {
+    auto next_slot = [&](RelicMode mode) -> TableRelic& {
         if (relics.empty() || relics.back().mode != mode || relic_slots.back().size() == 3) {
             relics.push_back({mode, "", {}});
             relic_slots.push_back(nlohmann::json::array());
@@ -56,13 +56,13 @@ std::vector<TableRelic> game_text_table(const EffectCatalogue& catalogue) {
         return relics.back();
     };
     for (const RelicEffect* effect : normal) {
-        next_slot("normal").expected.emplace_back(effect->entry, true);
+        next_slot(RelicMode::NORMAL).expected.emplace_back(effect->entry, true);
         relic_slots.back().push_back(shown_text(*effect));
     }
     // Each blessing carries the next curse in turn, so every curse is drawn.
     size_t next_curse = 0;
     for (const RelicEffect* effect : blessings) {
-        TableRelic& relic = next_slot("deepnight");
+        TableRelic& relic = next_slot(RelicMode::DEEPNIGHT);
         relic.expected.emplace_back(effect->entry, true);
         if (two_lines(*effect) || curses.empty()) {
             relic_slots.back().push_back(shown_text(*effect));  // both of its slot's lines
@@ -90,8 +90,10 @@ TableRead read_game_text_table(OCREngine& engine, const std::vector<TableRelic>&
     for (const TableRelic& relic : relics) {
         table.effects += relic.expected.size();
         const std::string scenario =
-            R"({"start_screen": "ritual", "input_latency_ms": 0, "relics": [{"mode": ")" +
-            relic.mode + R"(", "state": "Light", "affixes": )" + relic.slots_json + "}]}";
+            std::string(
+                R"({"start_screen": "ritual", "input_latency_ms": 0, "relics": [{"mode": ")") +
+            relic_mode_key(relic.mode) + R"(", "state": "Light", "affixes": )" + relic.slots_json +
+            "}]}";
         const sim::ScenarioResult parsed = sim::parse_scenario(scenario, "/tmp", data_dir);
         if (!parsed.error.empty()) {
             table.error = parsed.error;
@@ -116,7 +118,7 @@ TableRead read_game_text_table(OCREngine& engine, const std::vector<TableRelic>&
         for (const auto& entry : relic.expected) {
             if (std::find(read.begin(), read.end(), entry) == read.end()) {
                 ++table.missed;
-                misses << "  " << at << " " << relic.mode << ": " << entry.first
+                misses << "  " << at << " " << relic_mode_key(relic.mode) << ": " << entry.first
                        << (entry.second ? "" : " (curse)") << "\n";
             }
         }

@@ -16,7 +16,7 @@
 namespace tessera::test {
 
 struct TableRelic {
-    std::string mode;
+    RelicMode mode;
     std::string slots_json;                              // the scenario's "affixes"
     std::vector<std::pair<std::string, bool>> expected;  // entry and whether positive
 };

@@ -62,57 +62,57 @@ TEST_F(SlotRecognitionTest, EachSlotIsReadOnItsOwn) {
     };
     struct Case {
         const char* name;
-        const char* mode;
+        RelicMode mode;
         std::array<std::string, 6> lines;  // "" a blank line
         std::vector<std::string> affixes;  // cleaned texts, in order
         std::vector<Unknown> unknown;      // what reaches the sink, in order
     } cases[] = {
         {"unknown affix before two wanted ones",
-         "normal",
+         RelicMode::NORMAL,
          {UNKNOWN, "", vigor, "", attack, ""},
          {vigor_entry, attack_entry},
          {{UNKNOWN, 0}}},
         {"unknown affix and one known",
-         "normal",
+         RelicMode::NORMAL,
          {UNKNOWN, "", vigor, "", "", ""},
          {vigor_entry},
          {{UNKNOWN, 0}}},
         {"unknown affix between two known",
-         "normal",
+         RelicMode::NORMAL,
          {vigor, "", UNKNOWN, "", attack, ""},
          {vigor_entry, attack_entry},
          {{UNKNOWN, 2}}},
         {"two unknown affixes stay two",
-         "normal",
+         RelicMode::NORMAL,
          {UNKNOWN, "", "完全陌生的词条效果", "", "", ""},
          {},
          {{UNKNOWN, 0}, {"完全陌生的词条效果", 2}}},
         {"affix broken over its slot's two lines",
-         "normal",
+         RelicMode::NORMAL,
          {hermit_first, hermit_second, vigor, "", "", ""},
          {affix_entry(7032900), vigor_entry},
          {}},
         {"two affixes run together on one line",
-         "normal",
+         RelicMode::NORMAL,
          {vigor_entry + "1" + attack_entry, "", "", "", "", ""},
          {vigor_entry, attack_entry},
          {}},
         {"run-together marker at the end of a slot",
-         "normal",
+         RelicMode::NORMAL,
          {vigor_entry + "1", "", attack, "", "", ""},
          {vigor_entry, attack_entry},
          {}},
         {"unknown affix over a known negative one in its slot",
-         "deepnight",
+         RelicMode::DEEPNIGHT,
          {UNKNOWN, curse, attack, "", "", ""},
          {curse_entry, attack_entry},
          {{UNKNOWN, 0}}},
         {"key hints in the affix area beside an affix",
-         "normal",
+         RelicMode::NORMAL,
          {HINT, "", vigor, "", "", ""},
          {vigor_entry},
          {}},
-        {"key hints alone", "normal", {HINT, "", "", "", "", ""}, {}, {}},
+        {"key hints alone", RelicMode::NORMAL, {HINT, "", "", "", "", ""}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

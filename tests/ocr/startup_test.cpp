@@ -35,7 +35,7 @@ TEST_F(StartupTest, FailsOnBrokenModelThenBuildsOnce) {
     EXPECT_EQ(first, second);
     // The second call reloaded nothing.
     EXPECT_EQ(text.find("OCR模型加载完成"), text.rfind("OCR模型加载完成"));
-    EXPECT_EQ(first->current_mode(), "normal");
+    EXPECT_EQ(first->current_mode(), RelicMode::NORMAL);
     EXPECT_GT(first->corrector()->entries().size(), 100u);
 }
 

@@ -126,7 +126,7 @@ TEST(EntryCorrector, ThresholdTieAndEmptyVocabulary) {
     EXPECT_DOUBLE_EQ(spaced.correct_entry("丙丁 甲乙").similarity, 1.0);
 }
 
-EntryCorrector shipped_corrector(const std::string& mode) {
+EntryCorrector shipped_corrector(RelicMode mode) {
     const VocabularyLoader loader((test::source_root() / "data").string(), mode);
     EXPECT_TRUE(loader.ok()) << loader.error();
     return EntryCorrector(loader.entries(), CORRECTION_CONFIG.similarity_threshold);
@@ -135,20 +135,20 @@ EntryCorrector shipped_corrector(const std::string& mode) {
 // An exact read names its entry at 1.0, even beside entries one character
 // away (weapon classes such as 刺剑 and 重刺剑) or one tier away.
 TEST(EntryCorrector, EveryShippedEntryReadExactlyCorrectsToItself) {
-    for (const std::string mode : {"normal", "deepnight"}) {
+    for (const RelicMode mode : {RelicMode::NORMAL, RelicMode::DEEPNIGHT}) {
         const EntryCorrector corrector = shipped_corrector(mode);
         ASSERT_FALSE(corrector.entries().empty());
         for (const std::string& entry : corrector.entries()) {
             const CorrectionMatch m = corrector.correct_entry(entry);
             EXPECT_TRUE(m.corrected && m.text == entry && m.similarity == 1.0)
-                << mode << ": " << entry << " -> " << m.text << " " << m.similarity;
+                << relic_mode_key(mode) << ": " << entry << " -> " << m.text << " " << m.similarity;
         }
     }
 }
 
 TEST(EntryCorrector, ATierIsNeverCorrectedIntoAnother) {
     using test::affix_entry;
-    const EntryCorrector normal = shipped_corrector("normal");
+    const EntryCorrector normal = shipped_corrector(RelicMode::NORMAL);
     const std::string plus3 = affix_entry(6001400);  // a deep-night tier the normal list lacks
     const std::string plus2 = affix_entry(7001402);
     const std::string untiered = affix_entry(7001400);
@@ -175,14 +175,14 @@ TEST(EntryCorrector, ATierIsNeverCorrectedIntoAnother) {
         EXPECT_EQ(m.doubt, c.doubt) << c.read;
     }
     // Where the tier exists, it is read.
-    EXPECT_EQ(shipped_corrector("deepnight").correct_entry(plus3).text, plus3);
+    EXPECT_EQ(shipped_corrector(RelicMode::DEEPNIGHT).correct_entry(plus3).text, plus3);
 }
 
 // One unreadable character that tells two effects apart leaves the read
 // unknown, rather than a guess between fire and lightning.
 TEST(EntryCorrector, TwoEffectsEquallyNearNameNeither) {
     using test::affix_entry;
-    const EntryCorrector normal = shipped_corrector("normal");
+    const EntryCorrector normal = shipped_corrector(RelicMode::NORMAL);
     const std::u32string fire = utf8_to_u32(affix_entry(7001601));
     const std::u32string lightning = utf8_to_u32(affix_entry(7001701));
     ASSERT_EQ(fire.size(), lightning.size());
@@ -212,18 +212,18 @@ TEST(EntryCorrector, TwoEffectsEquallyNearNameNeither) {
 // curse stays positive, a curse that starts like nothing else is negative.
 TEST(AffixSign, ShippedListsDecideAndPrefixesServeTheRest) {
     using test::affix_entry;
-    const VocabularyLoader loader((test::source_root() / "data").string(), "deepnight");
+    const VocabularyLoader loader((test::source_root() / "data").string(), RelicMode::DEEPNIGHT);
     ASSERT_TRUE(loader.ok());
     for (const auto& entry : loader.signs().negative)
-        EXPECT_FALSE(is_positive_affix(entry, "deepnight", &loader.signs())) << entry;
+        EXPECT_FALSE(is_positive_affix(entry, RelicMode::DEEPNIGHT, &loader.signs())) << entry;
     for (const auto& entry : loader.signs().positive)
-        EXPECT_TRUE(is_positive_affix(entry, "deepnight", &loader.signs())) << entry;
+        EXPECT_TRUE(is_positive_affix(entry, RelicMode::DEEPNIGHT, &loader.signs())) << entry;
     EXPECT_EQ(loader.signs().negative.size(), 29u);
-    EXPECT_TRUE(is_positive_affix(affix_entry(6610700), "deepnight", &loader.signs()));
-    EXPECT_FALSE(is_positive_affix(affix_entry(6850700), "deepnight", &loader.signs()));
+    EXPECT_TRUE(is_positive_affix(affix_entry(6610700), RelicMode::DEEPNIGHT, &loader.signs()));
+    EXPECT_FALSE(is_positive_affix(affix_entry(6850700), RelicMode::DEEPNIGHT, &loader.signs()));
     // A player's own entry, in no list: the prefix test.
-    EXPECT_FALSE(is_positive_affix("降低甲乙", "deepnight", &loader.signs()));
-    EXPECT_TRUE(is_positive_affix(affix_entry(6850700), "normal", &loader.signs()));
+    EXPECT_FALSE(is_positive_affix("降低甲乙", RelicMode::DEEPNIGHT, &loader.signs()));
+    EXPECT_TRUE(is_positive_affix(affix_entry(6850700), RelicMode::NORMAL, &loader.signs()));
 }
 
 TEST(Postprocess, NormalisesCharacters) {
@@ -288,7 +288,7 @@ TEST(Postprocess, EntriesKeepTheirLine) {
 }
 
 TEST(AffixText, EveryShippedEntryIsAffixTextAndScreenTextIsNot) {
-    for (const std::string mode : {"normal", "deepnight"}) {
+    for (const RelicMode mode : {RelicMode::NORMAL, RelicMode::DEEPNIGHT}) {
         const VocabularyLoader loader((test::source_root() / "data").string(), mode);
         ASSERT_TRUE(loader.ok()) << loader.error();
         const EntryCorrector vocabulary(loader.entries(), 0.7);

@@ -39,7 +39,7 @@ TEST_F(UserVocabularyRecognitionTest, AddedEntryIsCorrectedToOnTheNextRun) {
     UnknownAffixRecorder recorder;
     recorder.start(store, [](const std::string&) {});
     const ClassificationResult before =
-        engine.recognize_with_classification_from_lines(lines, "normal", &recorder);
+        engine.recognize_with_classification_from_lines(lines, RelicMode::NORMAL, &recorder);
     recorder.finish();
 
     ASSERT_TRUE(before.success);
@@ -50,8 +50,9 @@ TEST_F(UserVocabularyRecognitionTest, AddedEntryIsCorrectedToOnTheNextRun) {
     EXPECT_FALSE(store->image_png(seen.id).empty());
 
     // The player checks the picture and adds the text.
-    ASSERT_TRUE(add_user_vocabulary_entries("normal", {affix}).error.empty());
-    const ClassificationResult after = engine.recognize_with_classification_from_lines(lines, "normal");
+    ASSERT_TRUE(add_user_vocabulary_entries(RelicMode::NORMAL, {affix}).error.empty());
+    const ClassificationResult after =
+        engine.recognize_with_classification_from_lines(lines, RelicMode::NORMAL);
     std::cout.rdbuf(previous);
     ASSERT_TRUE(after.success);
     ASSERT_EQ(after.affixes.size(), 2u) << console.str();

@@ -12,6 +12,7 @@
 namespace fs = std::filesystem;
 using tessera::Preset;
 using tessera::PresetManager;
+using tessera::RelicMode;
 using tessera::test::affix_entry;
 using tessera::test::TempRootsTest;
 using Entries = std::vector<std::string>;
@@ -78,36 +79,35 @@ TEST_F(PresetManagerTest, FirstStartWritesTheDefaultFileAtOnce) {
     PresetManager store;
     EXPECT_EQ(fs::path(store.presets_file()), presets_path());
     EXPECT_EQ(read_text(presets_path()), DEFAULT_FILE);
-    ASSERT_TRUE(store.get_general_preset("normal"));
-    EXPECT_EQ(store.get_general_preset("normal")->name, "普通通用预设");
-    EXPECT_EQ(store.get_general_preset("deepnight")->type, "deepnight_whitelist");
+    ASSERT_TRUE(store.get_general_preset(RelicMode::NORMAL));
+    EXPECT_EQ(store.get_general_preset(RelicMode::NORMAL)->name, "普通通用预设");
+    EXPECT_EQ(store.get_general_preset(RelicMode::DEEPNIGHT)->type, "deepnight_whitelist");
     EXPECT_EQ(store.get_blacklist_preset()->id, "deepnight_blacklist");
-    EXPECT_FALSE(store.get_general_preset("other"));
-    EXPECT_TRUE(store.get_dedicated_presets("other").empty());
 }
 
 TEST_F(PresetManagerTest, EverythingSurvivesAWriteAndARead) {
     std::vector<std::string> ids;
     {
         PresetManager store;
-        store.update_general_preset("normal", {affix_entry(VIGOR), affix_entry(ATTACK)});
+        store.update_general_preset(RelicMode::NORMAL, {affix_entry(VIGOR), affix_entry(ATTACK)});
         store.update_blacklist_preset({affix_entry(CURSE)});
         for (const char* name : {"丙", "甲", "乙"}) {
-            ids.push_back(*store.create_dedicated_preset("normal", name, {affix_entry(VIGOR)}));
+            ids.push_back(
+                *store.create_dedicated_preset(RelicMode::NORMAL, name, {affix_entry(VIGOR)}));
         }
-        ids.push_back(*store.create_dedicated_preset("deepnight", "深夜一",
+        ids.push_back(*store.create_dedicated_preset(RelicMode::DEEPNIGHT, "深夜一",
                                                      {affix_entry(VIGOR), affix_entry(ATTACK)}));
-        store.toggle_preset_active("normal", ids[1]);
-        store.update_dedicated_preset("normal", ids[2], "乙改", std::nullopt);
-        store.update_dedicated_preset("deepnight", ids[3], std::nullopt,
+        store.toggle_preset_active(RelicMode::NORMAL, ids[1]);
+        store.update_dedicated_preset(RelicMode::NORMAL, ids[2], "乙改", std::nullopt);
+        store.update_dedicated_preset(RelicMode::DEEPNIGHT, ids[3], std::nullopt,
                                       Entries{affix_entry(DAGGER_HEAL)});
     }
     PresetManager reread;
-    EXPECT_EQ(reread.get_general_preset("normal")->affixes,
+    EXPECT_EQ(reread.get_general_preset(RelicMode::NORMAL)->affixes,
               (Entries{affix_entry(VIGOR), affix_entry(ATTACK)}));
     EXPECT_EQ(reread.get_blacklist_preset()->affixes, Entries{affix_entry(CURSE)});
 
-    const tessera::PresetList normal = reread.get_dedicated_presets("normal");
+    const tessera::PresetList normal = reread.get_dedicated_presets(RelicMode::NORMAL);
     EXPECT_EQ(names(normal), (std::vector<std::string>{"丙", "甲", "乙改"}))
         << "creation order, not name order";
     const std::regex uuid_v4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
@@ -119,10 +119,10 @@ TEST_F(PresetManagerTest, EverythingSurvivesAWriteAndARead) {
     }
     EXPECT_EQ(normal[2].affixes, Entries{affix_entry(VIGOR)}) << "name-only update";
     EXPECT_FALSE(normal[1].is_active);
-    EXPECT_EQ(names(reread.get_active_dedicated_presets("normal")),
+    EXPECT_EQ(names(reread.get_active_dedicated_presets(RelicMode::NORMAL)),
               (std::vector<std::string>{"丙", "乙改"}));
 
-    const tessera::PresetList deep = reread.get_dedicated_presets("deepnight");
+    const tessera::PresetList deep = reread.get_dedicated_presets(RelicMode::DEEPNIGHT);
     ASSERT_EQ(deep.size(), 1u);
     EXPECT_EQ(deep[0].type, "deepnight_whitelist");
     EXPECT_EQ(deep[0].affixes, Entries{affix_entry(DAGGER_HEAL)});
@@ -131,15 +131,17 @@ TEST_F(PresetManagerTest, EverythingSurvivesAWriteAndARead) {
 TEST_F(PresetManagerTest, TwentyPerModeCountedSeparately) {
     PresetManager store;
     for (int i = 0; i < 20; ++i) {
-        store.create_dedicated_preset("normal", std::to_string(i), {affix_entry(VIGOR)});
+        store.create_dedicated_preset(RelicMode::NORMAL, std::to_string(i), {affix_entry(VIGOR)});
     }
     const std::string before = read_text(presets_path());
-    const auto refused = store.create_dedicated_preset("normal", "21st", {affix_entry(VIGOR)});
+    const auto refused =
+        store.create_dedicated_preset(RelicMode::NORMAL, "21st", {affix_entry(VIGOR)});
     ASSERT_FALSE(refused) << "the 21st preset was accepted";
     EXPECT_EQ(refused.error(), "专用预设数量已达上限（20个）");
-    EXPECT_EQ(store.get_dedicated_presets("normal").size(), 20u);
+    EXPECT_EQ(store.get_dedicated_presets(RelicMode::NORMAL).size(), 20u);
     EXPECT_EQ(read_text(presets_path()), before);
-    EXPECT_TRUE(store.create_dedicated_preset("deepnight", "other mode", {affix_entry(VIGOR)}));
+    EXPECT_TRUE(
+        store.create_dedicated_preset(RelicMode::DEEPNIGHT, "other mode", {affix_entry(VIGOR)}));
 }
 
 TEST_F(PresetManagerTest, ToggleFlipsAndMissingActiveCountsAsTrue) {
@@ -147,40 +149,39 @@ TEST_F(PresetManagerTest, ToggleFlipsAndMissingActiveCountsAsTrue) {
         "k1": {"id": "k1", "name": "旧", "affixes": [)" +
                                    quoted(VIGOR) + "]}}}");
     PresetManager store;
-    ASSERT_EQ(store.get_active_dedicated_presets("normal").size(), 1u);
-    store.toggle_preset_active("normal", "k1");
-    EXPECT_FALSE(store.get_dedicated_presets("normal")[0].is_active);
-    EXPECT_TRUE(store.get_active_dedicated_presets("normal").empty());
-    store.toggle_preset_active("normal", "k1");
-    EXPECT_TRUE(PresetManager().get_dedicated_presets("normal")[0].is_active);
+    ASSERT_EQ(store.get_active_dedicated_presets(RelicMode::NORMAL).size(), 1u);
+    store.toggle_preset_active(RelicMode::NORMAL, "k1");
+    EXPECT_FALSE(store.get_dedicated_presets(RelicMode::NORMAL)[0].is_active);
+    EXPECT_TRUE(store.get_active_dedicated_presets(RelicMode::NORMAL).empty());
+    store.toggle_preset_active(RelicMode::NORMAL, "k1");
+    EXPECT_TRUE(PresetManager().get_dedicated_presets(RelicMode::NORMAL)[0].is_active);
 }
 
 TEST_F(PresetManagerTest, UnknownIdsChangeAndWriteNothing) {
     PresetManager store;
-    const std::string id = *store.create_dedicated_preset("normal", "n", {affix_entry(VIGOR)});
+    const std::string id =
+        *store.create_dedicated_preset(RelicMode::NORMAL, "n", {affix_entry(VIGOR)});
     fs::remove(presets_path());  // any write would bring it back
 
-    store.toggle_preset_active("normal", "nope");
-    store.toggle_preset_active("deepnight", id);  // exists, but in the other mode
-    store.delete_dedicated_preset("normal", "nope");
-    store.delete_dedicated_preset("bogus", id);
+    store.toggle_preset_active(RelicMode::NORMAL, "nope");
+    store.toggle_preset_active(RelicMode::DEEPNIGHT, id);  // exists, but in the other mode
+    store.delete_dedicated_preset(RelicMode::NORMAL, "nope");
     const tessera::Result<void> updated =
-        store.update_dedicated_preset("deepnight", id, "x", std::nullopt);
+        store.update_dedicated_preset(RelicMode::DEEPNIGHT, id, "x", std::nullopt);
     EXPECT_FALSE(updated) << "update of an unknown id was accepted";
     EXPECT_EQ(updated.error(), "预设不存在: " + id);
-    EXPECT_EQ(store.create_dedicated_preset("bogus", "n", {}).error(), "未知的遗物模式: bogus");
     EXPECT_FALSE(fs::exists(presets_path()));
-    EXPECT_EQ(store.get_dedicated_presets("normal")[0].name, "n");
+    EXPECT_EQ(store.get_dedicated_presets(RelicMode::NORMAL)[0].name, "n");
 
-    store.delete_dedicated_preset("normal", id);
-    EXPECT_TRUE(store.get_dedicated_presets("normal").empty());
-    EXPECT_TRUE(PresetManager().get_dedicated_presets("normal").empty());
+    store.delete_dedicated_preset(RelicMode::NORMAL, id);
+    EXPECT_TRUE(store.get_dedicated_presets(RelicMode::NORMAL).empty());
+    EXPECT_TRUE(PresetManager().get_dedicated_presets(RelicMode::NORMAL).empty());
 }
 
 TEST_F(PresetManagerTest, DamagedFileIsKeptUntilTheNextChange) {
     PresetManager store;
-    store.create_dedicated_preset("normal", "在内存中", {affix_entry(VIGOR)});
-    store.update_general_preset("normal", {affix_entry(VIGOR)});
+    store.create_dedicated_preset(RelicMode::NORMAL, "在内存中", {affix_entry(VIGOR)});
+    store.update_general_preset(RelicMode::NORMAL, {affix_entry(VIGOR)});
     write_text(presets_path(), "{not json");
 
     testing::internal::CaptureStdout();
@@ -188,11 +189,12 @@ TEST_F(PresetManagerTest, DamagedFileIsKeptUntilTheNextChange) {
     const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_NE(console.find("[错误] 加载预设失败: "), std::string::npos) << console;
     EXPECT_EQ(read_text(presets_path()), "{not json");
-    EXPECT_TRUE(store.get_general_preset("normal")->affixes.empty()) << "fixed presets reset";
-    EXPECT_EQ(store.get_dedicated_presets("normal").size(), 1u) << "dedicated ones kept";
+    EXPECT_TRUE(store.get_general_preset(RelicMode::NORMAL)->affixes.empty())
+        << "fixed presets reset";
+    EXPECT_EQ(store.get_dedicated_presets(RelicMode::NORMAL).size(), 1u) << "dedicated ones kept";
 
     store.update_blacklist_preset({affix_entry(CURSE)});
-    EXPECT_EQ(PresetManager().get_dedicated_presets("normal")[0].name, "在内存中");
+    EXPECT_EQ(PresetManager().get_dedicated_presets(RelicMode::NORMAL)[0].name, "在内存中");
 }
 
 // The first write after a damaged read keeps the damaged file whole beside
@@ -214,8 +216,9 @@ TEST_F(PresetManagerTest, DamagedFileIsMovedAsideWholeBeforeTheFirstWrite) {
         write_text(presets_path(), c.content);
         testing::internal::CaptureStdout();
         PresetManager store;
-        store.create_dedicated_preset("normal", "新的", {affix_entry(VIGOR)});
-        store.toggle_preset_active("normal", store.get_dedicated_presets("normal").at(0).id);
+        store.create_dedicated_preset(RelicMode::NORMAL, "新的", {affix_entry(VIGOR)});
+        store.toggle_preset_active(RelicMode::NORMAL,
+                                   store.get_dedicated_presets(RelicMode::NORMAL).at(0).id);
         const std::string console = testing::internal::GetCapturedStdout();
         EXPECT_NE(console.find("[警告] 预设文件无法读取，已原样另存为 " + presets_path().string() +
                                ".damaged-"),
@@ -232,7 +235,7 @@ TEST_F(PresetManagerTest, DamagedFileIsMovedAsideWholeBeforeTheFirstWrite) {
             }
         }
         EXPECT_EQ(aside, kept) << "one file aside per damage, none written over";
-        EXPECT_EQ(PresetManager().get_dedicated_presets("normal").at(0).name, "新的");
+        EXPECT_EQ(PresetManager().get_dedicated_presets(RelicMode::NORMAL).at(0).name, "新的");
     }
 }
 
@@ -286,12 +289,12 @@ TEST_F(PresetManagerTest, BadFilesLoadWhatIsReadableAndAreNotRewritten) {
         testing::internal::CaptureStdout();
         PresetManager store;
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(bool(store.get_general_preset("normal")), c.normal_general);
-        EXPECT_EQ(bool(store.get_general_preset("deepnight")), c.deepnight_general);
-        EXPECT_EQ(names(store.get_dedicated_presets("normal")), c.names);
+        EXPECT_EQ(bool(store.get_general_preset(RelicMode::NORMAL)), c.normal_general);
+        EXPECT_EQ(bool(store.get_general_preset(RelicMode::DEEPNIGHT)), c.deepnight_general);
+        EXPECT_EQ(names(store.get_dedicated_presets(RelicMode::NORMAL)), c.names);
         EXPECT_EQ(read_text(presets_path()), c.content) << "file rewritten by a mere read";
         if (c.names.size() >= tessera::MAX_DEDICATED_PRESETS) {
-            EXPECT_FALSE(store.create_dedicated_preset("normal", "n", {}));
+            EXPECT_FALSE(store.create_dedicated_preset(RelicMode::NORMAL, "n", {}));
         }
     }
 }
@@ -305,7 +308,7 @@ TEST_F(PresetManagerTest, BrokenRecordFieldsFallBackSensibly) {
     testing::internal::CaptureStdout();
     PresetManager store;
     testing::internal::GetCapturedStdout();
-    const Preset preset = store.get_dedicated_presets("deepnight").at(0);
+    const Preset preset = store.get_dedicated_presets(RelicMode::DEEPNIGHT).at(0);
     EXPECT_EQ(preset.id, "key") << "the key decides the id";
     EXPECT_EQ(preset.affixes, (Entries{affix_entry(ATTACK), affix_entry(VIGOR)}));
     EXPECT_TRUE(preset.is_active);
@@ -316,12 +319,12 @@ TEST_F(PresetManagerTest, BrokenRecordFieldsFallBackSensibly) {
 TEST_F(PresetManagerTest, AbsentFixedPresetsStayAbsentThroughChanges) {
     write_text(presets_path(), R"({"normal_general": null})");
     PresetManager store;
-    store.update_general_preset("normal", {affix_entry(VIGOR)});
+    store.update_general_preset(RelicMode::NORMAL, {affix_entry(VIGOR)});
     store.update_blacklist_preset({affix_entry(CURSE)});
     EXPECT_EQ(read_text(presets_path()), R"({"normal_general": null})") << "nothing to update";
-    store.create_dedicated_preset("normal", "n", {});
+    store.create_dedicated_preset(RelicMode::NORMAL, "n", {});
     PresetManager reread;
-    EXPECT_FALSE(reread.get_general_preset("normal"));
+    EXPECT_FALSE(reread.get_general_preset(RelicMode::NORMAL));
     EXPECT_FALSE(reread.get_blacklist_preset());
     EXPECT_NE(read_text(presets_path()).find("\"normal_general\": null"), std::string::npos);
 }
@@ -331,11 +334,11 @@ TEST_F(PresetManagerTest, UnwritableDataFolderKeepsTheStoreWorking) {
     testing::internal::CaptureStdout();
     PresetManager store;
     const std::string id =
-        *store.create_dedicated_preset("normal", "只在内存", {affix_entry(VIGOR)});
+        *store.create_dedicated_preset(RelicMode::NORMAL, "只在内存", {affix_entry(VIGOR)});
     const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_NE(console.find("[错误] 保存预设失败"), std::string::npos) << console;
-    EXPECT_EQ(store.get_dedicated_presets("normal").at(0).id, id);
-    EXPECT_TRUE(store.get_general_preset("normal"));
+    EXPECT_EQ(store.get_dedicated_presets(RelicMode::NORMAL).at(0).id, id);
+    EXPECT_TRUE(store.get_general_preset(RelicMode::NORMAL));
 }
 
 // The entry an effect had before the game reworded it.
@@ -387,10 +390,12 @@ TEST_F(RenamedAffixesTest, OldWordingsTakeTheCurrentTextOnceWithOneNotice) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), notice());
 
     const Entries general = {affix_entry(GAUGE), affix_entry(VIGOR), affix_entry(STAMINA), UNKNOWN};
-    EXPECT_EQ(store.get_general_preset("normal")->affixes, general)
+    EXPECT_EQ(store.get_general_preset(RelicMode::NORMAL)->affixes, general)
         << "renamed in place, the old wording of a held effect dropped, the unknown one kept";
-    EXPECT_EQ(store.get_general_preset("deepnight")->affixes, Entries{affix_entry(EXECUTOR)});
-    EXPECT_EQ(store.get_dedicated_presets("normal").at(0).affixes, Entries{affix_entry(GAUGE)});
+    EXPECT_EQ(store.get_general_preset(RelicMode::DEEPNIGHT)->affixes,
+              Entries{affix_entry(EXECUTOR)});
+    EXPECT_EQ(store.get_dedicated_presets(RelicMode::NORMAL).at(0).affixes,
+              Entries{affix_entry(GAUGE)});
 
     // Written back: a second start finds nothing to rename and writes nothing.
     const std::string written = read_text(presets_path());
@@ -398,7 +403,7 @@ TEST_F(RenamedAffixesTest, OldWordingsTakeTheCurrentTextOnceWithOneNotice) {
     testing::internal::CaptureStdout();
     PresetManager again;
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(again.get_general_preset("normal")->affixes, general);
+    EXPECT_EQ(again.get_general_preset(RelicMode::NORMAL)->affixes, general);
     EXPECT_EQ(read_text(presets_path()), written);
 }
 
@@ -428,9 +433,20 @@ TEST_F(RenamedAffixesTest, AFileWithoutOldWordingsOrNeedingRepairsIsNotRewritten
         PresetManager store;
         const std::string console = testing::internal::GetCapturedStdout();
         EXPECT_EQ(console.find(notice()) != std::string::npos, c.notice) << console;
-        EXPECT_EQ(store.get_general_preset("normal")->affixes, c.general);
+        EXPECT_EQ(store.get_general_preset(RelicMode::NORMAL)->affixes, c.general);
         EXPECT_EQ(read_text(presets_path()), c.content);
     }
+}
+
+// The keys are the text of presets, vocabularies, records and arguments:
+// each must read back as its own mode, and no other text as any.
+TEST(RelicModeKey, ReadsBackEachModeAndRefusesOtherText) {
+    for (const RelicMode mode : {RelicMode::NORMAL, RelicMode::DEEPNIGHT})
+        EXPECT_EQ(tessera::relic_mode_from_key(tessera::relic_mode_key(mode)), mode);
+    EXPECT_STREQ(tessera::relic_mode_key(RelicMode::NORMAL), "normal");
+    EXPECT_STREQ(tessera::relic_mode_key(RelicMode::DEEPNIGHT), "deepnight");
+    for (const char* key : {"", "Normal", "deep", "deepnight "})
+        EXPECT_FALSE(tessera::relic_mode_from_key(key)) << key;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 namespace fs = std::filesystem;
 using Entries = std::vector<std::string>;
 using tessera::PresetManager;
+using tessera::RelicMode;
 using tessera::test::affix_entry;
 using tessera::test::TempRootsTest;
 
@@ -146,7 +147,7 @@ TEST_F(StoreVocabularyTest, StoreOffersWhatTheEngineCorrectsTo) {
     testing::internal::CaptureStderr();
     const Entries offered = store.load_vocabulary("normal_whitelist");
     testing::internal::GetCapturedStderr();
-    const tessera::VocabularyLoader engine((resource_root() / "data").string(), "normal");
+    const tessera::VocabularyLoader engine((resource_root() / "data").string(), RelicMode::NORMAL);
     ASSERT_TRUE(engine.ok()) << engine.error();
     EXPECT_EQ(offered, engine.entries());
     EXPECT_EQ(offered, (Entries{vigor(), mind(), strength(), vigor()}));

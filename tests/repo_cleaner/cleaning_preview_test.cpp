@@ -23,7 +23,7 @@ AffixRecord affix(const std::string& text, bool positive = true) {
 PreviewEntry entry(int place, PreviewGroup group, std::vector<AffixRecord> affixes) {
     PreviewEntry e;
     e.place = place;
-    e.mode = "deepnight";
+    e.mode = RelicMode::DEEPNIGHT;
     e.state = RelicState::LIGHT;
     e.group = group;
     e.affixes = std::move(affixes);

@@ -57,7 +57,7 @@ class ShopPageTest : public test::SaveStoreTest {
         SaveStoreTest::SetUp();
         presets_ = std::make_unique<PresetManager>();
         // A preset that wants something: a run without one asks first.
-        presets_->update_general_preset(RELIC_MODE_NORMAL, {test::affix_entry(VIGOR_3)});
+        presets_->update_general_preset(RelicMode::NORMAL, {test::affix_entry(VIGOR_3)});
     }
 
     std::unique_ptr<TestPage> page() {
@@ -249,7 +249,7 @@ TEST_F(ShopPageTest, TheStatusStripShowsAPauseWithoutTheLog) {
 // No preset wants anything: every bought relic would be sold, so the page
 // asks first, and "no" (the default) starts nothing.
 TEST_F(ShopPageTest, WithoutPresetsTheStartAsksAndNoStartsNothing) {
-    presets_->update_general_preset(RELIC_MODE_NORMAL, {});
+    presets_->update_general_preset(RelicMode::NORMAL, {});
     OCREngine engine(std::make_unique<test::FakePipeline>());
     auto shop = page();
     shop->set_ocr_engine(&engine);

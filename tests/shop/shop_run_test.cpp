@@ -93,7 +93,7 @@ class ScriptedReader : public ShopReader {
         script_.region_reads.pop_front();
         return read;
     }
-    ClassificationResult read_relic(const std::vector<cv::Mat>&, const std::string&,
+    ClassificationResult read_relic(const std::vector<cv::Mat>&, RelicMode,
                                     LowConfidenceSink*) override {
         ++script_.relics_read;
         const std::optional<bool> qualified = script_.verdict(script_.shown_relic());
@@ -116,7 +116,7 @@ class ShopRun : public test::SaveStoreTest {
     void SetUp() override {
         SaveStoreTest::SetUp();
         presets_ = std::make_unique<PresetManager>();
-        presets_->update_general_preset(RELIC_MODE_NORMAL,
+        presets_->update_general_preset(RelicMode::NORMAL,
                                         test::affix_entries({PHYSICAL_ATTACK_2, VIGOR_3}));
         reset(960, 540);
     }
@@ -228,15 +228,21 @@ TEST_F(ShopRun, EndsOfTheStartWithTheirMessages) {
         const char* name;
         bool enters;
         bool finds;
-        std::string mode;
+        std::string version;
         std::vector<std::string> lines;
     };
     const std::vector<End> ends = {
-        {"merchant not opened", false, true, RELIC_MODE_NORMAL, {"[ERROR] 无法进入商人界面"}},
-        {"goods not found", true, false, RELIC_MODE_NORMAL,
+        {"merchant not opened", false, true, "new", {"[ERROR] 无法进入商人界面"}},
+        {"goods not found",
+         true,
+         false,
+         "new",
          {"[WARNING] 未找到遗物", "[ERROR] 首次寻找遗物失败"}},
-        {"no purchase point", true, true, "nightly",
-         {"[ERROR] 未找到购买坐标: version=new, mode=nightly"}},
+        {"no purchase point",
+         true,
+         true,
+         "nightly",
+         {"[ERROR] 未找到购买坐标: version=nightly, mode=normal"}},
     };
     for (const End& end : ends) {
         SCOPED_TRACE(end.name);
@@ -244,7 +250,7 @@ TEST_F(ShopRun, EndsOfTheStartWithTheirMessages) {
         script_.enters = {end.enters};
         script_.finds = {end.finds};
         ShopRunOptions options;
-        options.mode = end.mode;
+        options.version = end.version;
         run(options);
         const std::vector<std::string> tail(log_.end() - long(end.lines.size()), log_.end());
         EXPECT_EQ(tail, end.lines);
@@ -313,7 +319,7 @@ TEST_F(ShopRun, PurchasesPointAtTheGoodsOnceAndBuyTenWithTheirKeys) {
     stop_after(2);
     ShopRunOptions options;
     options.version = "old";
-    options.mode = RELIC_MODE_DEEPNIGHT;
+    options.mode = RelicMode::DEEPNIGHT;
     run(options);
     // (490, 890) at 4/3, moved by the client origin.
     EXPECT_EQ(desktop_->count("move 753,1236"), 1);

@@ -27,6 +27,7 @@ using tessera::PresetEditDialog;
 using tessera::PresetManager;
 using tessera::PresetPanel;
 using tessera::PresetPanelOptions;
+using tessera::RelicMode;
 using tessera::test::affix_entry;
 using Entries = std::vector<std::string>;
 
@@ -146,10 +147,12 @@ class PresetPanelTest : public tessera::test::TempRootsTest {
 };
 
 TEST_F(PresetPanelTest, ListsTheModesPresetsWithTheBlacklistAfterTheCreationButton) {
-    const std::string a = *store().create_dedicated_preset("normal", "甲", {affix_entry(VIGOR)});
-    const std::string b = *store().create_dedicated_preset("normal", "乙", {affix_entry(MIND)});
-    store().create_dedicated_preset("deepnight", "丙", {affix_entry(DEEP)});
-    store().toggle_preset_active("normal", b);
+    const std::string a =
+        *store().create_dedicated_preset(RelicMode::NORMAL, "甲", {affix_entry(VIGOR)});
+    const std::string b =
+        *store().create_dedicated_preset(RelicMode::NORMAL, "乙", {affix_entry(MIND)});
+    store().create_dedicated_preset(RelicMode::DEEPNIGHT, "丙", {affix_entry(DEEP)});
+    store().toggle_preset_active(RelicMode::NORMAL, b);
 
     ScriptedPanel panel(store());
     EXPECT_EQ(items(panel), (QStringList{"普通通用预设", "甲", "乙", "[+ 创建专用预设]"}));
@@ -159,14 +162,14 @@ TEST_F(PresetPanelTest, ListsTheModesPresetsWithTheBlacklistAfterTheCreationButt
     EXPECT_EQ(general->active_box(), nullptr);
     EXPECT_EQ(general->delete_button(), nullptr);
 
-    panel.set_mode("deepnight");
+    panel.set_mode(RelicMode::DEEPNIGHT);
     EXPECT_EQ(items(panel), (QStringList{"深夜通用预设", "丙", "[+ 创建专用预设]", "深夜黑名单"}));
     EXPECT_EQ(card(panel, "deepnight_blacklist")->delete_button(), nullptr);
 
     // A fixed preset the store lacks has no card.
     write_text(data_file("presets.json"), "{\"normal_general\": null}");
     store().load_presets();
-    panel.set_mode("normal");
+    panel.set_mode(RelicMode::NORMAL);
     EXPECT_EQ(items(panel), (QStringList{"[+ 创建专用预设]"}));
 }
 
@@ -190,8 +193,8 @@ TEST_F(PresetPanelTest, AChangeTheFileCannotTakeIsShownAsFailedAndKeptOnScreen) 
     button(panel, "+ 创建专用预设")->click();
     EXPECT_EQ(last_bar(panel), "创建成功|预设 '甲' 已创建");
     PresetManager reread;
-    EXPECT_EQ(reread.get_general_preset("normal")->affixes.size(), 2u);
-    EXPECT_EQ(reread.get_dedicated_presets("normal").size(), 1u);
+    EXPECT_EQ(reread.get_general_preset(RelicMode::NORMAL)->affixes.size(), 2u);
+    EXPECT_EQ(reread.get_dedicated_presets(RelicMode::NORMAL).size(), 1u);
 }
 
 TEST_F(PresetPanelTest, CardShowsCountAndFoldsOutItsFirstTwentyAffixes) {
@@ -265,7 +268,7 @@ TEST_F(PresetPanelTest, RenamedAffixesTakeTheirNewTextAndUnknownOnesAreMarked) {
     card(panel, "normal_general")->edit_button()->click();
     EXPECT_EQ(first_rows, (QStringList{"游戏中没有此词条 (1)", unknown}));
     EXPECT_TRUE(marked) << "the own text is ticked and marked";
-    EXPECT_EQ(store().get_general_preset("normal")->affixes,
+    EXPECT_EQ(store().get_general_preset(RelicMode::NORMAL)->affixes,
               (Entries{affix_entry(VIGOR), affix_entry(stamina)}))
         << "in the dialog's order: attributes before recovery";
     EXPECT_FALSE(labels(*card(panel, "normal_general")).join("|").contains("游戏中没有此词条"));
@@ -277,15 +280,15 @@ TEST_F(PresetPanelTest, ChangesGoThroughTheStoreRebuildAndAnnounce) {
 
     panel.script = save_with("新预设", {entry(MIND)});
     button(panel, "+ 创建专用预设")->click();
-    ASSERT_EQ(store().get_dedicated_presets("normal").size(), 1u);
-    const tessera::Preset created = store().get_dedicated_presets("normal")[0];
+    ASSERT_EQ(store().get_dedicated_presets(RelicMode::NORMAL).size(), 1u);
+    const tessera::Preset created = store().get_dedicated_presets(RelicMode::NORMAL)[0];
     EXPECT_EQ(created.affixes, std::vector<std::string>{affix_entry(MIND)});
     EXPECT_EQ(last_bar(panel), "创建成功|预设 '新预设' 已创建");
     EXPECT_EQ(modified.count(), 1);
 
     panel.script = save_with("改名", {entry(VIGOR)});
     card(panel, created.id)->edit_button()->click();
-    EXPECT_EQ(store().get_dedicated_presets("normal")[0].name, "改名");
+    EXPECT_EQ(store().get_dedicated_presets(RelicMode::NORMAL)[0].name, "改名");
     EXPECT_EQ(items(panel), (QStringList{"普通通用预设", "改名", "[+ 创建专用预设]"}));
     EXPECT_EQ(card(panel, created.id)->findChildren<QLabel*>()[1]->text(), "2 条词条");
     EXPECT_EQ(last_bar(panel), "保存成功|预设 '改名' 已更新");
@@ -295,23 +298,24 @@ TEST_F(PresetPanelTest, ChangesGoThroughTheStoreRebuildAndAnnounce) {
     PresetCard* before = card(panel, created.id);
     before->delete_button()->click();
     EXPECT_EQ(panel.asked, QStringList{"确认删除|确定要删除这个预设吗？删除后无法恢复。"});
-    EXPECT_EQ(store().get_dedicated_presets("normal").size(), 1u);
+    EXPECT_EQ(store().get_dedicated_presets(RelicMode::NORMAL).size(), 1u);
     EXPECT_EQ(card(panel, created.id), before) << "a declined delete does not rebuild";
     EXPECT_EQ(modified.count(), 2);
 
     panel.answer = true;
     before->delete_button()->click();
-    EXPECT_TRUE(store().get_dedicated_presets("normal").empty());
+    EXPECT_TRUE(store().get_dedicated_presets(RelicMode::NORMAL).empty());
     EXPECT_EQ(last_bar(panel), "删除成功|预设已删除");
     EXPECT_EQ(modified.count(), 3);
 
     panel.script = save_with("", {entry(STRENGTH)});
     card(panel, "normal_general")->edit_button()->click();
-    EXPECT_EQ(store().get_general_preset("normal")->affixes, Entries{affix_entry(STRENGTH)});
+    EXPECT_EQ(store().get_general_preset(RelicMode::NORMAL)->affixes,
+              Entries{affix_entry(STRENGTH)});
     EXPECT_EQ(last_bar(panel), "保存成功|通用预设已更新");
     EXPECT_EQ(modified.count(), 4);
 
-    panel.set_mode("deepnight");
+    panel.set_mode(RelicMode::DEEPNIGHT);
     panel.script = save_with("", {entry(CURSE)});
     card(panel, "deepnight_blacklist")->edit_button()->click();
     EXPECT_EQ(store().get_blacklist_preset()->affixes, Entries{affix_entry(CURSE)});
@@ -320,11 +324,12 @@ TEST_F(PresetPanelTest, ChangesGoThroughTheStoreRebuildAndAnnounce) {
 }
 
 TEST_F(PresetPanelTest, ACardWhosePresetIsGoneDoesNothing) {
-    const std::string id = *store().create_dedicated_preset("normal", "甲", {affix_entry(VIGOR)});
+    const std::string id =
+        *store().create_dedicated_preset(RelicMode::NORMAL, "甲", {affix_entry(VIGOR)});
     ScriptedPanel panel(store());
     QSignalSpy modified(&panel, &PresetPanel::presets_modified);
     PresetCard* stale = card(panel, id);
-    store().delete_dedicated_preset("normal", id);  // say, by the other page
+    store().delete_dedicated_preset(RelicMode::NORMAL, id);  // say, by the other page
 
     stale->edit_button()->click();
     stale->delete_button()->click();
@@ -335,22 +340,23 @@ TEST_F(PresetPanelTest, ACardWhosePresetIsGoneDoesNothing) {
 }
 
 TEST_F(PresetPanelTest, ToggleFlipsTheStoreWithoutRebuildOrAnnouncement) {
-    const std::string id = *store().create_dedicated_preset("normal", "甲", {affix_entry(VIGOR)});
+    const std::string id =
+        *store().create_dedicated_preset(RelicMode::NORMAL, "甲", {affix_entry(VIGOR)});
     ScriptedPanel panel(store());
     QSignalSpy modified(&panel, &PresetPanel::presets_modified);
     PresetCard* before = card(panel, id);
     before->active_box()->click();
-    EXPECT_FALSE(store().get_dedicated_presets("normal")[0].is_active);
+    EXPECT_FALSE(store().get_dedicated_presets(RelicMode::NORMAL)[0].is_active);
     before->active_box()->click();
-    EXPECT_TRUE(store().get_dedicated_presets("normal")[0].is_active);
+    EXPECT_TRUE(store().get_dedicated_presets(RelicMode::NORMAL)[0].is_active);
     EXPECT_EQ(card(panel, id), before);
     EXPECT_EQ(modified.count(), 0);
 
-    ScriptedPanel shop(store(), "normal", PresetPanelOptions::shop());
+    ScriptedPanel shop(store(), RelicMode::NORMAL, PresetPanelOptions::shop());
     QSignalSpy shop_modified(&shop, &PresetPanel::presets_modified);
     before = card(shop, id);
     before->active_box()->click();
-    EXPECT_FALSE(store().get_dedicated_presets("normal")[0].is_active);
+    EXPECT_FALSE(store().get_dedicated_presets(RelicMode::NORMAL)[0].is_active);
     EXPECT_NE(card(shop, id), before) << "the shop's panel rebuilds";
     EXPECT_FALSE(card(shop, id)->active_box()->isChecked());
     EXPECT_EQ(shop_modified.count(), 0);
@@ -358,7 +364,7 @@ TEST_F(PresetPanelTest, ToggleFlipsTheStoreWithoutRebuildOrAnnouncement) {
 
 TEST_F(PresetPanelTest, TheLimitIsCheckedBeforeTheDialogAndARefusalIsShown) {
     for (int i = 0; i < 20; ++i) {
-        store().create_dedicated_preset("normal", "预设", {affix_entry(VIGOR)});
+        store().create_dedicated_preset(RelicMode::NORMAL, "预设", {affix_entry(VIGOR)});
     }
     ScriptedPanel panel(store());
     QSignalSpy modified(&panel, &PresetPanel::presets_modified);
@@ -366,12 +372,12 @@ TEST_F(PresetPanelTest, TheLimitIsCheckedBeforeTheDialogAndARefusalIsShown) {
     EXPECT_EQ(panel.dialogs, 0);
     EXPECT_EQ(panel.asked, QStringList{"错误|专用预设数量已达上限（20个）"});
 
-    panel.set_mode("deepnight");
+    panel.set_mode(RelicMode::DEEPNIGHT);
     panel.asked.clear();
     // The mode fills up while the dialog is open: the store refuses.
     const auto fill_then_save = [&](PresetEditDialog& dialog) {
         for (int i = 0; i < 20; ++i) {
-            store().create_dedicated_preset("deepnight", "别处", {affix_entry(DEEP)});
+            store().create_dedicated_preset(RelicMode::DEEPNIGHT, "别处", {affix_entry(DEEP)});
         }
         save_with("迟到", {entry(DEEP)})(dialog);
     };
@@ -383,11 +389,11 @@ TEST_F(PresetPanelTest, TheLimitIsCheckedBeforeTheDialogAndARefusalIsShown) {
     EXPECT_EQ(last_bar(panel), "");
 
     // The shop's panel says nothing about the refusal.
-    for (const tessera::Preset& p : store().get_dedicated_presets("deepnight")) {
-        store().delete_dedicated_preset("deepnight", p.id);
+    for (const tessera::Preset& p : store().get_dedicated_presets(RelicMode::DEEPNIGHT)) {
+        store().delete_dedicated_preset(RelicMode::DEEPNIGHT, p.id);
     }
-    ScriptedPanel shop(store(), "normal", PresetPanelOptions::shop());
-    shop.set_mode("deepnight");
+    ScriptedPanel shop(store(), RelicMode::NORMAL, PresetPanelOptions::shop());
+    shop.set_mode(RelicMode::DEEPNIGHT);
     shop.script = fill_then_save;
     shop.create_dedicated_preset();
     EXPECT_TRUE(shop.asked.isEmpty());
@@ -395,14 +401,14 @@ TEST_F(PresetPanelTest, TheLimitIsCheckedBeforeTheDialogAndARefusalIsShown) {
 }
 
 TEST_F(PresetPanelTest, ShopPanelQuotesNamesInItsTexts) {
-    ScriptedPanel shop(store(), "normal", PresetPanelOptions::shop());
+    ScriptedPanel shop(store(), RelicMode::NORMAL, PresetPanelOptions::shop());
     QWidget host;
     shop.set_info_bar_host(&host);
 
     shop.script = save_with("甲", {entry(VIGOR)});
     shop.create_dedicated_preset();
     EXPECT_EQ(last_bar(host), "创建成功|专用预设 \"甲\" 已创建");
-    const std::string id = store().get_dedicated_presets("normal")[0].id;
+    const std::string id = store().get_dedicated_presets(RelicMode::NORMAL)[0].id;
 
     shop.script = save_with("乙", {entry(VIGOR)});
     shop.edit_dedicated_preset(QString::fromStdString(id));
@@ -412,7 +418,7 @@ TEST_F(PresetPanelTest, ShopPanelQuotesNamesInItsTexts) {
     EXPECT_EQ(shop.asked, QStringList{"确认删除|确定要删除预设 \"乙\" 吗？"});
     EXPECT_EQ(last_bar(host), "删除成功|预设 \"乙\" 已删除");
 
-    shop.set_mode("deepnight");
+    shop.set_mode(RelicMode::DEEPNIGHT);
     shop.script = save_with("", {entry(CURSE)});
     shop.edit_blacklist();
     EXPECT_EQ(last_bar(host), "保存成功|黑名单预设已更新");

@@ -20,6 +20,7 @@
 
 namespace fs = std::filesystem;
 using tessera::Json;
+using tessera::RelicMode;
 using tessera::SettingsPage;
 
 namespace {
@@ -348,8 +349,8 @@ TEST_F(SettingsPageTest, ImportSaysWhatItReplacesAndAsksFirst) {
     const std::string vigor = affix_entry(7000002);
     {
         tessera::PresetManager store;
-        store.update_general_preset("normal", {vigor, affix_entry(7000502)});
-        store.create_dedicated_preset("normal", "甲", {vigor});
+        store.update_general_preset(RelicMode::NORMAL, {vigor, affix_entry(7000502)});
+        store.create_dedicated_preset(RelicMode::NORMAL, "甲", {vigor});
     }
     const std::string before = read_text(data_file("presets.json"));
     const fs::path source = app_root() / "他人的预设.json";

@@ -35,9 +35,9 @@ TEST_F(UnknownAffixesPanelTest, AddsTheEditedTextToTheLinesModeAndRemovesLines) 
     const std::string nearest = test::affix_entry(7000900);
     const std::string replaced = replaced_wording(7000900);
     auto store = std::make_shared<UnknownAffixStore>(user_unknown_affixes_folder());
-    ASSERT_TRUE(store->record({"提升雷击攻去力", "deepnight", nearest, 0.8,
+    ASSERT_TRUE(store->record({"提升雷击攻去力", RelicMode::DEEPNIGHT, nearest, 0.8,
                                cv::Mat(20, 100, CV_8UC3, cv::Scalar(90, 90, 90))}));
-    ASSERT_TRUE(store->record({"认不出", "normal", "", 0.0, cv::Mat()}));
+    ASSERT_TRUE(store->record({"认不出", RelicMode::NORMAL, "", 0.0, cv::Mat()}));
     UnknownAffixesPanel panel(store);
     QSignalSpy changed(&panel, &UnknownAffixesPanel::vocabulary_changed);
     panel.refresh();
@@ -55,8 +55,9 @@ TEST_F(UnknownAffixesPanelTest, AddsTheEditedTextToTheLinesModeAndRemovesLines) 
 
     panel.text_edit(1)->setText(QString::fromStdString(replaced));
     panel.add_button(1)->click();
-    EXPECT_EQ(read_user_vocabulary("deepnight").entries, std::vector<std::string>{replaced});
-    EXPECT_TRUE(read_user_vocabulary("normal").entries.empty());
+    EXPECT_EQ(read_user_vocabulary(RelicMode::DEEPNIGHT).entries,
+              std::vector<std::string>{replaced});
+    EXPECT_TRUE(read_user_vocabulary(RelicMode::NORMAL).entries.empty());
     EXPECT_EQ(changed.count(), 1);
     ASSERT_EQ(panel.card_count(), 1);
     EXPECT_EQ(store->entries().size(), 1u);

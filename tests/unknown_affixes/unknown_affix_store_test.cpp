@@ -23,7 +23,7 @@ std::string nearest_entry() {
     return test::affix_entry(7001400);
 }
 
-LowConfidenceLine line(const std::string& text, const std::string& mode = "normal") {
+LowConfidenceLine line(const std::string& text, RelicMode mode = RelicMode::NORMAL) {
     cv::Mat image(20, 120, CV_8UC3, cv::Scalar(30, 30, 30));
     cv::putText(image, "x", {5, 15}, cv::FONT_HERSHEY_SIMPLEX, 0.5, cv::Scalar(220, 220, 220));
     return {text, mode, nearest_entry(), 0.72, image};
@@ -44,12 +44,13 @@ class UnknownAffixStoreTest : public test::TempRootsTest {
 TEST_F(UnknownAffixStoreTest, SightingIsKeptWithItsPictureAndSeenAgainUpdatesIt) {
     UnknownAffixStore store(folder().string());
     ASSERT_TRUE(store.record(line("提升攻击刀")));
-    ASSERT_TRUE(store.record(line("提升攻击刀", "deepnight")));  // another mode, another line
+    ASSERT_TRUE(
+        store.record(line("提升攻击刀", RelicMode::DEEPNIGHT)));  // another mode, another line
     ASSERT_TRUE(store.record(line("提升攻击刀")));
 
     const auto entries = store.entries();
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].mode, "normal");  // newest first
+    EXPECT_EQ(entries[0].mode, RelicMode::NORMAL);  // newest first
     EXPECT_EQ(entries[0].text, "提升攻击刀");
     EXPECT_EQ(entries[0].best_entry, nearest_entry());
     EXPECT_DOUBLE_EQ(entries[0].similarity, 0.72);
@@ -87,7 +88,7 @@ TEST_F(UnknownAffixStoreTest, KeepsExactlyTheNewest500AcrossRestarts) {
     // beyond the bound: the oldest go at the next start.
     for (int i = 0; i < 3; ++i) {
         const std::string text = "旧" + std::to_string(i);
-        const std::string id = unknown_affix_id("normal", text);
+        const std::string id = unknown_affix_id(RelicMode::NORMAL, text);
         write_text(folder() / (id + ".json"),
                    R"({"text":")" + text + R"(","mode":"normal","best_entry":"","similarity":0.1,)" +
                        R"("time":"","seen_ms":)" + std::to_string(i + 1) + "}");
@@ -107,7 +108,7 @@ TEST_F(UnknownAffixStoreTest, DamagedRecordIsSkippedAndTheRestLoaded) {
         UnknownAffixStore store(folder().string());
         ASSERT_TRUE(store.record(line("好的")));
     }
-    const std::string bad_id = unknown_affix_id("normal", "坏的");
+    const std::string bad_id = unknown_affix_id(RelicMode::NORMAL, "坏的");
     write_text(folder() / (bad_id + ".json"), "{ not json");
     // A record whose name does not fit its text is not ours to trust.
     write_text(folder() / "0123456789abcdef.json",

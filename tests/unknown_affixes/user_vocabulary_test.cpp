@@ -56,34 +56,31 @@ TEST(UserVocabularyParse, BadLinesAreSkippedWithAWarningEach) {
 
 class UserVocabularyFileTest : public test::TempRootsTest {
   protected:
-    std::filesystem::path file(const std::string& mode) const {
-        return user_vocabulary_path(mode);
-    }
+    std::filesystem::path file(RelicMode mode) const { return user_vocabulary_path(mode); }
 };
 
 TEST_F(UserVocabularyFileTest, LivesInTheUserDataFolderPerMode) {
-    EXPECT_EQ(std::filesystem::path(user_vocabulary_path("normal")),
+    EXPECT_EQ(std::filesystem::path(user_vocabulary_path(RelicMode::NORMAL)),
               app_root() / "data/user_vocabulary/normal.txt");
-    EXPECT_EQ(std::filesystem::path(user_vocabulary_path("deepnight")),
+    EXPECT_EQ(std::filesystem::path(user_vocabulary_path(RelicMode::DEEPNIGHT)),
               app_root() / "data/user_vocabulary/deepnight.txt");
-    EXPECT_EQ(user_vocabulary_path("other"), "");
     EXPECT_FALSE(std::filesystem::exists(app_root() / "data/user_vocabulary"));  // nothing created
-    const UserVocabulary missing = read_user_vocabulary("normal");
+    const UserVocabulary missing = read_user_vocabulary(RelicMode::NORMAL);
     EXPECT_TRUE(missing.entries.empty());
     EXPECT_TRUE(missing.warnings.empty());
 }
 
 TEST_F(UserVocabularyFileTest, AddingKeepsEveryLineAndRefusesWhatCannotBeAnEntry) {
     const std::string SHIPPED = shipped_entry();
-    write_text(file("normal"), "旧词条\n\xFF坏行\n旧词条");  // a bad line, no final break
+    write_text(file(RelicMode::NORMAL), "旧词条\n\xFF坏行\n旧词条");  // a bad line, no final break
     const UserVocabularyAdd add = add_user_vocabulary_entries(
-        "normal", {" 新词条 ", "", "  ", "两\n行", "旧词条", SHIPPED, "新词条", "\xFF"});
+        RelicMode::NORMAL, {" 新词条 ", "", "  ", "两\n行", "旧词条", SHIPPED, "新词条", "\xFF"});
     EXPECT_TRUE(add.error.empty()) << add.error;
     EXPECT_EQ(add.added, Entries{"新词条"});
     EXPECT_EQ(add.present, (Entries{"旧词条", SHIPPED, "新词条"}));  // user, shipped, just added
     EXPECT_EQ(add.problems.size(), 4u);
-    EXPECT_EQ(read_text(file("normal")), "旧词条\n\xFF坏行\n旧词条\n新词条\n");
-    EXPECT_EQ(read_user_vocabulary("normal").entries, (Entries{"旧词条", "新词条"}));
+    EXPECT_EQ(read_text(file(RelicMode::NORMAL)), "旧词条\n\xFF坏行\n旧词条\n新词条\n");
+    EXPECT_EQ(read_user_vocabulary(RelicMode::NORMAL).entries, (Entries{"旧词条", "新词条"}));
 }
 
 // An entry behind a byte order mark (pasted, or from a file's first line)
@@ -113,42 +110,44 @@ TEST_F(UserVocabularyFileTest, ByteOrderMarksAtAnEntrysStartAreNoPartOfIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        std::filesystem::remove(file("normal"));
+        std::filesystem::remove(file(RelicMode::NORMAL));
         if (!c.file.empty())
-            write_text(file("normal"), c.file);
-        const UserVocabularyAdd add = add_user_vocabulary_entries("normal", c.texts);
+            write_text(file(RelicMode::NORMAL), c.file);
+        const UserVocabularyAdd add = add_user_vocabulary_entries(RelicMode::NORMAL, c.texts);
         EXPECT_TRUE(add.error.empty()) << add.error;
         EXPECT_EQ(add.added, c.added);
         EXPECT_EQ(add.present, c.present);
         EXPECT_EQ(add.problems.size(), c.problems);
-        EXPECT_EQ(read_user_vocabulary("normal").entries, c.read);
-        EXPECT_EQ(add_user_vocabulary_entries("normal", {"新词条"}).present, Entries{"新词条"});
+        EXPECT_EQ(read_user_vocabulary(RelicMode::NORMAL).entries, c.read);
+        EXPECT_EQ(add_user_vocabulary_entries(RelicMode::NORMAL, {"新词条"}).present,
+                  Entries{"新词条"});
     }
 }
 
 TEST_F(UserVocabularyFileTest, StampChangesWithEveryWrite) {
-    const UserVocabularyStamp before = user_vocabulary_stamp("deepnight");
+    const UserVocabularyStamp before = user_vocabulary_stamp(RelicMode::DEEPNIGHT);
     EXPECT_FALSE(before.exists);
-    ASSERT_EQ(add_user_vocabulary_entries("deepnight", {"甲"}).added.size(), 1u);
-    const UserVocabularyStamp one = user_vocabulary_stamp("deepnight");
+    ASSERT_EQ(add_user_vocabulary_entries(RelicMode::DEEPNIGHT, {"甲"}).added.size(), 1u);
+    const UserVocabularyStamp one = user_vocabulary_stamp(RelicMode::DEEPNIGHT);
     EXPECT_NE(one, before);
-    ASSERT_EQ(add_user_vocabulary_entries("deepnight", {"乙"}).added.size(), 1u);
-    EXPECT_NE(user_vocabulary_stamp("deepnight"), one);
-    EXPECT_EQ(user_vocabulary_stamp("deepnight"), user_vocabulary_stamp("deepnight"));
+    ASSERT_EQ(add_user_vocabulary_entries(RelicMode::DEEPNIGHT, {"乙"}).added.size(), 1u);
+    EXPECT_NE(user_vocabulary_stamp(RelicMode::DEEPNIGHT), one);
+    EXPECT_EQ(user_vocabulary_stamp(RelicMode::DEEPNIGHT),
+              user_vocabulary_stamp(RelicMode::DEEPNIGHT));
 }
 
 TEST_F(UserVocabularyFileTest, UnwritableFolderLosesNothingAndSaysWhy) {
     write_text(app_root() / "data/user_vocabulary", "a file where the folder should be");
-    const UserVocabularyAdd add = add_user_vocabulary_entries("normal", {"甲"});
+    const UserVocabularyAdd add = add_user_vocabulary_entries(RelicMode::NORMAL, {"甲"});
     EXPECT_FALSE(add.error.empty());
     EXPECT_TRUE(add.added.empty());
     // A file that is too big is refused before it is read.
     std::filesystem::remove(app_root() / "data/user_vocabulary");
-    write_text(file("normal"), std::string(MAX_USER_VOCABULARY_BYTES + 1, 'a'));
-    const UserVocabulary read = read_user_vocabulary("normal");
+    write_text(file(RelicMode::NORMAL), std::string(MAX_USER_VOCABULARY_BYTES + 1, 'a'));
+    const UserVocabulary read = read_user_vocabulary(RelicMode::NORMAL);
     EXPECT_TRUE(read.entries.empty());
     EXPECT_EQ(read.warnings.size(), 1u);
-    EXPECT_FALSE(add_user_vocabulary_entries("normal", {"甲"}).error.empty());
+    EXPECT_FALSE(add_user_vocabulary_entries(RelicMode::NORMAL, {"甲"}).error.empty());
 }
 
 // Entries of about 1 KB each: a file of MAX_USER_VOCABULARY_BYTES holds about a thousand.
@@ -161,18 +160,20 @@ Entries long_entries(const std::string& prefix, std::size_t count) {
 
 TEST_F(UserVocabularyFileTest, AnAddThatWouldPassTheReadBoundWritesNothing) {
     const Entries first = long_entries("甲", 900);
-    ASSERT_EQ(add_user_vocabulary_entries("normal", first).added.size(), first.size());
-    const std::string before = read_text(file("normal"));
+    ASSERT_EQ(add_user_vocabulary_entries(RelicMode::NORMAL, first).added.size(), first.size());
+    const std::string before = read_text(file(RelicMode::NORMAL));
 
-    const UserVocabularyAdd add = add_user_vocabulary_entries("normal", long_entries("乙", 200));
+    const UserVocabularyAdd add =
+        add_user_vocabulary_entries(RelicMode::NORMAL, long_entries("乙", 200));
     EXPECT_TRUE(add.too_large);
     EXPECT_NE(add.error.find("超过上限"), std::string::npos) << add.error;
     EXPECT_TRUE(add.added.empty());
-    EXPECT_EQ(read_text(file("normal")), before);
-    EXPECT_EQ(read_user_vocabulary("normal").entries, first) << "every entry still reads";
+    EXPECT_EQ(read_text(file(RelicMode::NORMAL)), before);
+    EXPECT_EQ(read_user_vocabulary(RelicMode::NORMAL).entries, first) << "every entry still reads";
     // What still fits is taken.
-    EXPECT_EQ(add_user_vocabulary_entries("normal", long_entries("丙", 50)).added.size(), 50u);
-    EXPECT_EQ(read_user_vocabulary("normal").entries.size(), 950u);
+    EXPECT_EQ(add_user_vocabulary_entries(RelicMode::NORMAL, long_entries("丙", 50)).added.size(),
+              50u);
+    EXPECT_EQ(read_user_vocabulary(RelicMode::NORMAL).entries.size(), 950u);
 }
 
 }  // namespace

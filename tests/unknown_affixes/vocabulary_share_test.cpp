@@ -41,11 +41,13 @@ class VocabularyShareTest : public test::TempRootsTest {
 };
 
 TEST_F(VocabularyShareTest, AnotherPlayerGetsTheEntriesAndTheListWithPictures) {
-    ASSERT_TRUE(add_user_vocabulary_entries("normal", {"新词条甲"}).error.empty());
-    ASSERT_TRUE(add_user_vocabulary_entries("deepnight", {"新词条乙", "降低新词条丙"}).error.empty());
+    ASSERT_TRUE(add_user_vocabulary_entries(RelicMode::NORMAL, {"新词条甲"}).error.empty());
+    ASSERT_TRUE(add_user_vocabulary_entries(RelicMode::DEEPNIGHT, {"新词条乙", "降低新词条丙"})
+                    .error.empty());
     UnknownAffixStore store(folder());
     cv::Mat image(18, 90, CV_8UC3, cv::Scalar(40, 50, 60));
-    ASSERT_TRUE(store.record({"认不出的", "deepnight", test::affix_entry(7001400), 0.4, image}));
+    ASSERT_TRUE(
+        store.record({"认不出的", RelicMode::DEEPNIGHT, test::affix_entry(7001400), 0.4, image}));
     ASSERT_TRUE(export_vocabulary_share(share_file(), store));
 
     const Result<Json> written = read_json_file(share_file());
@@ -55,15 +57,16 @@ TEST_F(VocabularyShareTest, AnotherPlayerGetsTheEntriesAndTheListWithPictures) {
     EXPECT_FALSE(written->contains("presets"));
 
     become_another_player();
-    ASSERT_EQ(add_user_vocabulary_entries("normal", {"自己的"}).added.size(), 1u);
+    ASSERT_EQ(add_user_vocabulary_entries(RelicMode::NORMAL, {"自己的"}).added.size(), 1u);
     UnknownAffixStore theirs(folder());
     const VocabularyShareImport result = import_vocabulary_share(share_file(), theirs);
     EXPECT_EQ(result.error, "");
     EXPECT_TRUE(result.problems.empty());
     EXPECT_EQ(result.entries_added, 3);
     EXPECT_EQ(result.unknown_added, 1);
-    EXPECT_EQ(read_user_vocabulary("normal").entries, (Entries{"自己的", "新词条甲"}));
-    EXPECT_EQ(read_user_vocabulary("deepnight").entries, (Entries{"新词条乙", "降低新词条丙"}));
+    EXPECT_EQ(read_user_vocabulary(RelicMode::NORMAL).entries, (Entries{"自己的", "新词条甲"}));
+    EXPECT_EQ(read_user_vocabulary(RelicMode::DEEPNIGHT).entries,
+              (Entries{"新词条乙", "降低新词条丙"}));
     ASSERT_EQ(theirs.entries().size(), 1u);
     EXPECT_EQ(theirs.entries()[0], store.entries()[0]);
     EXPECT_EQ(theirs.image_png(theirs.entries()[0].id), store.image_png(store.entries()[0].id));
@@ -93,7 +96,7 @@ TEST_F(VocabularyShareTest, BadFilesAndBadPartsAreToldAndTheRestTaken) {
         EXPECT_FALSE(result.error.empty()) << c.label;
     }
     EXPECT_FALSE(import_vocabulary_share(share_file() + ".missing", store).error.empty());
-    EXPECT_FALSE(fs::exists(user_vocabulary_path("normal")));
+    EXPECT_FALSE(fs::exists(user_vocabulary_path(RelicMode::NORMAL)));
 
     write_text(share_file(), R"({"format":"tessera-vocabulary-share","version":1,
         "user_vocabulary":{"normal":["好词条", 5, "  "],"deepnight":"not a list"},
@@ -106,7 +109,7 @@ TEST_F(VocabularyShareTest, BadFilesAndBadPartsAreToldAndTheRestTaken) {
     EXPECT_EQ(result.entries_added, 1);
     EXPECT_EQ(result.unknown_added, 1);  // text kept, picture left out
     EXPECT_EQ(result.problems.size(), 6u);
-    EXPECT_EQ(read_user_vocabulary("normal").entries, Entries{"好词条"});
+    EXPECT_EQ(read_user_vocabulary(RelicMode::NORMAL).entries, Entries{"好词条"});
     ASSERT_EQ(store.entries().size(), 1u);
     EXPECT_EQ(store.entries()[0].text, "有坏图");
     EXPECT_EQ(store.image_png(store.entries()[0].id), "");
@@ -179,14 +182,14 @@ TEST_F(VocabularyShareTest, AFileThatWouldOverfillAVocabularyIsRefusedWhole) {
                                                         {"similarity", 0.4},
                                                         {"seen_ms", 7}}})}};
     ASSERT_TRUE(write_json_file(share_file(), share));
-    ASSERT_EQ(add_user_vocabulary_entries("deepnight", {"自己的"}).added.size(), 1u);
+    ASSERT_EQ(add_user_vocabulary_entries(RelicMode::DEEPNIGHT, {"自己的"}).added.size(), 1u);
     UnknownAffixStore store(folder());
 
     const VocabularyShareImport result = import_vocabulary_share(share_file(), store);
     EXPECT_NE(result.error.find("超过上限"), std::string::npos) << result.error;
     EXPECT_EQ(result.entries_added, 0);
-    EXPECT_FALSE(fs::exists(user_vocabulary_path("normal")));
-    EXPECT_EQ(read_user_vocabulary("deepnight").entries, Entries{"自己的"});
+    EXPECT_FALSE(fs::exists(user_vocabulary_path(RelicMode::NORMAL)));
+    EXPECT_EQ(read_user_vocabulary(RelicMode::DEEPNIGHT).entries, Entries{"自己的"});
     EXPECT_TRUE(store.entries().empty());
 }
 

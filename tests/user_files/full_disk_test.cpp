@@ -64,7 +64,7 @@ TEST_F(FullDiskTest, EveryWriterReportsItAndChangesNoFile) {
         {"presets", [&] { presets = std::make_unique<PresetManager>(); },
          [&] {
              presets->update_general_preset(
-                 "normal", std::vector<std::string>(40, test::affix_entry(7000002)));
+                 RelicMode::NORMAL, std::vector<std::string>(40, test::affix_entry(7000002)));
              return presets->last_save().error();
          }},
         {"presets import and its backup",
@@ -83,14 +83,18 @@ TEST_F(FullDiskTest, EveryWriterReportsItAndChangesNoFile) {
                  .save({relic(1), relic(2), relic(3)})
                  .error();
          }},
-        {"user vocabulary", [&] { write_text(user_vocabulary_path("normal"), "旧词条\n"); },
-         [] { return add_user_vocabulary_entries("normal", {std::string(300, 'a')}).error; }},
+        {"user vocabulary",
+         [&] { write_text(user_vocabulary_path(RelicMode::NORMAL), "旧词条\n"); },
+         [] {
+             return add_user_vocabulary_entries(RelicMode::NORMAL, {std::string(300, 'a')}).error;
+         }},
         {"unknown affix and its picture", [] {},
          [] {
              UnknownAffixStore store(user_unknown_affixes_folder());
              // A read the game does not have, near one of its entries.
              return store
-                 .record({"未知的词条", "normal", test::affix_entry(7000002), 0.5, noise(64)})
+                 .record(
+                     {"未知的词条", RelicMode::NORMAL, test::affix_entry(7000002), 0.5, noise(64)})
                  .error();
          }},
         {"calibration cut", [&] { write_text(calibrated_icon_path(CalibratedIcon::CUP), "old"); },

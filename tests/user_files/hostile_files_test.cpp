@@ -13,6 +13,7 @@
 
 namespace fs = std::filesystem;
 using tessera::Json;
+using tessera::RelicMode;
 using JsonReadResult = tessera::Result<Json>;
 using tessera::test::TempRootsTest;
 
@@ -162,14 +163,14 @@ TEST_F(HostileFileTest, PresetStoreSurvivesDeepAndWideFiles) {
     }
     write_text(presets, "{\"version\": \"1.0\", \"normal_dedicated\": {" + dedicated + "}}");
     tessera::PresetManager wide;
-    const auto list = wide.get_dedicated_presets("normal");
+    const auto list = wide.get_dedicated_presets(RelicMode::NORMAL);
     ASSERT_EQ(list.size(), 2000u);
     EXPECT_EQ(list.front().name, "p0");
     EXPECT_EQ(list.back().name, "p1999");
 
     write_text(presets, "{\"version\": \"1.0\", \"x\": " + nested_array(100000) + "}");
     tessera::PresetManager deep;
-    EXPECT_TRUE(deep.get_general_preset("normal").has_value()) << "defaults in memory";
+    EXPECT_TRUE(deep.get_general_preset(RelicMode::NORMAL).has_value()) << "defaults in memory";
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <iostream>
 #include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -28,6 +29,7 @@
 
 #include "core/ocr_engine/network/simd_dispatch.h"
 #include "core/ocr_engine/ocr_engine.h"
+#include "core/preset_manager/relic_mode.h"
 #include "core/utils/image_file.h"
 #include "core/utils/json_file.h"
 #include "core/utils/path_text.h"
@@ -114,14 +116,15 @@ int main(int argc, char** argv) {
     if (peak_memory)
         args.erase(args.begin());
     bool raw = false;
-    std::string classify_mode;
+    std::optional<RelicMode> classify_mode;
     if (!args.empty() && args[0] == "--raw") {
         raw = true;
         args.erase(args.begin());
     } else if (!args.empty() && args[0] == "--classify") {
-        if (args.size() < 2 || (args[1] != "normal" && args[1] != "deepnight"))
+        if (args.size() >= 2)
+            classify_mode = relic_mode_from_key(args[1]);
+        if (!classify_mode)
             return usage();
-        classify_mode = args[1];
         args.erase(args.begin(), args.begin() + 2);
         if (args.size() > 6) {
             std::cerr << "tessera-ocr: a relic has at most six lines\n";
@@ -131,7 +134,7 @@ int main(int argc, char** argv) {
     if (args.empty())
         return usage();
 
-    const auto files = classify_mode.empty() ? expand(args) : args;
+    const auto files = classify_mode ? args : expand(args);
     if (files.empty()) {
         std::cerr << "tessera-ocr: no images in the given folders\n";
         return 1;
@@ -149,7 +152,7 @@ int main(int argc, char** argv) {
     }
 
     int status = 0;
-    if (!classify_mode.empty()) {
+    if (classify_mode) {
         std::vector<cv::Mat> lines;
         for (const auto& f : files) {
             cv::Mat image = load(f);
@@ -162,7 +165,7 @@ int main(int argc, char** argv) {
         ClassificationResult result;
         {
             SilenceStdout quiet;
-            result = engine->recognize_with_classification_from_lines(lines, classify_mode);
+            result = engine->recognize_with_classification_from_lines(lines, *classify_mode);
         }
         std::cout << dump_json(classification_to_json(result)) << std::endl;
         if (peak_memory)

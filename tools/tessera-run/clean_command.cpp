@@ -15,7 +15,7 @@ namespace tessera::run_tool {
 namespace {
 
 struct CleanOptions {
-    std::string mode;
+    RelicMode mode = RelicMode::NORMAL;
     CleaningAction action = CleaningAction::SELL;
     std::optional<int> max_relics;
     bool allow_favorited = false;
@@ -27,12 +27,17 @@ struct CleanOptions {
 
 std::optional<CleanOptions> parse_clean(const std::vector<std::string>& args) {
     CleanOptions options;
+    bool mode_given = false;
     bool cleaning_given = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool has_value = i + 1 < args.size();
         if (arg == "--mode" && has_value) {
-            options.mode = args[++i];
+            const std::optional<RelicMode> mode = relic_mode_from_key(args[++i]);
+            if (!mode)
+                return std::nullopt;
+            options.mode = *mode;
+            mode_given = true;
         } else if (arg == "--cleaning" && has_value) {
             const std::optional<CleaningAction> action = cleaning_action_from_key(args[++i]);
             if (!action)
@@ -58,8 +63,7 @@ std::optional<CleanOptions> parse_clean(const std::vector<std::string>& args) {
             return std::nullopt;
         }
     }
-    const bool mode_ok = options.mode == RELIC_MODE_NORMAL || options.mode == RELIC_MODE_DEEPNIGHT;
-    if (!mode_ok || !cleaning_given || !options.max_relics ||
+    if (!mode_given || !cleaning_given || !options.max_relics ||
         (options.preview && !options.keep_file.empty()))
         return std::nullopt;
     return options;

@@ -22,13 +22,17 @@ struct ShopOptions {
 
 std::optional<ShopOptions> parse_shop(const std::vector<std::string>& args) {
     ShopOptions options;
-    options.run.mode.clear();
     options.run.version.clear();
+    bool mode_given = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool has_value = i + 1 < args.size();
         if (arg == "--mode" && has_value) {
-            options.run.mode = args[++i];
+            const std::optional<RelicMode> mode = relic_mode_from_key(args[++i]);
+            if (!mode)
+                return std::nullopt;
+            options.run.mode = *mode;
+            mode_given = true;
         } else if (arg == "--version" && has_value) {
             options.run.version = args[++i];
         } else if (arg == "--stop-currency" && has_value) {
@@ -49,10 +53,8 @@ std::optional<ShopOptions> parse_shop(const std::vector<std::string>& args) {
             return std::nullopt;
         }
     }
-    const bool mode_ok =
-        options.run.mode == RELIC_MODE_NORMAL || options.run.mode == RELIC_MODE_DEEPNIGHT;
     const bool version_ok = options.run.version == "new" || options.run.version == "old";
-    if (!mode_ok || !version_ok || !options.stop_currency)
+    if (!mode_given || !version_ok || !options.stop_currency)
         return std::nullopt;
     options.run.stop_currency = *options.stop_currency;
     return options;

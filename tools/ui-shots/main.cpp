@@ -104,10 +104,10 @@ RelicRecord sample_relic(const std::string& time, int index) {
 
 // A few presets and records, so that lists and dashboards are not empty.
 void fill_data(PresetManager& presets) {
-    presets.update_general_preset(RELIC_MODE_NORMAL, effect_entries({PHYSICAL_ATTACK_2, VIGOR_3}));
-    presets.create_dedicated_preset(RELIC_MODE_NORMAL, "法师",
+    presets.update_general_preset(RelicMode::NORMAL, effect_entries({PHYSICAL_ATTACK_2, VIGOR_3}));
+    presets.create_dedicated_preset(RelicMode::NORMAL, "法师",
                                     effect_entries({INTELLIGENCE_3, MAGIC_ATTACK_2}));
-    presets.create_dedicated_preset(RELIC_MODE_NORMAL, "战士",
+    presets.create_dedicated_preset(RelicMode::NORMAL, "战士",
                                     effect_entries({STRENGTH_3, PHYSICAL_ATTACK_2}));
     const std::vector<RelicRecord> records = {sample_relic("2025-03-01T20:15:09.120000", 3),
                                               sample_relic("2025-03-01T20:16:41", 8)};
@@ -129,7 +129,7 @@ void shoot_dialogs(MainWindow& window, Shooter& shot) {
     PresetManager& presets = window.preset_manager();
     {
         PresetEditDialog dialog(presets.load_vocabulary(PRESET_TYPE_NORMAL_WHITELIST),
-                                presets.get_general_preset(RELIC_MODE_NORMAL), true, &window);
+                                presets.get_general_preset(RelicMode::NORMAL), true, &window);
         dialog.show();
         shot("preset_general");
         dialog.search_edit()->setText(QStringLiteral("物理"));
@@ -149,8 +149,10 @@ void shoot_dialogs(MainWindow& window, Shooter& shot) {
         // A preview's list: a pale affix area stands in for the game's picture.
         const auto entry = [](int place, PreviewGroup group, RelicState state,
                               const std::string& reason, const std::string& action = {}) {
-            PreviewEntry e{place, RELIC_MODE_NORMAL, state, sample_relic("", place).affixes,
-                           group, action, reason, cv::Mat(180, 593, CV_8UC3, cv::Scalar(40, 45, 52))};
+            PreviewEntry e{place,  RelicMode::NORMAL,
+                           state,  sample_relic("", place).affixes,
+                           group,  action,
+                           reason, cv::Mat(180, 593, CV_8UC3, cv::Scalar(40, 45, 52))};
             cv::putText(e.affix_picture, "+2 / +3", {20, 100}, cv::FONT_HERSHEY_SIMPLEX, 2,
                         cv::Scalar(220, 220, 220), 3);
             return e;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/automation/screen_checks.h"
+#include "core/preset_manager/relic_mode.h"
 #include "core/run/game_session.h"
 #include "core/utils/result.h"
 
@@ -42,10 +43,10 @@ class RepositoryFilter {
     bool reset_filter();
     std::pair<bool, bool> detect_checkbox_state();
     void click_checkbox(bool is_normal);
-    bool adjust_filter_mode(const std::string& mode);
+    bool adjust_filter_mode(RelicMode mode);
     void exit_filter_interface();
     void move_to_first_relic();
-    bool apply_filter(const std::string& mode);
+    bool apply_filter(RelicMode mode);
     // The count the relic list shows; fails (with a console line) when it
     // cannot be read.
     Result<int> detect_relic_count();

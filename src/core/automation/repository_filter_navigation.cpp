@@ -146,17 +146,10 @@ void RepositoryFilter::click_checkbox(bool is_normal) {
     run_.wait(0.5);
 }
 
-bool RepositoryFilter::adjust_filter_mode(const std::string& mode) {
-    console_line("\n[筛选模式] " + mode);
-    bool want_normal = false;
-    bool want_deep = false;
-    if (mode == "normal") {
-        want_normal = true;
-    } else if (mode == "deepnight") {
-        want_deep = true;
-    } else {
-        return false;
-    }
+bool RepositoryFilter::adjust_filter_mode(RelicMode mode) {
+    console_line(std::string("\n[筛选模式] ") + relic_mode_key(mode));
+    const bool want_normal = mode == RelicMode::NORMAL;
+    const bool want_deep = mode == RelicMode::DEEPNIGHT;
     const auto [normal, deep] = detect_checkbox_state();
     if (normal != want_normal)
         click_checkbox(true);
@@ -198,7 +191,7 @@ bool RepositoryFilter::_failed_check(const Look& look, const char* check_id, con
     return false;
 }
 
-bool RepositoryFilter::apply_filter(const std::string& mode) {
+bool RepositoryFilter::apply_filter(RelicMode mode) {
     // A stop ends the pass between steps: its waits are cut short, and keys
     // sent without them would reach screens the game has not shown yet.
     const auto going = [this] { return run_.is_running(); };

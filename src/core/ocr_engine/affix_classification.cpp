@@ -2,9 +2,8 @@
 
 namespace tessera {
 
-bool is_positive_affix(const std::string& cleaned_text, const std::string& mode,
-                       const AffixSigns* signs) {
-    if (mode == "normal")
+bool is_positive_affix(const std::string& cleaned_text, RelicMode mode, const AffixSigns* signs) {
+    if (mode == RelicMode::NORMAL)
         return true;
     if (signs && signs->negative.count(cleaned_text))
         return false;

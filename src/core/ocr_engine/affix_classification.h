@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/preset_manager/relic_mode.h"
 #include "core/utils/json_file.h"
 
 // The one representation of a relic's affixes, as the classified read returns
@@ -48,10 +49,10 @@ inline constexpr std::array<std::string_view, 10> DEEPNIGHT_NEGATIVE_KEYWORDS = 
     "闪避后", "连续闪避", "使用圣杯瓶", "血量没有全满", "濒死",
 };
 
-// Every "normal" affix is positive; in any other mode the shipped list that
+// Every normal affix is positive; in any other mode the shipped list that
 // holds the text decides, and for a text of neither a negative keyword at
 // the start makes it negative.
-bool is_positive_affix(const std::string& cleaned_text, const std::string& mode,
+bool is_positive_affix(const std::string& cleaned_text, RelicMode mode,
                        const AffixSigns* signs = nullptr);
 
 // Field order as written to the relic record files.

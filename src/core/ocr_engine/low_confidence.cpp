@@ -68,7 +68,7 @@ bool is_affix_text(const std::string& text, const EntryCorrector* vocabulary) {
 
 std::vector<LowConfidenceLine> low_confidence_lines(
     const std::vector<cv::Mat>& line_images, const std::vector<CorrectionInfo>& infos,
-    const std::vector<std::pair<size_t, size_t>>& line_spans, const std::string& mode,
+    const std::vector<std::pair<size_t, size_t>>& line_spans, RelicMode mode,
     const EntryCorrector* vocabulary) {
     std::vector<LowConfidenceLine> lines;
     for (size_t i = 0; i < infos.size() && i < line_spans.size(); ++i) {

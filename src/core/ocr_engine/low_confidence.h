@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ocr_engine/text_postprocess.h"
+#include "core/preset_manager/relic_mode.h"
 
 // Affix lines the vocabulary does not know well enough. The corrector accepts
 // matches from 0.7 on, so an affix missing from the vocabulary either drops
@@ -18,7 +19,7 @@ inline constexpr double LOW_CONFIDENCE_SIMILARITY = 0.85;
 
 struct LowConfidenceLine {
     std::string text;        // the read entry as the corrector saw it (normalised)
-    std::string mode;        // relic mode of the vocabulary it was matched against
+    RelicMode mode = RelicMode::NORMAL;  // of the vocabulary it was matched against
     std::string best_entry;  // the nearest entry; empty when there was none
     double similarity = 0.0;
     cv::Mat image;           // the line image it was read from (two stacked when merged)
@@ -45,7 +46,7 @@ bool is_affix_text(const std::string& text, const EntryCorrector* vocabulary);
 // from, indexes into `line_images`. Text that is not affix text is left out.
 std::vector<LowConfidenceLine> low_confidence_lines(
     const std::vector<cv::Mat>& line_images, const std::vector<CorrectionInfo>& infos,
-    const std::vector<std::pair<size_t, size_t>>& line_spans, const std::string& mode,
+    const std::vector<std::pair<size_t, size_t>>& line_spans, RelicMode mode,
     const EntryCorrector* vocabulary);
 
 }  // namespace tessera

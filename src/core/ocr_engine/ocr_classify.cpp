@@ -11,13 +11,15 @@
 namespace tessera {
 
 ClassificationResult OCREngine::recognize_with_classification_from_lines(
-    const std::vector<cv::Mat>& lines, const std::string& mode, LowConfidenceSink* sink,
+    const std::vector<cv::Mat>& lines, RelicMode mode, LowConfidenceSink* sink,
     LineReadCache* cache) {
     // Held for the whole read: a mode switch by another run must not land
     // between this read's lines.
     auto guard = lock();
     if (current_mode_ != mode) {
-        ConsoleLine() << "[词条库切换] " << current_mode_.value_or("None") << " -> " << mode;
+        ConsoleLine() << "[词条库切换] "
+                      << (current_mode_ ? relic_mode_key(*current_mode_) : "None") << " -> "
+                      << relic_mode_key(mode);
         load_vocabulary(mode);  // on failure the active vocabulary stays; retried next time
     } else if (CORRECTION_CONFIG.enabled && user_vocabulary_stamp(mode) != user_stamp_) {
         // A stat per relic is the price of picking up an added entry mid-run.

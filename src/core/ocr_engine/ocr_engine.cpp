@@ -78,14 +78,14 @@ OCREngine::OCREngine(std::unique_ptr<LinePipeline> pipeline) : pipeline_(std::mo
         return;
     ConsoleLine() << "正在加载词条库...";
     std::string error;
-    if (!_build_corrector("normal", error)) {
+    if (!_build_corrector(RelicMode::NORMAL, error)) {
         ConsoleLine() << "[警告] 词条库加载失败: " << error << "\n将继续使用OCR结果，不进行纠错";
         return;
     }
     ConsoleLine() << "词条库加载完成 (共" << corrector_->entries().size() << "条)";
 }
 
-bool OCREngine::_build_corrector(const std::string& mode, std::string& error) {
+bool OCREngine::_build_corrector(RelicMode mode, std::string& error) {
     VocabularyLoader loader(get_resource_path(CORRECTION_CONFIG.data_dir), mode);
     if (!loader.ok()) {
         error = loader.error();
@@ -114,7 +114,7 @@ std::unique_lock<std::recursive_mutex> OCREngine::lock() const {
     return std::unique_lock<std::recursive_mutex>(mutex_);
 }
 
-std::optional<std::string> OCREngine::current_mode() const {
+std::optional<RelicMode> OCREngine::current_mode() const {
     auto guard = lock();
     return current_mode_;
 }
@@ -124,7 +124,7 @@ std::shared_ptr<const EntryCorrector> OCREngine::corrector() const {
     return corrector_;
 }
 
-bool OCREngine::load_vocabulary(const std::string& mode) {
+bool OCREngine::load_vocabulary(RelicMode mode) {
     auto guard = lock();
     std::string error;
     if (!_build_corrector(mode, error)) {

@@ -47,7 +47,7 @@ class OCREngine {
     // throws std::runtime_error with the error text.
     static OCREngine& instance();
 
-    // An engine over a given recogniser, loading the "normal" vocabulary from
+    // An engine over a given recogniser, loading the normal vocabulary from
     // the resource root. instance() uses the PP-OCR recogniser; tests and
     // tools may pass their own.
     explicit OCREngine(std::unique_ptr<LinePipeline> pipeline);
@@ -61,7 +61,7 @@ class OCREngine {
                                                          LineReadCache* cache = nullptr);
     bool is_blank_line(const cv::Mat& image, double variance_threshold = 80.0) const;
     // The shipped vocabulary of the mode, then the player's own entries.
-    bool load_vocabulary(const std::string& mode = "normal");
+    bool load_vocabulary(RelicMode mode = RelicMode::NORMAL);
 
     // A relic's line images, top to bottom, read, split, corrected and signed;
     // the lines of one slot (AFFIX_SLOT_LINES) may be merged, never those of
@@ -71,12 +71,12 @@ class OCREngine {
     // with the picture of its own lines, when they are affix text. With
     // `cache` (the run's), a line picture read before is not read again.
     ClassificationResult recognize_with_classification_from_lines(
-        const std::vector<cv::Mat>& lines, const std::string& mode = "normal",
+        const std::vector<cv::Mat>& lines, RelicMode mode = RelicMode::NORMAL,
         LowConfidenceSink* sink = nullptr, LineReadCache* cache = nullptr);
 
     [[nodiscard]] std::unique_lock<std::recursive_mutex> lock() const;
 
-    std::optional<std::string> current_mode() const;
+    std::optional<RelicMode> current_mode() const;
     // The active corrector, or nullptr when the vocabulary could not be loaded.
     std::shared_ptr<const EntryCorrector> corrector() const;
 
@@ -86,12 +86,12 @@ class OCREngine {
   private:
     LineReading _read(const cv::Mat& image);
     // The corrector of a mode, or an error text.
-    bool _build_corrector(const std::string& mode, std::string& error);
+    bool _build_corrector(RelicMode mode, std::string& error);
 
     mutable std::recursive_mutex mutex_;
     std::unique_ptr<LinePipeline> pipeline_;
     std::shared_ptr<const EntryCorrector> corrector_;
-    std::optional<std::string> current_mode_;
+    std::optional<RelicMode> current_mode_;
     AffixSigns signs_;                // of the active vocabulary's shipped entries
     UserVocabularyStamp user_stamp_;  // of the user vocabulary in the active corrector
     int retry_pause_ms_ = 300;

@@ -23,14 +23,6 @@ std::atomic<std::uint64_t> revision{0};
 // Writers read, change and replace a file; one at a time.
 std::mutex write_mutex;
 
-bool is_user_mode(const std::string& mode) {
-    for (const char* known : USER_VOCABULARY_MODES) {
-        if (mode == known)
-            return true;
-    }
-    return false;
-}
-
 // Calls `line` with each line's text and its 1-based number; the empty piece
 // after a final line break is no line.
 template <typename F>
@@ -59,7 +51,7 @@ std::u32string entry_text(const std::u32string& text) {
     return entry;
 }
 
-std::vector<std::string> shipped_entries(const std::string& mode) {
+std::vector<std::string> shipped_entries(RelicMode mode) {
     const VocabularyLoader loader(get_resource_path(CORRECTION_CONFIG.data_dir), mode);
     return loader.entries();
 }
@@ -85,10 +77,8 @@ Result<void> write_user_file(const std::string& path, const std::string& bytes) 
 
 }  // namespace
 
-std::string user_vocabulary_path(const std::string& mode) {
-    if (!is_user_mode(mode))
-        return "";
-    return get_app_root() + "/data/user_vocabulary/" + mode + ".txt";
+std::string user_vocabulary_path(RelicMode mode) {
+    return get_app_root() + "/data/user_vocabulary/" + relic_mode_key(mode) + ".txt";
 }
 
 UserVocabulary parse_user_vocabulary(std::string_view bytes, const std::vector<std::string>& known,
@@ -120,23 +110,21 @@ UserVocabulary parse_user_vocabulary(std::string_view bytes, const std::vector<s
     return vocabulary;
 }
 
-UserVocabulary read_user_vocabulary(const std::string& mode, const std::vector<std::string>& known) {
+UserVocabulary read_user_vocabulary(RelicMode mode, const std::vector<std::string>& known) {
     const std::string path = user_vocabulary_path(mode);
-    if (path.empty())
-        return {};
     const Result<std::string> file = read_user_file(path);
     if (!file)
         return {{}, {"[警告] 无法读取用户词条库 " + path + ": " + file.error()}};
     return parse_user_vocabulary(*file, known, platform::sanitize_utf8(path));
 }
 
-UserVocabularyStamp user_vocabulary_stamp(const std::string& mode) {
+UserVocabularyStamp user_vocabulary_stamp(RelicMode mode) {
     UserVocabularyStamp stamp;
     stamp.revision = revision.load();
     const std::string path = user_vocabulary_path(mode);
     std::error_code error;
     const fs::path native = path_from_utf8(path);
-    if (path.empty() || !fs::is_regular_file(native, error))
+    if (!fs::is_regular_file(native, error))
         return stamp;
     stamp.exists = true;
     stamp.time = fs::last_write_time(native, error);
@@ -147,7 +135,7 @@ UserVocabularyStamp user_vocabulary_stamp(const std::string& mode) {
 namespace {
 
 // The outcome of adding `texts`, and in `bytes` the file's new content.
-UserVocabularyAdd plan_locked(const std::string& path, const std::string& mode,
+UserVocabularyAdd plan_locked(const std::string& path, RelicMode mode,
                               const std::vector<std::string>& texts, std::string& bytes) {
     UserVocabularyAdd result;
     Result<std::string> file = read_user_file(path);
@@ -183,7 +171,8 @@ UserVocabularyAdd plan_locked(const std::string& path, const std::string& mode,
     }
     // The readers take no more than this; a longer file would lose every entry.
     if (!result.added.empty() && bytes.size() > MAX_USER_VOCABULARY_BYTES) {
-        result.error = "用户词条库 " + mode + " 将达到 " + std::to_string(bytes.size()) + " 字节，超过上限 " +
+        result.error = std::string("用户词条库 ") + relic_mode_key(mode) + " 将达到 " +
+                       std::to_string(bytes.size()) + " 字节，超过上限 " +
                        std::to_string(MAX_USER_VOCABULARY_BYTES) + " 字节，未加入任何词条";
         result.too_large = true;
         result.added.clear();
@@ -193,21 +182,17 @@ UserVocabularyAdd plan_locked(const std::string& path, const std::string& mode,
 
 }  // namespace
 
-UserVocabularyAdd plan_user_vocabulary_entries(const std::string& mode,
+UserVocabularyAdd plan_user_vocabulary_entries(RelicMode mode,
                                                const std::vector<std::string>& texts) {
     const std::string path = user_vocabulary_path(mode);
-    if (path.empty())
-        return {{}, {}, {}, "未知的遗物模式: " + mode};
     std::lock_guard guard(write_mutex);
     std::string bytes;
     return plan_locked(path, mode, texts, bytes);
 }
 
-UserVocabularyAdd add_user_vocabulary_entries(const std::string& mode,
+UserVocabularyAdd add_user_vocabulary_entries(RelicMode mode,
                                               const std::vector<std::string>& texts) {
     const std::string path = user_vocabulary_path(mode);
-    if (path.empty())
-        return {{}, {}, {}, "未知的遗物模式: " + mode};
     std::lock_guard guard(write_mutex);
     std::string bytes;
     UserVocabularyAdd result = plan_locked(path, mode, texts, bytes);

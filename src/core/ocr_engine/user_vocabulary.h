@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/preset_manager/relic_mode.h"
+
 // The affixes a player added for a relic mode: "data/user_vocabulary/{mode}.txt"
 // below the application root, one entry per line, UTF-8. They live with the
 // user data, so an update of the shipped vocabularies never touches them, and
@@ -17,11 +19,11 @@ namespace tessera {
 // not a file we wrote.
 inline constexpr std::uintmax_t MAX_USER_VOCABULARY_BYTES = 1024 * 1024;
 
-inline constexpr std::array<const char*, 2> USER_VOCABULARY_MODES = {"normal", "deepnight"};
+inline constexpr std::array<RelicMode, 2> USER_VOCABULARY_MODES = {RelicMode::NORMAL,
+                                                                   RelicMode::DEEPNIGHT};
 
-// The file of a mode below the application root; empty for any other mode.
-// Creates nothing.
-std::string user_vocabulary_path(const std::string& mode);
+// The file of a mode below the application root. Creates nothing.
+std::string user_vocabulary_path(RelicMode mode);
 
 struct UserVocabulary {
     std::vector<std::string> entries;
@@ -36,8 +38,7 @@ UserVocabulary parse_user_vocabulary(std::string_view bytes, const std::vector<s
                                      const std::string& source);
 
 // The mode's file (a missing file is an empty vocabulary, without warning).
-UserVocabulary read_user_vocabulary(const std::string& mode,
-                                    const std::vector<std::string>& known = {});
+UserVocabulary read_user_vocabulary(RelicMode mode, const std::vector<std::string>& known = {});
 
 // Changes whenever the mode's file may have changed: written by this process
 // or edited by hand.
@@ -48,7 +49,7 @@ struct UserVocabularyStamp {
     std::uintmax_t size = 0;
     bool operator==(const UserVocabularyStamp&) const = default;
 };
-UserVocabularyStamp user_vocabulary_stamp(const std::string& mode);
+UserVocabularyStamp user_vocabulary_stamp(RelicMode mode);
 
 struct UserVocabularyAdd {
     std::vector<std::string> added;
@@ -62,10 +63,10 @@ struct UserVocabularyAdd {
 // every line already there. A text that is empty, not UTF-8, spans lines, or
 // is already in the shipped or the user vocabulary of the mode is not added.
 // A file that would grow past what the readers take is not written at all.
-UserVocabularyAdd add_user_vocabulary_entries(const std::string& mode,
+UserVocabularyAdd add_user_vocabulary_entries(RelicMode mode,
                                               const std::vector<std::string>& texts);
 // What add_user_vocabulary_entries would do, without writing.
-UserVocabularyAdd plan_user_vocabulary_entries(const std::string& mode,
+UserVocabularyAdd plan_user_vocabulary_entries(RelicMode mode,
                                                const std::vector<std::string>& texts);
 
 }  // namespace tessera

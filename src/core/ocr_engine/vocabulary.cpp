@@ -32,12 +32,10 @@ std::string tier_signature(std::u32string_view text) {
     return signature;
 }
 
-std::vector<std::string> vocabulary_files(const std::string& relic_type) {
-    if (relic_type == "normal")
+std::vector<std::string> vocabulary_files(RelicMode mode) {
+    if (mode == RelicMode::NORMAL)
         return {"normal.txt", "normal_special.txt"};
-    if (relic_type == "deepnight")
-        return {"deepnight_pos.txt", "deepnight_neg.txt"};
-    return {};
+    return {"deepnight_pos.txt", "deepnight_neg.txt"};
 }
 
 std::vector<std::string> parse_vocabulary_text(std::string_view text, int* invalid_lines) {
@@ -91,14 +89,9 @@ VocabularyFile read_vocabulary(const std::string& path) {
     return file;
 }
 
-VocabularyLoader::VocabularyLoader(std::string data_dir, std::string relic_type)
-    : data_dir_(std::move(data_dir)), relic_type_(std::move(relic_type)) {
-    const auto files = vocabulary_files(relic_type_);
-    if (files.empty()) {
-        error_ = "Unknown relic type: " + relic_type_;
-        return;
-    }
-    for (const auto& name : files) {
+VocabularyLoader::VocabularyLoader(std::string data_dir, RelicMode mode)
+    : data_dir_(std::move(data_dir)), mode_(mode) {
+    for (const auto& name : vocabulary_files(mode_)) {
         const std::string path = utf8_from_path(path_from_utf8(data_dir_) / name);
         VocabularyFile file = read_vocabulary(path);
         if (!file.read_error.empty()) {

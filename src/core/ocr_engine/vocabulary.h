@@ -6,6 +6,7 @@
 
 #include "core/ocr_engine/affix_classification.h"
 #include "core/ocr_engine/fuzzy_match.h"
+#include "core/preset_manager/relic_mode.h"
 
 namespace tessera {
 
@@ -19,9 +20,8 @@ struct CorrectionConfig {
 };
 inline constexpr CorrectionConfig CORRECTION_CONFIG{};
 
-// The vocabulary files of a relic mode, in reading order; empty for an
-// unknown mode.
-std::vector<std::string> vocabulary_files(const std::string& relic_type);
+// The vocabulary files of a relic mode, in reading order.
+std::vector<std::string> vocabulary_files(RelicMode mode);
 // The file of the Deep of Night curses, whose entries are negative affixes.
 inline constexpr const char* NEGATIVE_VOCABULARY_FILE = "deepnight_neg.txt";
 
@@ -42,22 +42,22 @@ struct VocabularyFile {
 VocabularyFile read_vocabulary(const std::string& path);
 
 // The entries of a relic mode: its files in order, a missing file skipped.
-// Failures (an unknown mode, an unreadable file) are kept in error().
+// A file that cannot be read is kept in error().
 class VocabularyLoader {
   public:
-    VocabularyLoader(std::string data_dir, std::string relic_type);
+    VocabularyLoader(std::string data_dir, RelicMode mode);
 
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
     const std::string& data_dir() const { return data_dir_; }
-    const std::string& relic_type() const { return relic_type_; }
+    RelicMode mode() const { return mode_; }
     const std::vector<std::string>& entries() const { return entries_; }
     // Every entry signed by the file it came from.
     const AffixSigns& signs() const { return signs_; }
 
   private:
     std::string data_dir_;
-    std::string relic_type_;
+    RelicMode mode_;
     std::vector<std::string> entries_;
     AffixSigns signs_;
     std::string error_;

@@ -12,9 +12,6 @@ inline constexpr const char* PRESET_TYPE_NORMAL_WHITELIST = "normal_whitelist";
 inline constexpr const char* PRESET_TYPE_DEEPNIGHT_WHITELIST = "deepnight_whitelist";
 inline constexpr const char* PRESET_TYPE_DEEPNIGHT_BLACKLIST = "deepnight_blacklist";
 
-inline constexpr const char* RELIC_MODE_NORMAL = "normal";
-inline constexpr const char* RELIC_MODE_DEEPNIGHT = "deepnight";
-
 // A named list of wanted (or, for the blacklist, unwanted) affixes. Plain
 // value: the store hands out copies, so a run keeps the presets it started with.
 struct Preset {

@@ -24,17 +24,14 @@ std::string new_preset_id() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
 }
 
-Preset* find_in(PresetList* presets, const std::string& id) {
-    if (!presets) {
-        return nullptr;
-    }
-    const auto it = std::find_if(presets->begin(), presets->end(),
+Preset* find_in(PresetList& presets, const std::string& id) {
+    const auto it = std::find_if(presets.begin(), presets.end(),
                                  [&](const Preset& preset) { return preset.id == id; });
-    return it == presets->end() ? nullptr : &*it;
+    return it == presets.end() ? nullptr : &*it;
 }
 
-std::string whitelist_type(const std::string& mode) {
-    return mode == RELIC_MODE_NORMAL ? PRESET_TYPE_NORMAL_WHITELIST
+std::string whitelist_type(RelicMode mode) {
+    return mode == RelicMode::NORMAL ? PRESET_TYPE_NORMAL_WHITELIST
                                      : PRESET_TYPE_DEEPNIGHT_WHITELIST;
 }
 
@@ -147,93 +144,63 @@ Result<void> PresetManager::_save_locked() {
     return saved;
 }
 
-std::optional<Preset>* PresetManager::_general_for(const std::string& mode) {
-    if (mode == RELIC_MODE_NORMAL) {
-        return &state_.normal_general;
-    }
-    if (mode == RELIC_MODE_DEEPNIGHT) {
-        return &state_.deepnight_general;
-    }
-    return nullptr;
+std::optional<Preset>& PresetManager::_general_for(RelicMode mode) {
+    return mode == RelicMode::NORMAL ? state_.normal_general : state_.deepnight_general;
 }
 
-PresetList* PresetManager::_dedicated_for(const std::string& mode) {
-    if (mode == RELIC_MODE_NORMAL) {
-        return &state_.normal_dedicated;
-    }
-    if (mode == RELIC_MODE_DEEPNIGHT) {
-        return &state_.deepnight_dedicated;
-    }
-    return nullptr;
+PresetList& PresetManager::_dedicated_for(RelicMode mode) {
+    return mode == RelicMode::NORMAL ? state_.normal_dedicated : state_.deepnight_dedicated;
 }
 
-const PresetList* PresetManager::_dedicated_for(const std::string& mode) const {
-    if (mode == RELIC_MODE_NORMAL) {
-        return &state_.normal_dedicated;
-    }
-    if (mode == RELIC_MODE_DEEPNIGHT) {
-        return &state_.deepnight_dedicated;
-    }
-    return nullptr;
+const PresetList& PresetManager::_dedicated_for(RelicMode mode) const {
+    return mode == RelicMode::NORMAL ? state_.normal_dedicated : state_.deepnight_dedicated;
 }
 
-std::optional<Preset> PresetManager::get_general_preset(const std::string& mode) const {
+std::optional<Preset> PresetManager::get_general_preset(RelicMode mode) const {
     std::lock_guard lock(mutex_);
-    if (mode == RELIC_MODE_NORMAL) {
-        return state_.normal_general;
-    }
-    if (mode == RELIC_MODE_DEEPNIGHT) {
-        return state_.deepnight_general;
-    }
-    return std::nullopt;
+    return mode == RelicMode::NORMAL ? state_.normal_general : state_.deepnight_general;
 }
 
-void PresetManager::update_general_preset(const std::string& mode,
-                                          const std::vector<std::string>& affixes) {
+void PresetManager::update_general_preset(RelicMode mode, const std::vector<std::string>& affixes) {
     std::lock_guard lock(mutex_);
-    std::optional<Preset>* general = _general_for(mode);
+    std::optional<Preset>& general = _general_for(mode);
     // An absent general preset has no card to edit it from; nothing to update.
-    if (!general || !*general) {
+    if (!general) {
         return;
     }
-    (*general)->affixes = affixes;
+    general->affixes = affixes;
     _save_locked();
 }
 
-PresetList PresetManager::get_dedicated_presets(const std::string& mode) const {
+PresetList PresetManager::get_dedicated_presets(RelicMode mode) const {
     std::lock_guard lock(mutex_);
-    const PresetList* presets = _dedicated_for(mode);
-    return presets ? *presets : PresetList();
+    return _dedicated_for(mode);
 }
 
-PresetList PresetManager::get_active_dedicated_presets(const std::string& mode) const {
+PresetList PresetManager::get_active_dedicated_presets(RelicMode mode) const {
     std::lock_guard lock(mutex_);
+    const PresetList& presets = _dedicated_for(mode);
     PresetList active;
-    if (const PresetList* presets = _dedicated_for(mode)) {
-        std::copy_if(presets->begin(), presets->end(), std::back_inserter(active),
-                     [](const Preset& preset) { return preset.is_active; });
-    }
+    std::copy_if(presets.begin(), presets.end(), std::back_inserter(active),
+                 [](const Preset& preset) { return preset.is_active; });
     return active;
 }
 
 Result<std::string> PresetManager::create_dedicated_preset(
-    const std::string& mode, const std::string& name, const std::vector<std::string>& affixes) {
+    RelicMode mode, const std::string& name, const std::vector<std::string>& affixes) {
     std::lock_guard lock(mutex_);
-    PresetList* presets = _dedicated_for(mode);
-    if (!presets) {
-        return Result<std::string>::fail("未知的遗物模式: " + mode);
-    }
-    if (presets->size() >= MAX_DEDICATED_PRESETS) {
+    PresetList& presets = _dedicated_for(mode);
+    if (presets.size() >= MAX_DEDICATED_PRESETS) {
         return Result<std::string>::fail("专用预设数量已达上限（20个）");
     }
     Preset preset{new_preset_id(), name, whitelist_type(mode), affixes, false, true};
-    presets->push_back(preset);
+    presets.push_back(preset);
     _save_locked();
     return Result<std::string>::ok(preset.id);
 }
 
 Result<void> PresetManager::update_dedicated_preset(
-    const std::string& mode, const std::string& id, const std::optional<std::string>& name,
+    RelicMode mode, const std::string& id, const std::optional<std::string>& name,
     const std::optional<std::vector<std::string>>& affixes) {
     std::lock_guard lock(mutex_);
     Preset* preset = find_in(_dedicated_for(mode), id);
@@ -250,18 +217,18 @@ Result<void> PresetManager::update_dedicated_preset(
     return Result<void>::ok();
 }
 
-void PresetManager::delete_dedicated_preset(const std::string& mode, const std::string& id) {
+void PresetManager::delete_dedicated_preset(RelicMode mode, const std::string& id) {
     std::lock_guard lock(mutex_);
-    PresetList* presets = _dedicated_for(mode);
+    PresetList& presets = _dedicated_for(mode);
     const Preset* preset = find_in(presets, id);
     if (!preset) {
         return;
     }
-    presets->erase(presets->begin() + (preset - presets->data()));
+    presets.erase(presets.begin() + (preset - presets.data()));
     _save_locked();
 }
 
-void PresetManager::toggle_preset_active(const std::string& mode, const std::string& id) {
+void PresetManager::toggle_preset_active(RelicMode mode, const std::string& id) {
     std::lock_guard lock(mutex_);
     Preset* preset = find_in(_dedicated_for(mode), id);
     if (!preset) {

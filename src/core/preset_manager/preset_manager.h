@@ -10,6 +10,7 @@
 #include "core/preset_manager/preset.h"
 #include "core/preset_manager/preset_file.h"
 #include "core/preset_manager/preset_renames.h"
+#include "core/preset_manager/relic_mode.h"
 #include "core/utils/result.h"
 
 namespace tessera {
@@ -21,10 +22,9 @@ inline constexpr std::size_t MAX_DEDICATED_PRESETS = 20;
 // it once at their start from their worker threads, so every operation holds
 // one mutex and every getter returns copies.
 //
-// Modes are "normal" and "deepnight". Creating in a full or unknown mode and
-// changing an unknown dedicated preset fail with their message; everything
-// else fails quietly on the console, as a missing or damaged file must never
-// stop the program.
+// Creating in a full mode and changing an unknown dedicated preset fail with
+// their message; everything else fails quietly on the console, as a missing
+// or damaged file must never stop the program.
 class PresetManager {
   public:
     explicit PresetManager(const std::string& data_dir = "data");
@@ -48,20 +48,20 @@ class PresetManager {
     // stay in memory either way.
     Result<void> last_save() const;
 
-    std::optional<Preset> get_general_preset(const std::string& mode) const;
-    void update_general_preset(const std::string& mode, const std::vector<std::string>& affixes);
+    std::optional<Preset> get_general_preset(RelicMode mode) const;
+    void update_general_preset(RelicMode mode, const std::vector<std::string>& affixes);
 
-    PresetList get_dedicated_presets(const std::string& mode) const;
-    PresetList get_active_dedicated_presets(const std::string& mode) const;
+    PresetList get_dedicated_presets(RelicMode mode) const;
+    PresetList get_active_dedicated_presets(RelicMode mode) const;
     // The new preset's id.
-    Result<std::string> create_dedicated_preset(const std::string& mode, const std::string& name,
+    Result<std::string> create_dedicated_preset(RelicMode mode, const std::string& name,
                                                 const std::vector<std::string>& affixes);
     // The error text, empty when the preset was changed.
-    Result<void> update_dedicated_preset(const std::string& mode, const std::string& id,
+    Result<void> update_dedicated_preset(RelicMode mode, const std::string& id,
                                          const std::optional<std::string>& name,
                                          const std::optional<std::vector<std::string>>& affixes);
-    void delete_dedicated_preset(const std::string& mode, const std::string& id);
-    void toggle_preset_active(const std::string& mode, const std::string& id);
+    void delete_dedicated_preset(RelicMode mode, const std::string& id);
+    void toggle_preset_active(RelicMode mode, const std::string& id);
 
     std::optional<Preset> get_blacklist_preset() const;
     void update_blacklist_preset(const std::vector<std::string>& affixes);
@@ -78,9 +78,9 @@ class PresetManager {
     Result<void> _save_locked();
     Result<void> _move_damaged_aside();
     void _reset_fixed_presets();
-    std::optional<Preset>* _general_for(const std::string& mode);
-    PresetList* _dedicated_for(const std::string& mode);
-    const PresetList* _dedicated_for(const std::string& mode) const;
+    std::optional<Preset>& _general_for(RelicMode mode);
+    PresetList& _dedicated_for(RelicMode mode);
+    const PresetList& _dedicated_for(RelicMode mode) const;
 
     mutable std::mutex mutex_;
     std::vector<AffixRename> load_renames_;  // of the last load, until taken

@@ -55,16 +55,16 @@ std::vector<std::string> affixes_missing_from(const std::vector<std::string>& af
 UserVocabulary read_user_vocabulary_for_type(const std::string& preset_type,
                                              const std::vector<std::string>& shipped) {
     if (preset_type == PRESET_TYPE_NORMAL_WHITELIST) {
-        return read_user_vocabulary(RELIC_MODE_NORMAL, shipped);
+        return read_user_vocabulary(RelicMode::NORMAL, shipped);
     }
     if (preset_type != PRESET_TYPE_DEEPNIGHT_WHITELIST &&
         preset_type != PRESET_TYPE_DEEPNIGHT_BLACKLIST) {
         return {};
     }
-    UserVocabulary user = read_user_vocabulary(RELIC_MODE_DEEPNIGHT, shipped);
+    UserVocabulary user = read_user_vocabulary(RelicMode::DEEPNIGHT, shipped);
     const bool positive = preset_type == PRESET_TYPE_DEEPNIGHT_WHITELIST;
     std::erase_if(user.entries, [&](const std::string& entry) {
-        return is_positive_affix(entry, RELIC_MODE_DEEPNIGHT) != positive;
+        return is_positive_affix(entry, RelicMode::DEEPNIGHT) != positive;
     });
     return user;
 }

@@ -8,10 +8,6 @@
 namespace tessera {
 namespace {
 
-std::string mode_name(const std::string& mode) {
-    return mode == RELIC_MODE_DEEPNIGHT ? "深夜" : "普通";
-}
-
 // A field quoted when it holds what would split it: a comma, a quote or a
 // line break; quotes inside are doubled.
 std::string csv_field(const std::string& text) {
@@ -96,7 +92,7 @@ std::string preview_csv(const std::vector<PreviewEntry>& entries) {
     text += "位置,模式,状态,分组,操作,原因,词条\r\n";
     for (const PreviewEntry& entry : entries) {
         const std::vector<std::string> fields = {std::to_string(entry.place),
-                                                 mode_name(entry.mode),
+                                                 relic_mode_name(entry.mode),
                                                  relic_state_name(entry.state),
                                                  preview_group_name(entry.group),
                                                  entry.action,
@@ -116,7 +112,7 @@ Json preview_to_json(const std::vector<PreviewEntry>& entries) {
         for (const AffixRecord& affix : entry.affixes)
             affixes.push_back({{"text", affix.cleaned_text}, {"is_positive", affix.is_positive}});
         list.push_back({{"place", entry.place},
-                        {"mode", entry.mode},
+                        {"mode", relic_mode_key(entry.mode)},
                         {"state", relic_state_code(entry.state)},
                         {"state_name", relic_state_name(entry.state)},
                         {"group", preview_group_name(entry.group)},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ocr_engine/affix_classification.h"
+#include "core/preset_manager/relic_mode.h"
 #include "core/relic_detector/relic_states.h"
 #include "core/utils/json_file.h"
 
@@ -22,7 +23,7 @@ const char* preview_group_name(PreviewGroup group);
 
 struct PreviewEntry {
     int place = 0;      // 1-based, in the filtered list
-    std::string mode;   // relic mode, "normal" or "deepnight"
+    RelicMode mode = RelicMode::NORMAL;
     RelicState state = RelicState::UNKNOWN;
     std::vector<AffixRecord> affixes;
     PreviewGroup group = PreviewGroup::KEEP;

@@ -45,7 +45,7 @@ void RepoCleaner::set_ocr_engine(OCREngine* engine) {
     run_.set_ocr_engine(engine);
 }
 
-void RepoCleaner::start_cleaning(const std::string& mode, CleaningAction action, int max_relics,
+void RepoCleaner::start_cleaning(RelicMode mode, CleaningAction action, int max_relics,
                                  bool allow_operate_favorited, bool require_double,
                                  LogCallback log_callback, CleaningPlan plan) {
     run_.set_log_callback(std::move(log_callback));
@@ -132,7 +132,7 @@ bool RepoCleaner::_prepare(Walk& walk) {
     }
     walk.options.general = preset_manager_.get_general_preset(walk.options.mode);
     walk.options.dedicated = preset_manager_.get_active_dedicated_presets(walk.options.mode);
-    if (walk.options.mode == RELIC_MODE_DEEPNIGHT) {
+    if (walk.options.mode == RelicMode::DEEPNIGHT) {
         walk.options.blacklist = preset_manager_.get_blacklist_preset();
     }
     const std::size_t general_count =
@@ -313,8 +313,7 @@ bool RepoCleaner::_check_look(const SettledFrame& look) {
     return !look.stopped && !session_.end_run_if_gone("清理");
 }
 
-ClassificationResult RepoCleaner::_classify(const std::vector<cv::Mat>& lines,
-                                            const std::string& mode) {
+ClassificationResult RepoCleaner::_classify(const std::vector<cv::Mat>& lines, RelicMode mode) {
     if (!ocr_engine_) {
         return {};
     }

@@ -48,11 +48,10 @@ class RepoCleaner {
     RepoCleaner(PresetManager& preset_manager, OCREngine* ocr_engine, RelicDetector& relic_detector,
                 platform::Desktop& desktop);
 
-    // mode "normal" or "deepnight";
     // max_relics 0 reads the limit from the screen, a negative one means no
     // limit. `plan` asks for a preview instead, or names relics to keep.
     // Returns when the run is over; never throws.
-    void start_cleaning(const std::string& mode, CleaningAction action, int max_relics,
+    void start_cleaning(RelicMode mode, CleaningAction action, int max_relics,
                         bool allow_operate_favorited, bool require_double,
                         LogCallback log_callback = {}, CleaningPlan plan = {});
     // Readies the run before its thread starts, so that a stop pressed at
@@ -89,7 +88,7 @@ class RepoCleaner {
   private:
     // What one run was asked to do, read once at its start.
     struct RunOptions {
-        std::string mode;
+        RelicMode mode = RelicMode::NORMAL;
         CleaningAction action = CleaningAction::SELL;
         bool allow_favorited = false;
         bool require_double = true;
@@ -148,7 +147,7 @@ class RepoCleaner {
                        const ClassificationResult* result, const MatchResult* match);
     // True when the player unticked this relic in a preview: it stays as it is.
     bool _kept_by_player(const Walk& walk, const std::vector<AffixRecord>& affixes);
-    ClassificationResult _classify(const std::vector<cv::Mat>& lines, const std::string& mode);
+    ClassificationResult _classify(const std::vector<cv::Mat>& lines, RelicMode mode);
     void _finish_loop(Walk& walk);
     void _final_sale(Walk& walk);
     void _close(Walk& walk);

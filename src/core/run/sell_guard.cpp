@@ -17,7 +17,7 @@ bool any_active_affix(const PresetList& dedicated) {
 
 // The cleaning run matches with the general preset whether it is switched
 // on or not; the shop only with switched-on presets.
-bool cleaning_would_sell_everything(const PresetManager& presets, const std::string& mode,
+bool cleaning_would_sell_everything(const PresetManager& presets, RelicMode mode,
                                     CleaningAction action) {
     if (action != CleaningAction::SELL)
         return false;
@@ -27,7 +27,7 @@ bool cleaning_would_sell_everything(const PresetManager& presets, const std::str
     return !any_active_affix(presets.get_active_dedicated_presets(mode));
 }
 
-bool shop_would_sell_everything(const PresetManager& presets, const std::string& mode) {
+bool shop_would_sell_everything(const PresetManager& presets, RelicMode mode) {
     const auto general = presets.get_general_preset(mode);
     if (general && general->is_active && !general->affixes.empty())
         return false;

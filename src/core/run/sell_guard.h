@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/preset_manager/relic_mode.h"
 #include "core/repo_cleaner/cleaning_action.h"
 
 namespace tessera {
@@ -15,9 +16,9 @@ inline constexpr const char* SELL_EVERYTHING_WARNING =
 
 // True when a sell cleaning run of `mode` would find no wanted affix in the
 // presets it uses (the general preset and the active dedicated ones).
-bool cleaning_would_sell_everything(const PresetManager& presets, const std::string& mode,
+bool cleaning_would_sell_everything(const PresetManager& presets, RelicMode mode,
                                     CleaningAction action);
 // The same for a shop run, which sells every bought relic it does not keep.
-bool shop_would_sell_everything(const PresetManager& presets, const std::string& mode);
+bool shop_would_sell_everything(const PresetManager& presets, RelicMode mode);
 
 }  // namespace tessera

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/ocr_engine/affix_classification.h"
+#include "core/preset_manager/relic_mode.h"
 #include "core/shop_automation/shop_rules.h"
 #include "core/shop_automation/shop_stats.h"
 #include "core/shop_automation/shop_tools.h"
@@ -16,11 +17,11 @@ class BoughtRelicWalk {
   public:
     static constexpr int BATCH = 10;
 
-    BoughtRelicWalk(const ShopTools& tools, const ShopPresets& presets, std::string mode,
+    BoughtRelicWalk(const ShopTools& tools, const ShopPresets& presets, RelicMode mode,
                     bool require_double, ShopTally& tally)
         : tools_(tools),
           presets_(presets),
-          mode_(std::move(mode)),
+          mode_(mode),
           require_double_(require_double),
           tally_(tally) {}
 
@@ -41,7 +42,7 @@ class BoughtRelicWalk {
 
     ShopTools tools_;
     const ShopPresets& presets_;
-    std::string mode_;
+    RelicMode mode_;
     bool require_double_;
     ShopTally& tally_;
 };

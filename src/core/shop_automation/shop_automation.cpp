@@ -91,7 +91,8 @@ void ShopAutomation::_purchase_loop(MerchantSteps& merchant, const ShopRunOption
         if (point_at_goods) {
             goods = relic_goods_point(options.version, options.mode);
             if (!goods) {
-                run_.log("未找到购买坐标: version=" + options.version + ", mode=" + options.mode,
+                run_.log("未找到购买坐标: version=" + options.version +
+                             ", mode=" + relic_mode_key(options.mode),
                          LogLevel::Error);
                 _fail_unless_stopped("", "未找到购买坐标");
                 return;

@@ -5,17 +5,16 @@
 
 #include "core/automation/screen_checks.h"
 #include "core/automation/screen_layout.h"
-#include "core/preset_manager/preset.h"
 
 namespace tessera {
 
-std::optional<Point> relic_goods_point(const std::string& version, const std::string& mode) {
+std::optional<Point> relic_goods_point(const std::string& version, RelicMode mode) {
     // Four goods in one row.
-    static const std::map<std::pair<std::string, std::string>, Point> POINTS = {
-        {{"new", RELIC_MODE_NORMAL}, layout::NEW_NORMAL_GOODS},
-        {{"old", RELIC_MODE_NORMAL}, layout::OLD_NORMAL_GOODS},
-        {{"new", RELIC_MODE_DEEPNIGHT}, layout::NEW_DEEPNIGHT_GOODS},
-        {{"old", RELIC_MODE_DEEPNIGHT}, layout::OLD_DEEPNIGHT_GOODS},
+    static const std::map<std::pair<std::string, RelicMode>, Point> POINTS = {
+        {{"new", RelicMode::NORMAL}, layout::NEW_NORMAL_GOODS},
+        {{"old", RelicMode::NORMAL}, layout::OLD_NORMAL_GOODS},
+        {{"new", RelicMode::DEEPNIGHT}, layout::NEW_DEEPNIGHT_GOODS},
+        {{"old", RelicMode::DEEPNIGHT}, layout::OLD_DEEPNIGHT_GOODS},
     };
     const auto it = POINTS.find({version, mode});
     if (it == POINTS.end())
@@ -45,7 +44,7 @@ bool ShopPurchase::buy_ten(const std::optional<Point>& goods) {
 // Bought relics on screen are the proof of a purchase; the purchase dialog
 // still open says why there are none. A screen that changed but shows no
 // readable relic is taken as the bought relics, which the walk reads again.
-PurchaseSeen ShopPurchase::confirm(const std::string& mode) {
+PurchaseSeen ShopPurchase::confirm(RelicMode mode) {
     using Kind = PurchaseSeen::Kind;
     int animation_looks = 0;
     for (int looks = 1;; ++looks) {

@@ -5,13 +5,14 @@
 
 #include "core/automation/reference_layout.h"
 #include "core/ocr_engine/affix_classification.h"
+#include "core/preset_manager/relic_mode.h"
 #include "core/shop_automation/shop_tools.h"
 
 namespace tessera {
 
 // The goods' point for a version ("new" or "old") and a mode; absent for a
 // pair the merchant does not sell.
-std::optional<Point> relic_goods_point(const std::string& version, const std::string& mode);
+std::optional<Point> relic_goods_point(const std::string& version, RelicMode mode);
 
 // What the screen showed after the purchase keys.
 struct PurchaseSeen {
@@ -43,7 +44,7 @@ class ShopPurchase {
     // (it stays on the goods from one purchase to the next). False when a
     // key could not be sent.
     bool buy_ten(const std::optional<Point>& goods);
-    PurchaseSeen confirm(const std::string& mode);
+    PurchaseSeen confirm(RelicMode mode);
 
   private:
     ShopTools tools_;

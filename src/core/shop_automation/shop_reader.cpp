@@ -12,8 +12,7 @@ RawResult OcrShopReader::read_region(const cv::Mat& image) {
     return engine_ ? engine_->recognize_raw(image) : RawResult{};
 }
 
-ClassificationResult OcrShopReader::read_relic(const std::vector<cv::Mat>& lines,
-                                               const std::string& mode,
+ClassificationResult OcrShopReader::read_relic(const std::vector<cv::Mat>& lines, RelicMode mode,
                                                LowConfidenceSink* unknown) {
     if (!engine_)
         return {};

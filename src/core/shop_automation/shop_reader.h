@@ -6,6 +6,7 @@
 
 #include "core/automation/screen_checks.h"
 #include "core/ocr_engine/affix_classification.h"
+#include "core/preset_manager/relic_mode.h"
 
 namespace tessera {
 
@@ -22,8 +23,7 @@ class ShopReader {
     virtual ~ShopReader() = default;
     virtual RawResult read_region(const cv::Mat& image) = 0;
     // Lines the vocabulary barely knew go to `unknown`, when given.
-    virtual ClassificationResult read_relic(const std::vector<cv::Mat>& lines,
-                                            const std::string& mode,
+    virtual ClassificationResult read_relic(const std::vector<cv::Mat>& lines, RelicMode mode,
                                             LowConfidenceSink* unknown) = 0;
     // The screen checks' form of read_region.
     ScreenTextReader text_reader();
@@ -36,7 +36,7 @@ class OcrShopReader : public ShopReader {
     explicit OcrShopReader(OCREngine* engine, LineReadCache* cache = nullptr)
         : engine_(engine), cache_(cache) {}
     RawResult read_region(const cv::Mat& image) override;
-    ClassificationResult read_relic(const std::vector<cv::Mat>& lines, const std::string& mode,
+    ClassificationResult read_relic(const std::vector<cv::Mat>& lines, RelicMode mode,
                                     LowConfidenceSink* unknown) override;
 
   private:

@@ -39,11 +39,11 @@ int decimal_value(char32_t c) {
 
 }  // namespace
 
-ShopPresets load_shop_presets(PresetManager& presets, const std::string& mode) {
+ShopPresets load_shop_presets(PresetManager& presets, RelicMode mode) {
     ShopPresets loaded;
     loaded.general = presets.get_general_preset(mode);
     loaded.dedicated = presets.get_dedicated_presets(mode);
-    if (mode == RELIC_MODE_DEEPNIGHT)
+    if (mode == RelicMode::DEEPNIGHT)
         loaded.blacklist = presets.get_blacklist_preset();
     return loaded;
 }

@@ -5,6 +5,7 @@
 
 #include "core/ocr_engine/affix_classification.h"
 #include "core/preset_manager/preset.h"
+#include "core/preset_manager/relic_mode.h"
 #include "core/run/run_context.h"
 
 // The shop's pure rules: whether a bought relic is kept, and what the
@@ -19,7 +20,7 @@ struct ShopPresets {
     PresetList dedicated;             // every dedicated preset of the mode, inactive ones too
     std::optional<Preset> blacklist;  // deep night only
 };
-ShopPresets load_shop_presets(PresetManager& presets, const std::string& mode);
+ShopPresets load_shop_presets(PresetManager& presets, RelicMode mode);
 
 // True when the relic qualifies. Unlike the repository's rule it honours the
 // "is_active" flag of the general preset and of the blacklist, judges by the

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/preset_manager/preset.h"
+#include "core/preset_manager/relic_mode.h"
 
 namespace tessera {
 
@@ -10,10 +10,10 @@ class SaveManager;
 
 // The inputs of one shop run.
 struct ShopRunOptions {
-    std::string mode = RELIC_MODE_NORMAL;  // "normal" or "deepnight"
-    std::string version = "new";           // "new" or "old" goods of that kind
-    long long stop_currency = 0;           // stop below it; 0: never read the currency
-    bool require_double = true;            // two matching affixes qualify, else three
+    RelicMode mode = RelicMode::NORMAL;
+    std::string version = "new";  // "new" or "old" goods of that kind
+    long long stop_currency = 0;  // stop below it; 0: never read the currency
+    bool require_double = true;   // two matching affixes qualify, else three
 
     // Save-load mode, taken only with a target above 0: instead of stopping
     // when the currency runs low, the run puts the save of its start back and

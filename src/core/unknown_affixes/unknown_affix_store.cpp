@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/ocr_engine/user_vocabulary.h"
 #include "core/utils/console.h"
 #include "core/utils/image_file.h"
 #include "core/utils/json_file.h"
@@ -51,7 +50,7 @@ bool is_seen_ms(const Json& value) {
 
 Json unknown_affix_to_json(const UnknownAffix& affix) {
     return Json{{"text", affix.text},
-                {"mode", affix.mode},
+                {"mode", relic_mode_key(affix.mode)},
                 {"best_entry", affix.best_entry},
                 {"similarity", affix.similarity},
                 {"time", affix.time},
@@ -66,19 +65,20 @@ std::optional<UnknownAffix> unknown_affix_from_json(const Json& value) {
         const auto it = value.find(key);
         return it != value.end() && it->is_string() ? it->get<std::string>() : std::string();
     };
+    const std::optional<RelicMode> mode = relic_mode_from_key(text("mode"));
     UnknownAffix affix;
     affix.text = text("text");
-    affix.mode = text("mode");
     affix.best_entry = text("best_entry");
     affix.time = text("time");
     const auto similarity = value.find("similarity");
     const auto seen = value.find("seen_ms");
     const auto count = value.find("count");
-    if (affix.text.empty() || user_vocabulary_path(affix.mode).empty() ||
-        affix.text.find('\n') != std::string::npos || similarity == value.end() ||
-        !similarity->is_number() || seen == value.end() || !is_seen_ms(*seen)) {
+    if (affix.text.empty() || !mode || affix.text.find('\n') != std::string::npos ||
+        similarity == value.end() || !similarity->is_number() || seen == value.end() ||
+        !is_seen_ms(*seen)) {
         return std::nullopt;
     }
+    affix.mode = *mode;
     affix.similarity = std::clamp(similarity->get<double>(), 0.0, 1.0);
     affix.seen_ms = seen->get<std::int64_t>();
     // Counted up at each sighting, so kept well below the integer's end.
@@ -97,10 +97,10 @@ bool newer(const UnknownAffix& a, const UnknownAffix& b) {
 
 }  // namespace
 
-std::string unknown_affix_id(const std::string& mode, const std::string& text) {
+std::string unknown_affix_id(RelicMode mode, const std::string& text) {
     // FNV-1a: stable across builds and platforms, unlike std::hash.
     std::uint64_t hash = 14695981039346656037ull;
-    const std::string key = mode + '\n' + text;
+    const std::string key = std::string(relic_mode_key(mode)) + '\n' + text;
     for (const unsigned char c : key) {
         hash ^= c;
         hash *= 1099511628211ull;

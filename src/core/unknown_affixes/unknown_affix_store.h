@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ocr_engine/low_confidence.h"
+#include "core/preset_manager/relic_mode.h"
 #include "core/utils/json_file.h"
 #include "core/utils/result.h"
 
@@ -23,7 +24,7 @@ namespace tessera {
 struct UnknownAffix {
     std::string id;
     std::string text;  // the read text, normalised as the corrector saw it
-    std::string mode;  // "normal" or "deepnight"
+    RelicMode mode = RelicMode::NORMAL;
     std::string best_entry;
     double similarity = 0.0;
     std::string time;          // local time of the last sighting, "YYYY-mm-dd HH:MM:SS"
@@ -40,7 +41,7 @@ Json unknown_affix_to_json(const UnknownAffix& affix);
 std::optional<UnknownAffix> unknown_affix_from_json(const Json& value);
 
 // "{16 hex digits}" for a mode and a text.
-std::string unknown_affix_id(const std::string& mode, const std::string& text);
+std::string unknown_affix_id(RelicMode mode, const std::string& text);
 
 // The store's folder below the application root. Creates nothing.
 std::string user_unknown_affixes_folder();

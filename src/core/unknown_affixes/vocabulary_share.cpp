@@ -41,7 +41,7 @@ bool png_from_base64(const std::string& text, std::string& png, std::string& err
     return true;
 }
 
-using ModeTexts = std::vector<std::pair<std::string, std::vector<std::string>>>;
+using ModeTexts = std::vector<std::pair<RelicMode, std::vector<std::string>>>;
 
 // The texts of each mode's list, in the modes' order.
 ModeTexts vocabulary_texts(const Json& vocabularies, VocabularyShareImport& result) {
@@ -50,12 +50,13 @@ ModeTexts vocabulary_texts(const Json& vocabularies, VocabularyShareImport& resu
         result.problems.push_back("\"user_vocabulary\" 不是对象，已跳过");
         return modes;
     }
-    for (const char* mode : USER_VOCABULARY_MODES) {
-        const auto list = vocabularies.find(mode);
+    for (const RelicMode mode : USER_VOCABULARY_MODES) {
+        const auto list = vocabularies.find(relic_mode_key(mode));
         if (list == vocabularies.end())
             continue;
         if (!list->is_array()) {
-            result.problems.push_back(std::string("用户词条库 ") + mode + " 不是数组，已跳过");
+            result.problems.push_back(std::string("用户词条库 ") + relic_mode_key(mode) +
+                                      " 不是数组，已跳过");
             continue;
         }
         std::vector<std::string> texts;
@@ -63,7 +64,8 @@ ModeTexts vocabulary_texts(const Json& vocabularies, VocabularyShareImport& resu
             if (entry.is_string())
                 texts.push_back(entry.get<std::string>());
             else
-                result.problems.push_back(std::string("用户词条库 ") + mode + " 中有非文本项，已跳过");
+                result.problems.push_back(std::string("用户词条库 ") + relic_mode_key(mode) +
+                                          " 中有非文本项，已跳过");
         }
         modes.emplace_back(mode, std::move(texts));
     }
@@ -84,13 +86,15 @@ void import_vocabularies(const ModeTexts& modes, VocabularyShareImport& result) 
     for (const auto& [mode, texts] : modes) {
         const UserVocabularyAdd add = add_user_vocabulary_entries(mode, texts);
         if (!add.error.empty()) {
-            result.problems.push_back(std::string("无法写入用户词条库 ") + mode + ": " + add.error);
+            result.problems.push_back(std::string("无法写入用户词条库 ") + relic_mode_key(mode) +
+                                      ": " + add.error);
             continue;
         }
         result.entries_added += int(add.added.size());
         result.entries_present += int(add.present.size());
         for (const auto& problem : add.problems)
-            result.problems.push_back(std::string("用户词条库 ") + mode + ": " + problem);
+            result.problems.push_back(std::string("用户词条库 ") + relic_mode_key(mode) + ": " +
+                                      problem);
     }
 }
 
@@ -106,7 +110,7 @@ class AffixTextCheck {
     }
 
   private:
-    static std::unique_ptr<EntryCorrector> _vocabulary(const std::string& mode) {
+    static std::unique_ptr<EntryCorrector> _vocabulary(RelicMode mode) {
         VocabularyLoader loader(get_resource_path(CORRECTION_CONFIG.data_dir), mode);
         if (!loader.ok())
             return nullptr;  // judged without the vocabulary's lengths, as the reader would
@@ -117,7 +121,7 @@ class AffixTextCheck {
                                                 CORRECTION_CONFIG.similarity_threshold);
     }
 
-    std::map<std::string, std::unique_ptr<EntryCorrector>> vocabularies_;
+    std::map<RelicMode, std::unique_ptr<EntryCorrector>> vocabularies_;
 };
 
 void import_unknown(const Json& records, UnknownAffixStore& store, VocabularyShareImport& result) {
@@ -168,8 +172,8 @@ void import_unknown(const Json& records, UnknownAffixStore& store, VocabularySha
 
 Result<void> export_vocabulary_share(const std::string& path, const UnknownAffixStore& store) {
     Json vocabularies = Json::object();
-    for (const char* mode : USER_VOCABULARY_MODES)
-        vocabularies[mode] = read_user_vocabulary(mode).entries;
+    for (const RelicMode mode : USER_VOCABULARY_MODES)
+        vocabularies[relic_mode_key(mode)] = read_user_vocabulary(mode).entries;
     Json records = Json::array();
     for (const UnknownAffix& affix : store.entries()) {
         Json record = unknown_affix_to_json(affix);

@@ -53,9 +53,9 @@ PresetPanelOptions PresetPanelOptions::shop() {
     return options;
 }
 
-PresetPanel::PresetPanel(PresetManager& store, std::string mode, PresetPanelOptions options,
+PresetPanel::PresetPanel(PresetManager& store, RelicMode mode, PresetPanelOptions options,
                          QWidget* parent)
-    : QWidget(parent), store_(store), options_(std::move(options)), mode_(std::move(mode)) {
+    : QWidget(parent), store_(store), options_(std::move(options)), mode_(mode) {
     setMinimumWidth(400);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -70,7 +70,7 @@ PresetPanel::PresetPanel(PresetManager& store, std::string mode, PresetPanelOpti
     refresh();
 }
 
-void PresetPanel::set_mode(const std::string& mode) {
+void PresetPanel::set_mode(RelicMode mode) {
     mode_ = mode;
     refresh();
 }
@@ -114,7 +114,7 @@ void PresetPanel::refresh() {
     create->setFixedHeight(32);
     connect(create, &QPushButton::clicked, this, &PresetPanel::create_dedicated_preset);
     list_layout_->addWidget(create);
-    if (mode_ == RELIC_MODE_DEEPNIGHT) {
+    if (mode_ == RelicMode::DEEPNIGHT) {
         if (const std::optional<Preset> blacklist = store_.get_blacklist_preset()) {
             const std::vector<std::string> curses =
                 store_.load_vocabulary(PRESET_TYPE_DEEPNIGHT_BLACKLIST);
@@ -126,7 +126,7 @@ void PresetPanel::refresh() {
 }
 
 std::string PresetPanel::_whitelist_type() const {
-    return mode_ == RELIC_MODE_NORMAL ? PRESET_TYPE_NORMAL_WHITELIST
+    return mode_ == RelicMode::NORMAL ? PRESET_TYPE_NORMAL_WHITELIST
                                       : PRESET_TYPE_DEEPNIGHT_WHITELIST;
 }
 
@@ -173,7 +173,7 @@ bool PresetPanel::_report_save_failure() {
 }
 
 void PresetPanel::edit_general_preset() {
-    const std::string mode = mode_;
+    const RelicMode mode = mode_;
     const std::optional<Preset> general = store_.get_general_preset(mode);
     if (!general) {
         return;
@@ -187,7 +187,7 @@ void PresetPanel::edit_general_preset() {
 }
 
 void PresetPanel::create_dedicated_preset() {
-    const std::string mode = mode_;
+    const RelicMode mode = mode_;
     if (store_.get_dedicated_presets(mode).size() >= MAX_DEDICATED_PRESETS) {
         _show_error(QStringLiteral("错误"), QStringLiteral("专用预设数量已达上限（20个）"));
         return;
@@ -209,7 +209,7 @@ void PresetPanel::create_dedicated_preset() {
 }
 
 void PresetPanel::edit_dedicated_preset(const QString& id) {
-    const std::string mode = mode_;
+    const RelicMode mode = mode_;
     const std::optional<Preset> preset = _find_dedicated(id);
     if (!preset) {
         return;
@@ -230,7 +230,7 @@ void PresetPanel::edit_dedicated_preset(const QString& id) {
 }
 
 void PresetPanel::delete_dedicated_preset(const QString& id) {
-    const std::string mode = mode_;
+    const RelicMode mode = mode_;
     const std::optional<Preset> preset = _find_dedicated(id);
     if (!preset) {
         return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/preset_manager/preset.h"
+#include "core/preset_manager/relic_mode.h"
 
 class QVBoxLayout;
 
@@ -31,9 +32,9 @@ struct PresetPanelOptions {
     static PresetPanelOptions shop();
 };
 
-// The preset list of one relic mode ("normal" or "deepnight"): the general
-// preset, the dedicated presets in the store's order, "+ 创建专用预设" and, in
-// mode "deepnight", the blacklist. Every change goes through the store, and
+// The preset list of one relic mode: the general preset, the dedicated
+// presets in the store's order, "+ 创建专用预设" and, in the deep night mode,
+// the blacklist. Every change goes through the store, and
 // every change but an enable or disable rebuilds the list and (the blacklist
 // excepted) emits presets_modified, for the page to pass on to the main window.
 // A card marks the affixes that the vocabulary its edit dialog offers lacks.
@@ -43,13 +44,13 @@ struct PresetPanelOptions {
 class PresetPanel : public QWidget {
     Q_OBJECT
   public:
-    explicit PresetPanel(PresetManager& store, std::string mode = RELIC_MODE_NORMAL,
+    explicit PresetPanel(PresetManager& store, RelicMode mode = RelicMode::NORMAL,
                          PresetPanelOptions options = PresetPanelOptions::repository(),
                          QWidget* parent = nullptr);
 
     // Rebuilds the list for `mode`.
-    void set_mode(const std::string& mode);
-    const std::string& mode() const { return mode_; }
+    void set_mode(RelicMode mode);
+    RelicMode mode() const { return mode_; }
     // Rebuilds the list from the store for the current mode.
     void refresh();
 
@@ -89,7 +90,7 @@ class PresetPanel : public QWidget {
 
     PresetManager& store_;
     PresetPanelOptions options_;
-    std::string mode_;
+    RelicMode mode_;
     QWidget* info_bar_host_ = nullptr;
     QVBoxLayout* list_layout_ = nullptr;
 };

@@ -27,8 +27,8 @@ constexpr int PICTURE_MAX_WIDTH = 560;
 // While the list is in view, a run may add lines to it.
 constexpr int REFRESH_MS = 2000;
 
-QString mode_name(const std::string& mode) {
-    return mode == "deepnight" ? QStringLiteral("深夜") : QStringLiteral("普通");
+QString mode_name(RelicMode mode) {
+    return QString::fromUtf8(relic_mode_name(mode));
 }
 
 QString details_of(const UnknownAffix& affix) {
@@ -154,7 +154,7 @@ QWidget* UnknownAffixesPanel::_build_card(const UnknownAffix& affix) {
     column->addWidget(make_description(details_of(affix)));
 
     const std::string id = affix.id;
-    const std::string mode = affix.mode;
+    const RelicMode mode = affix.mode;
     connect(add, &QPushButton::clicked, this,
             [this, id, mode, text] { _add_to_vocabulary(id, mode, text->text()); });
     connect(remove, &QPushButton::clicked, this, [this, id] { _remove(id); });
@@ -162,7 +162,7 @@ QWidget* UnknownAffixesPanel::_build_card(const UnknownAffix& affix) {
     return card;
 }
 
-void UnknownAffixesPanel::_add_to_vocabulary(const std::string& id, const std::string& mode,
+void UnknownAffixesPanel::_add_to_vocabulary(const std::string& id, RelicMode mode,
                                              const QString& text) {
     const UserVocabularyAdd result = add_user_vocabulary_entries(mode, {text.toStdString()});
     if (!result.error.empty()) {

@@ -57,7 +57,7 @@ class UnknownAffixesPanel : public QWidget {
 
     void _rebuild();
     QWidget* _build_card(const UnknownAffix& affix);
-    void _add_to_vocabulary(const std::string& id, const std::string& mode, const QString& text);
+    void _add_to_vocabulary(const std::string& id, RelicMode mode, const QString& text);
     void _remove(const std::string& id);
     void _export_clicked();
     void _import_clicked();

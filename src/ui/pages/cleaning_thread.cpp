@@ -4,12 +4,12 @@
 
 namespace tessera {
 
-CleaningThread::CleaningThread(RepoCleaner& cleaner, std::string mode, CleaningAction action,
+CleaningThread::CleaningThread(RepoCleaner& cleaner, RelicMode mode, CleaningAction action,
                                int max_relics, bool allow_favorited, bool require_double,
                                CleaningPlan plan, QObject* parent)
     : RunThread("清理过程出错", parent),
       cleaner_(cleaner),
-      mode_(std::move(mode)),
+      mode_(mode),
       action_(action),
       max_relics_(max_relics),
       allow_favorited_(allow_favorited),

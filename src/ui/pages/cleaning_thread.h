@@ -13,7 +13,7 @@ class CleaningThread : public RunThread {
     Q_OBJECT
   public:
     // Arms the cleaner at once, so that a stop before the thread runs holds.
-    CleaningThread(RepoCleaner& cleaner, std::string mode, CleaningAction action, int max_relics,
+    CleaningThread(RepoCleaner& cleaner, RelicMode mode, CleaningAction action, int max_relics,
                    bool allow_favorited, bool require_double, CleaningPlan plan = {},
                    QObject* parent = nullptr);
 
@@ -27,7 +27,7 @@ class CleaningThread : public RunThread {
 
   private:
     RepoCleaner& cleaner_;
-    std::string mode_;
+    RelicMode mode_;
     CleaningAction action_;
     int max_relics_;
     bool allow_favorited_;

@@ -129,8 +129,8 @@ bool RepoPage::is_running() const {
     return thread_ != nullptr;
 }
 
-std::string RepoPage::_mode() const {
-    return mode_combo_->currentIndex() == 1 ? RELIC_MODE_DEEPNIGHT : RELIC_MODE_NORMAL;
+RelicMode RepoPage::_mode() const {
+    return mode_combo_->currentIndex() == 1 ? RelicMode::DEEPNIGHT : RelicMode::NORMAL;
 }
 
 CleaningAction RepoPage::_cleaning_action() const {
@@ -178,7 +178,7 @@ void RepoPage::preview_cleaning() {
 void RepoPage::_start_run(CleaningPlan plan) {
     if (!cleaner_ || thread_)
         return;
-    const std::string mode = _mode();
+    const RelicMode mode = _mode();
     run_action_ = _cleaning_action();
     const int max_relics = _max_relics();
     if (!plan.preview && cleaning_would_sell_everything(*presets_, mode, run_action_) &&

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/preset_manager/relic_mode.h"
 #include "core/repo_cleaner/cleaning_action.h"
 #include "core/repo_cleaner/cleaning_preview.h"
 #include "ui/pages/run_page.h"
@@ -71,7 +72,7 @@ class RepoPage : public RunPage {
     QWidget* _build_toolbar();
     QWidget* _build_right_panel();
     QWidget* _build_dashboard();
-    std::string _mode() const;
+    RelicMode _mode() const;
     CleaningAction _cleaning_action() const;
     int _max_relics() const;
     void _on_relic(const RelicRecord& relic);

@@ -176,8 +176,8 @@ bool PageShop::is_running() const {
     return shop_thread_ != nullptr;
 }
 
-std::string PageShop::_mode() const {
-    return mode_combo_->currentIndex() == 1 ? RELIC_MODE_DEEPNIGHT : RELIC_MODE_NORMAL;
+RelicMode PageShop::_mode() const {
+    return mode_combo_->currentIndex() == 1 ? RelicMode::DEEPNIGHT : RelicMode::NORMAL;
 }
 
 std::string PageShop::_version() const {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/preset_manager/relic_mode.h"
 #include "core/relic_records/relic_record_file.h"
 #include "core/settings/settings.h"
 #include "core/shop_automation/shop_automation.h"
@@ -70,7 +71,7 @@ class PageShop : public RunPage {
     QWidget* _build_dashboard();
     void _apply_stop_fields();
     void _open_calibration();
-    std::string _mode() const;
+    RelicMode _mode() const;
     std::string _version() const;
     void _show_stats();
     void _add_card(const RelicRecord& record);
@@ -81,7 +82,7 @@ class PageShop : public RunPage {
 
     std::unique_ptr<ShopAutomation> shop_automation_;
     QPointer<ShopThread> shop_thread_;
-    std::string current_mode_ = RELIC_MODE_NORMAL;
+    RelicMode current_mode_ = RelicMode::NORMAL;
     ShopStats stats_;
     RelicRecordFile records_file_;
     std::vector<RelicRecord> qualified_relics_;
