@@ -90,8 +90,8 @@ VocabularyFile read_vocabulary(const std::string& path) {
 }
 
 VocabularyLoader::VocabularyLoader(std::string data_dir, RelicMode mode)
-    : data_dir_(std::move(data_dir)), mode_(mode) {
-    for (const auto& name : vocabulary_files(mode_)) {
+    : data_dir_(std::move(data_dir)) {
+    for (const auto& name : vocabulary_files(mode)) {
         const std::string path = utf8_from_path(path_from_utf8(data_dir_) / name);
         VocabularyFile file = read_vocabulary(path);
         if (!file.read_error.empty()) {

@@ -50,14 +50,12 @@ class VocabularyLoader {
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
     const std::string& data_dir() const { return data_dir_; }
-    RelicMode mode() const { return mode_; }
     const std::vector<std::string>& entries() const { return entries_; }
     // Every entry signed by the file it came from.
     const AffixSigns& signs() const { return signs_; }
 
   private:
     std::string data_dir_;
-    RelicMode mode_;
     std::vector<std::string> entries_;
     AffixSigns signs_;
     std::string error_;

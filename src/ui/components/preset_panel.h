@@ -50,7 +50,6 @@ class PresetPanel : public QWidget {
 
     // Rebuilds the list for `mode`.
     void set_mode(RelicMode mode);
-    RelicMode mode() const { return mode_; }
     // Rebuilds the list from the store for the current mode.
     void refresh();
 
