@@ -120,15 +120,14 @@ void BM_VocabularyScan(benchmark::State& state) {
 BENCHMARK(BM_VocabularyScan)->Unit(benchmark::kMicrosecond);
 
 std::unique_ptr<PaddleLineRecognizer> load_recognizer() {
-    std::string error;
     auto r =
         PaddleLineRecognizer::load(get_resource_path("resources/models/ch_PP-OCRv4_rec_infer.onnx"),
-                                   get_resource_path("resources/models/ppocr_keys_v1.txt"), error);
+                                   get_resource_path("resources/models/ppocr_keys_v1.txt"));
     if (!r) {
-        std::cerr << "cannot load the recognition model: " << error << std::endl;
+        std::cerr << "cannot load the recognition model: " << r.error() << std::endl;
         std::exit(1);
     }
-    return r;
+    return std::move(*r);
 }
 
 void BM_ClassifiedRead(benchmark::State& state) {

@@ -125,9 +125,9 @@ TEST(RecModelPrep, OneGraphForEveryWidth) {
 class RecognizerTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        std::string error;
-        recognizer_ = PaddleLineRecognizer::load(model_path(), keys_path(), error).release();
-        ASSERT_NE(recognizer_, nullptr) << error;
+        auto loaded = PaddleLineRecognizer::load(model_path(), keys_path());
+        ASSERT_TRUE(loaded) << loaded.error();
+        recognizer_ = loaded->release();
     }
     static void TearDownTestSuite() {
         delete recognizer_;
@@ -302,20 +302,20 @@ TEST_F(BadModelTest, ClearErrors) {
     };
     for (const auto& c : cases) {
         write_text(dir / c.name, c.content);
-        std::string error;
-        EXPECT_EQ(PaddleLineRecognizer::load((dir / c.name).string(), keys_path(), error), nullptr)
-            << c.name;
-        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
+        const auto loaded = PaddleLineRecognizer::load((dir / c.name).string(), keys_path());
+        EXPECT_FALSE(loaded) << c.name;
+        EXPECT_NE(loaded.error().find(c.expected), std::string::npos)
+            << c.name << ": " << loaded.error();
     }
-    std::string error;
-    EXPECT_EQ(PaddleLineRecognizer::load((dir / "missing.onnx").string(), keys_path(), error),
-              nullptr);
-    EXPECT_NE(error.find("file not found"), std::string::npos) << error;
+    const auto missing = PaddleLineRecognizer::load((dir / "missing.onnx").string(), keys_path());
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.error().find("file not found"), std::string::npos) << missing.error();
     // A dictionary that does not fit the model's classes.
     write_text(dir / "keys.txt", "a\nb\n");
-    EXPECT_EQ(PaddleLineRecognizer::load(model_path(), (dir / "keys.txt").string(), error),
-              nullptr);
-    EXPECT_NE(error.find("does not fit the dictionary"), std::string::npos) << error;
+    const auto unfit = PaddleLineRecognizer::load(model_path(), (dir / "keys.txt").string());
+    EXPECT_FALSE(unfit);
+    EXPECT_NE(unfit.error().find("does not fit the dictionary"), std::string::npos)
+        << unfit.error();
 }
 
 }  // namespace

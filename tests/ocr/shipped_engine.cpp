@@ -7,8 +7,14 @@ namespace tessera::test {
 
 std::unique_ptr<PaddleLineRecognizer> shipped_recognizer(const std::string& source_dir,
                                                          std::string& error) {
-    return PaddleLineRecognizer::load(source_dir + "/resources/models/ch_PP-OCRv4_rec_infer.onnx",
-                                      source_dir + "/resources/models/ppocr_keys_v1.txt", error);
+    auto loaded =
+        PaddleLineRecognizer::load(source_dir + "/resources/models/ch_PP-OCRv4_rec_infer.onnx",
+                                   source_dir + "/resources/models/ppocr_keys_v1.txt");
+    if (!loaded) {
+        error = loaded.error();
+        return nullptr;
+    }
+    return std::move(*loaded);
 }
 
 std::unique_ptr<OCREngine> quiet_shipped_engine(const std::string& source_dir, std::string& error) {

@@ -41,12 +41,12 @@ std::unique_ptr<LinePipeline> build_pipeline() {
         throw std::runtime_error("未找到识别模型文件: " + rec_path);
     }
     ConsoleLine() << "使用本地模型配置: {'Rec.model_path': '" << rec_path << "'}";
-    std::string error;
-    auto recognizer = PaddleLineRecognizer::load(rec_path, keys_path, error);
+    Result<std::unique_ptr<PaddleLineRecognizer>> recognizer =
+        PaddleLineRecognizer::load(rec_path, keys_path);
     if (!recognizer)
-        throw std::runtime_error(error);
+        throw std::runtime_error(recognizer.error());
     ConsoleLine() << "OCR模型加载完成";
-    return recognizer;
+    return std::move(*recognizer);
 }
 
 }  // namespace
@@ -77,20 +77,18 @@ OCREngine::OCREngine(std::unique_ptr<LinePipeline> pipeline) : pipeline_(std::mo
     if (!CORRECTION_CONFIG.enabled)
         return;
     ConsoleLine() << "正在加载词条库...";
-    std::string error;
-    if (!_build_corrector(RelicMode::NORMAL, error)) {
-        ConsoleLine() << "[警告] 词条库加载失败: " << error << "\n将继续使用OCR结果，不进行纠错";
+    if (const Result<void> built = _build_corrector(RelicMode::NORMAL); !built) {
+        ConsoleLine() << "[警告] 词条库加载失败: " << built.error()
+                      << "\n将继续使用OCR结果，不进行纠错";
         return;
     }
     ConsoleLine() << "词条库加载完成 (共" << corrector_->entries().size() << "条)";
 }
 
-bool OCREngine::_build_corrector(RelicMode mode, std::string& error) {
+Result<void> OCREngine::_build_corrector(RelicMode mode) {
     VocabularyLoader loader(get_resource_path(CORRECTION_CONFIG.data_dir), mode);
-    if (!loader.ok()) {
-        error = loader.error();
-        return false;
-    }
+    if (!loader.ok())
+        return Result<void>::fail(loader.error());
     // Taken before the read: a change during it is seen on the next read.
     const UserVocabularyStamp stamp = user_vocabulary_stamp(mode);
     std::vector<std::string> entries = loader.entries();
@@ -105,7 +103,7 @@ bool OCREngine::_build_corrector(RelicMode mode, std::string& error) {
     user_stamp_ = stamp;
     if (!user.entries.empty())
         ConsoleLine() << "[信息] 已加载用户词条 " << user.entries.size() << " 条";
-    return true;
+    return Result<void>::ok();
 }
 
 OCREngine::~OCREngine() = default;
@@ -126,9 +124,8 @@ std::shared_ptr<const EntryCorrector> OCREngine::corrector() const {
 
 bool OCREngine::load_vocabulary(RelicMode mode) {
     auto guard = lock();
-    std::string error;
-    if (!_build_corrector(mode, error)) {
-        ConsoleLine() << "[错误] 词条库加载失败: " << error;
+    if (const Result<void> built = _build_corrector(mode); !built) {
+        ConsoleLine() << "[错误] 词条库加载失败: " << built.error();
         return false;
     }
     ConsoleLine() << "词条库加载完成 (共" << corrector_->entries().size() << "条)";

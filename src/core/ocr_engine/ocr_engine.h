@@ -14,7 +14,7 @@
 #include "core/ocr_engine/low_confidence.h"
 #include "core/ocr_engine/user_vocabulary.h"
 #include "core/ocr_engine/vocabulary.h"
-#include "platform/result.h"
+#include "core/utils/result.h"
 
 namespace tessera {
 
@@ -42,7 +42,7 @@ class OCREngine {
     // Builds the engine on the first call (thread-safe). When the model cannot
     // be loaded it prints "[错误] OCR模型加载失败: ..." and fails with the
     // error text; a later call tries again.
-    static platform::Result<OCREngine*> load();
+    static Result<OCREngine*> load();
     // The same for tests and benchmarks, where no model ends the program:
     // throws std::runtime_error with the error text.
     static OCREngine& instance();
@@ -86,7 +86,7 @@ class OCREngine {
   private:
     LineReading _read(const cv::Mat& image);
     // The corrector of a mode, or an error text.
-    bool _build_corrector(RelicMode mode, std::string& error);
+    Result<void> _build_corrector(RelicMode mode);
 
     mutable std::recursive_mutex mutex_;
     std::unique_ptr<LinePipeline> pipeline_;

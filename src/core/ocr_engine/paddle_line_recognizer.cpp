@@ -12,64 +12,52 @@ namespace tessera {
 
 namespace {
 
-bool read_file(const std::string& path, std::string& bytes, std::string& error) {
+Result<std::string> read_file(const std::string& path) {
+    using Read = Result<std::string>;
     const std::filesystem::path native = path_from_utf8(path);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(native, ec)) {
-        error = "file not found: " + path;
-        return false;
-    }
+    if (!std::filesystem::is_regular_file(native, ec))
+        return Read::fail("file not found: " + path);
     std::ifstream in(native, std::ios::binary);
     const auto size = std::filesystem::file_size(native, ec);
-    if (!in || ec) {
-        error = "cannot read " + path;
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(bytes.data(), static_cast<std::streamsize>(size))) {
-        error = "cannot read " + path;
-        return false;
-    }
-    return true;
+    if (!in || ec)
+        return Read::fail("cannot read " + path);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (size > 0 && !in.read(bytes.data(), static_cast<std::streamsize>(size)))
+        return Read::fail("cannot read " + path);
+    return Read::ok(std::move(bytes));
 }
 
 }  // namespace
 
-std::unique_ptr<PaddleLineRecognizer> PaddleLineRecognizer::load(const std::string& model_path,
-                                                                 const std::string& dictionary_path,
-                                                                 std::string& error) {
-    return load(model_path, dictionary_path, Options{}, error);
+Result<std::unique_ptr<PaddleLineRecognizer>> PaddleLineRecognizer::load(
+    const std::string& model_path, const std::string& dictionary_path) {
+    return load(model_path, dictionary_path, Options{});
 }
 
-std::unique_ptr<PaddleLineRecognizer> PaddleLineRecognizer::load(const std::string& model_path,
-                                                                 const std::string& dictionary_path,
-                                                                 const Options& options,
-                                                                 std::string& error) {
-    std::string model_bytes;
-    std::string dictionary_text;
-    if (!read_file(model_path, model_bytes, error))
-        return nullptr;
-    if (std::string e = check_onnx_model(model_bytes); !e.empty()) {
-        error = model_path + ": " + e;
-        return nullptr;
-    }
-    if (!read_file(dictionary_path, dictionary_text, error))
-        return nullptr;
-    auto characters = parse_dictionary(dictionary_text);
-    if (characters.empty()) {
-        error = "dictionary is empty: " + dictionary_path;
-        return nullptr;
-    }
-    if (options.bucket_step <= 0 || options.bucket_step % 8 != 0) {
-        error = "bucket step must be a positive multiple of 8";
-        return nullptr;
-    }
+Result<std::unique_ptr<PaddleLineRecognizer>> PaddleLineRecognizer::load(
+    const std::string& model_path, const std::string& dictionary_path, const Options& options) {
+    using Loaded = Result<std::unique_ptr<PaddleLineRecognizer>>;
+    const Result<std::string> model_bytes = read_file(model_path);
+    if (!model_bytes)
+        return Loaded::fail(model_bytes.error());
+    if (const Result<void> checked = check_onnx_model(*model_bytes); !checked)
+        return Loaded::fail(model_path + ": " + checked.error());
+    const Result<std::string> dictionary_text = read_file(dictionary_path);
+    if (!dictionary_text)
+        return Loaded::fail(dictionary_text.error());
+    auto characters = parse_dictionary(*dictionary_text);
+    if (characters.empty())
+        return Loaded::fail("dictionary is empty: " + dictionary_path);
+    if (options.bucket_step <= 0 || options.bucket_step % 8 != 0)
+        return Loaded::fail("bucket step must be a positive multiple of 8");
 
-    auto network = RecNetwork::load(model_bytes, REC_HEIGHT, {options.fast_layers}, error);
+    Result<std::unique_ptr<RecNetwork>> network =
+        RecNetwork::load(*model_bytes, REC_HEIGHT, {options.fast_layers});
     if (!network)
-        return nullptr;
+        return Loaded::fail(network.error());
     std::unique_ptr<PaddleLineRecognizer> rec(
-        new PaddleLineRecognizer(std::move(network), CtcDecoder(std::move(characters)), options));
+        new PaddleLineRecognizer(std::move(*network), CtcDecoder(std::move(characters)), options));
 
     // One forward on an empty line proves that model and dictionary fit together.
     const int width = rec->bucket_width(1);
@@ -77,17 +65,15 @@ std::unique_ptr<PaddleLineRecognizer> PaddleLineRecognizer::load(const std::stri
         cv::Mat blob(std::vector<int>{1, 3, REC_HEIGHT, width}, CV_32F, cv::Scalar(0));
         cv::Mat out = rec->network_->forward(blob);
         if (out.dims != 3 || out.size[2] != rec->decoder_.class_count()) {
-            error = "recognition model output (" +
-                    std::to_string(out.dims == 3 ? out.size[2] : -1) +
-                    " classes) does not fit the dictionary (" +
-                    std::to_string(rec->decoder_.class_count()) + " classes): " + dictionary_path;
-            return nullptr;
+            return Loaded::fail(
+                "recognition model output (" + std::to_string(out.dims == 3 ? out.size[2] : -1) +
+                " classes) does not fit the dictionary (" +
+                std::to_string(rec->decoder_.class_count()) + " classes): " + dictionary_path);
         }
     } catch (const cv::Exception& e) {
-        error = std::string("recognition model cannot run: ") + e.what();
-        return nullptr;
+        return Loaded::fail(std::string("recognition model cannot run: ") + e.what());
     }
-    return rec;
+    return Loaded::ok(std::move(rec));
 }
 
 PaddleLineRecognizer::PaddleLineRecognizer(std::unique_ptr<RecNetwork> network, CtcDecoder decoder,

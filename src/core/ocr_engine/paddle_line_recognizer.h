@@ -8,6 +8,7 @@
 #include "core/ocr_engine/ctc_decoder.h"
 #include "core/ocr_engine/line_pipeline.h"
 #include "core/ocr_engine/network/rec_network.h"
+#include "core/utils/result.h"
 
 namespace tessera {
 
@@ -26,14 +27,13 @@ class PaddleLineRecognizer : public LinePipeline {
         bool fast_layers = true;
     };
 
-    // Reads the model and dictionary and checks them with one forward. On
-    // failure returns nullptr and a clear error text.
-    static std::unique_ptr<PaddleLineRecognizer> load(const std::string& model_path,
-                                                      const std::string& dictionary_path,
-                                                      std::string& error);
-    static std::unique_ptr<PaddleLineRecognizer> load(const std::string& model_path,
-                                                      const std::string& dictionary_path,
-                                                      const Options& options, std::string& error);
+    // Reads the model and dictionary and checks them with one forward; fails
+    // with a clear reason.
+    static Result<std::unique_ptr<PaddleLineRecognizer>> load(const std::string& model_path,
+                                                              const std::string& dictionary_path);
+    static Result<std::unique_ptr<PaddleLineRecognizer>> load(const std::string& model_path,
+                                                              const std::string& dictionary_path,
+                                                              const Options& options);
 
     LineReading read_line(const cv::Mat& image) override;
     // Several lines in one call, grouped by bucket width so that the net

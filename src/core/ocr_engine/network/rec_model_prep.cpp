@@ -336,11 +336,10 @@ void register_rec_layers() {
     register_linear_layer();
 }
 
-std::string check_onnx_model(const std::string& model_bytes) {
+Result<void> check_onnx_model(const std::string& model_bytes) {
     onnx::ModelProto model;
     std::string error;
-    parse(model_bytes, model, error);
-    return error;
+    return parse(model_bytes, model, error) ? Result<void>::ok() : Result<void>::fail(error);
 }
 
 PreparedModel prepare_rec_model(const std::string& model_bytes, int height, int import_width,

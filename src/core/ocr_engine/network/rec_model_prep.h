@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/utils/result.h"
+
 // Makes a PP-OCR recognition model importable by OpenCV 4.6's dnn module as
 // one graph that runs at every input width. The shipped file stays untouched;
 // only the bytes handed to OpenCV are changed.
@@ -34,7 +36,7 @@ PreparedModel prepare_rec_model(const std::string& model_bytes, int height, int 
 // Registers our layers with OpenCV's layer factory (idempotent, thread-safe).
 void register_rec_layers();
 
-// Whether the bytes parse as an ONNX model with a graph; an error text if not.
-std::string check_onnx_model(const std::string& model_bytes);
+// Whether the bytes parse as an ONNX model with a graph.
+Result<void> check_onnx_model(const std::string& model_bytes);
 
 }  // namespace tessera

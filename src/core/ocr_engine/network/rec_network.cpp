@@ -31,8 +31,9 @@ cv::dnn::Net net_from_bytes(const std::string& bytes) {
 
 }  // namespace
 
-std::unique_ptr<RecNetwork> RecNetwork::load(const std::string& model_bytes, int height,
-                                             const Options& options, std::string& error) {
+Result<std::unique_ptr<RecNetwork>> RecNetwork::load(const std::string& model_bytes, int height,
+                                                     const Options& options) {
+    using Loaded = Result<std::unique_ptr<RecNetwork>>;
     register_rec_layers();
     std::unique_ptr<RecNetwork> rec(new RecNetwork());
     QuietOpenCvLog quiet;
@@ -43,21 +44,18 @@ std::unique_ptr<RecNetwork> RecNetwork::load(const std::string& model_bytes, int
         rec->dynamic_ = false;  // expected on OpenCV 4.6: the prepared graph takes over
     }
     if (rec->dynamic_)
-        return rec;
+        return Loaded::ok(std::move(rec));
     PreparedModel prepared =
         prepare_rec_model(model_bytes, height, IMPORT_WIDTH, options.fast_layers);
-    if (!prepared.ok()) {
-        error = "cannot prepare the recognition model: " + prepared.error;
-        return nullptr;
-    }
+    if (!prepared.ok())
+        return Loaded::fail("cannot prepare the recognition model: " + prepared.error);
     try {
         rec->net_ = net_from_bytes(prepared.bytes);
     } catch (const cv::Exception& e) {
-        error = std::string("OpenCV cannot import the recognition model: ") + e.what();
-        return nullptr;
+        return Loaded::fail(std::string("OpenCV cannot import the recognition model: ") + e.what());
     }
     rec->logits_ = prepared.outputs_logits;
-    return rec;
+    return Loaded::ok(std::move(rec));
 }
 
 cv::Mat RecNetwork::forward(const cv::Mat& blob) {

@@ -4,6 +4,8 @@
 #include <opencv2/dnn.hpp>
 #include <string>
 
+#include "core/utils/result.h"
+
 // The PP-OCR recognition network on OpenCV's dnn module: one net for every
 // input width, so the weights are held once and a line of a width not seen
 // before costs a re-shape of the net, not a new graph.
@@ -17,10 +19,9 @@ class RecNetwork {
         bool fast_layers = true;
     };
 
-    // Imports the model for inputs `height` pixels high; on failure returns
-    // nullptr and an error text.
-    static std::unique_ptr<RecNetwork> load(const std::string& model_bytes, int height,
-                                            const Options& options, std::string& error);
+    // Imports the model for inputs `height` pixels high.
+    static Result<std::unique_ptr<RecNetwork>> load(const std::string& model_bytes, int height,
+                                                    const Options& options);
 
     // The output for one 1 x 3 x height x W blob, W a multiple of 8: one row
     // of class scores per step. Throws cv::Exception when OpenCV fails.
