@@ -57,8 +57,11 @@ void RepoCleaner::start_cleaning(RelicMode mode, CleaningAction action, int max_
     walk.options = {mode, action, allow_operate_favorited, require_double, {}, {}, {}};
     walk.plan = std::move(plan);
     walk.limit = max_relics;
-    const RunPlan run_plan{"正在检测游戏窗口...", "请先启动游戏，再开始清理",
-                           "等待3秒，请切换到游戏遗物仪式界面...", "清理过程出错"};
+    RunPlan run_plan;
+    run_plan.lookup_line = "正在检测游戏窗口...";
+    run_plan.no_window_hint = "请先启动游戏，再开始清理";
+    run_plan.start_wait_line = "等待3秒，请切换到游戏遗物仪式界面...";
+    run_plan.error_prefix = "清理过程出错";
     run_skeleton(run_, session_, run_plan,
                  {[this] {
                       unknown_affixes_.start([this](const std::string& message) {

@@ -31,8 +31,10 @@ void ShopAutomation::start_shopping(const ShopRunOptions& options, LogCallback l
     settled_.reset();
     std::unique_ptr<MerchantSteps> merchant;
     ShopPresets presets;
-    const RunPlan plan{"", "请先启动游戏，再开始购买", "等待3秒，请切换到游戏商人界面...",
-                       "购买过程出错"};
+    RunPlan plan;
+    plan.no_window_hint = "请先启动游戏，再开始购买";
+    plan.start_wait_line = "等待3秒，请切换到游戏商人界面...";
+    plan.error_prefix = "购买过程出错";
     run_skeleton(run_, session_, plan,
                  {[this] {
                       unknown_affixes_.start([this](const std::string& message) {
