@@ -85,10 +85,10 @@ TEST(LinePreprocess, TrimsToTextColumnsWithMargin) {
 }
 
 TEST(RecModelPrep, OneGraphForEveryWidth) {
-    const PreparedModel prepared = prepare_rec_model(read_bytes(model_path()), 48, 320);
-    ASSERT_TRUE(prepared.ok()) << prepared.error;
+    const Result<PreparedModel> prepared = prepare_rec_model(read_bytes(model_path()), 48, 320);
+    ASSERT_TRUE(prepared) << prepared.error();
     onnx::ModelProto model;
-    ASSERT_TRUE(model.ParseFromString(prepared.bytes));
+    ASSERT_TRUE(model.ParseFromString(prepared->bytes));
     const auto& dims = model.graph().input(0).type().tensor_type().shape().dim();
     ASSERT_EQ(dims.size(), 4);
     EXPECT_EQ(dims[0].dim_value(), 1);
@@ -118,8 +118,8 @@ TEST(RecModelPrep, OneGraphForEveryWidth) {
     EXPECT_EQ(reshapes, 6);
     EXPECT_EQ(norms, 5);
     EXPECT_EQ(affine, 9);  // the biases after MatMul
-    EXPECT_FALSE(prepare_rec_model(read_bytes(model_path()), 48, 100).ok());  // not a multiple of 8
-    EXPECT_FALSE(prepare_rec_model("garbage", 48, 320).ok());
+    EXPECT_FALSE(prepare_rec_model(read_bytes(model_path()), 48, 100));  // not a multiple of 8
+    EXPECT_FALSE(prepare_rec_model("garbage", 48, 320));
 }
 
 class RecognizerTest : public ::testing::Test {
@@ -206,12 +206,12 @@ TEST(FastLayers, MatchOpenCvReferenceAtEveryWidth) {
     // to the next and back, which must leave nothing of the earlier width.
     register_rec_layers();
     const std::string bytes = read_bytes(model_path());
-    const PreparedModel ref = prepare_rec_model(bytes, 48, 320, false);
-    const PreparedModel fast = prepare_rec_model(bytes, 48, 320, true);
-    ASSERT_TRUE(ref.ok() && fast.ok());
-    ASSERT_TRUE(fast.outputs_logits);
-    cv::dnn::Net ref_net = cv::dnn::readNetFromONNX(ref.bytes.data(), ref.bytes.size());
-    cv::dnn::Net fast_net = cv::dnn::readNetFromONNX(fast.bytes.data(), fast.bytes.size());
+    const Result<PreparedModel> ref = prepare_rec_model(bytes, 48, 320, false);
+    const Result<PreparedModel> fast = prepare_rec_model(bytes, 48, 320, true);
+    ASSERT_TRUE(ref && fast);
+    ASSERT_TRUE(fast->outputs_logits);
+    cv::dnn::Net ref_net = cv::dnn::readNetFromONNX(ref->bytes.data(), ref->bytes.size());
+    cv::dnn::Net fast_net = cv::dnn::readNetFromONNX(fast->bytes.data(), fast->bytes.size());
     const cv::Mat line = test::render_line(test::affix_entry(7270100), {});
     std::map<int, cv::Mat> reference;
     const SimdLevel own = simd_level();
@@ -257,9 +257,9 @@ TEST(FastLayers, MatchOpenCvReferenceAtEveryWidth) {
 
 TEST(FastLayers, RewriteTheBackbone) {
     register_rec_layers();
-    const PreparedModel fast = prepare_rec_model(read_bytes(model_path()), 48, 320, true);
+    const Result<PreparedModel> fast = prepare_rec_model(read_bytes(model_path()), 48, 320, true);
     onnx::ModelProto model;
-    ASSERT_TRUE(model.ParseFromString(fast.bytes));
+    ASSERT_TRUE(model.ParseFromString(fast->bytes));
     int depthwise = 0, pointwise = 0, conv1x1 = 0, hard_swish = 0, linear = 0, attention = 0,
         softmax = 0, sigmoid = 0;
     for (const auto& node : model.graph().node()) {

@@ -342,36 +342,34 @@ Result<void> check_onnx_model(const std::string& model_bytes) {
     return parse(model_bytes, model, error) ? Result<void>::ok() : Result<void>::fail(error);
 }
 
-PreparedModel prepare_rec_model(const std::string& model_bytes, int height, int import_width,
-                                bool fast) {
-    PreparedModel result;
-    if (import_width <= 0 || import_width % 8 != 0 || height <= 0) {
-        result.error = "input width must be a positive multiple of 8";
-        return result;
-    }
+Result<PreparedModel> prepare_rec_model(const std::string& model_bytes, int height,
+                                        int import_width, bool fast) {
+    using Prepared = Result<PreparedModel>;
+    if (import_width <= 0 || import_width % 8 != 0 || height <= 0)
+        return Prepared::fail("input width must be a positive multiple of 8");
     onnx::ModelProto model;
-    if (!parse(model_bytes, model, result.error))
-        return result;
+    std::string error;
+    if (!parse(model_bytes, model, error))
+        return Prepared::fail(error);
     onnx::GraphProto* graph = model.mutable_graph();
 
     auto* shape = graph->mutable_input(0)->mutable_type()->mutable_tensor_type()->mutable_shape();
-    if (shape->dim_size() != 4) {
-        result.error = "model input is not a 4-D image tensor";
-        return result;
-    }
+    if (shape->dim_size() != 4)
+        return Prepared::fail("model input is not a 4-D image tensor");
     const int64_t dims[4] = {1, 3, height, import_width};
     for (int k = 0; k < 4; ++k) {
         shape->mutable_dim(k)->clear_dim_param();
         shape->mutable_dim(k)->set_dim_value(dims[k]);
     }
-    if (!fix_reshape_targets(*graph, result.error))
-        return result;
+    if (!fix_reshape_targets(*graph, error))
+        return Prepared::fail(error);
     use_own_squeeze(*graph);
     fuse_layer_norms(*graph);
     if (fast)
         use_fast_linear(*graph);  // before the bias Adds become affine nodes
     use_last_axis_affine(*graph);
     drop_dead_nodes(*graph);
+    PreparedModel result;
     if (fast) {
         use_fast_depthwise(*graph);
         use_fast_conv1x1(*graph);
@@ -380,11 +378,9 @@ PreparedModel prepare_rec_model(const std::string& model_bytes, int height, int 
         fuse_swish(*graph);
         result.outputs_logits = drop_final_softmax(*graph);
     }
-    if (!model.SerializeToString(&result.bytes)) {
-        result.bytes.clear();
-        result.error = "cannot serialise the prepared model";
-    }
-    return result;
+    if (!model.SerializeToString(&result.bytes))
+        return Prepared::fail("cannot serialise the prepared model");
+    return Prepared::ok(std::move(result));
 }
 
 }  // namespace tessera

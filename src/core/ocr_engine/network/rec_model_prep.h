@@ -10,10 +10,8 @@
 namespace tessera {
 
 struct PreparedModel {
-    std::string bytes;  // serialised ONNX model, empty on failure
-    std::string error;
+    std::string bytes;            // serialised ONNX model
     bool outputs_logits = false;  // the final Softmax was dropped (fast graphs only)
-    bool ok() const { return error.empty(); }
 };
 
 // The edits, none of which depends on the width:
@@ -30,8 +28,8 @@ struct PreparedModel {
 // With `fast`, the rewrites of rec_graph_fusion.h put more of our own layers
 // in; without it the rest of the graph runs on OpenCV's own layers, which is
 // the reference. register_rec_layers() must have run before the import.
-PreparedModel prepare_rec_model(const std::string& model_bytes, int height, int import_width,
-                                bool fast = false);
+Result<PreparedModel> prepare_rec_model(const std::string& model_bytes, int height,
+                                        int import_width, bool fast = false);
 
 // Registers our layers with OpenCV's layer factory (idempotent, thread-safe).
 void register_rec_layers();

@@ -45,16 +45,16 @@ Result<std::unique_ptr<RecNetwork>> RecNetwork::load(const std::string& model_by
     }
     if (rec->dynamic_)
         return Loaded::ok(std::move(rec));
-    PreparedModel prepared =
+    const Result<PreparedModel> prepared =
         prepare_rec_model(model_bytes, height, IMPORT_WIDTH, options.fast_layers);
-    if (!prepared.ok())
-        return Loaded::fail("cannot prepare the recognition model: " + prepared.error);
+    if (!prepared)
+        return Loaded::fail("cannot prepare the recognition model: " + prepared.error());
     try {
-        rec->net_ = net_from_bytes(prepared.bytes);
+        rec->net_ = net_from_bytes(prepared->bytes);
     } catch (const cv::Exception& e) {
         return Loaded::fail(std::string("OpenCV cannot import the recognition model: ") + e.what());
     }
-    rec->logits_ = prepared.outputs_logits;
+    rec->logits_ = prepared->outputs_logits;
     return Loaded::ok(std::move(rec));
 }
 
