@@ -187,11 +187,8 @@ void fuse_layer_norms(onnx::GraphProto& graph) {
             removed[k] = true;
         inserted.emplace_back(chain.back(), std::move(norm));
     }
-    if (inserted.empty())
-        return;
-    std::sort(inserted.begin(), inserted.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    rebuild_nodes(graph, removed, inserted);
+    if (!inserted.empty())
+        rebuild_nodes(graph, removed, inserted);
 }
 
 void fuse_attention(onnx::GraphProto& graph) {
@@ -289,11 +286,8 @@ void fuse_attention(onnx::GraphProto& graph) {
             removed[k] = true;
         inserted.emplace_back(merge, std::move(attention));
     }
-    if (inserted.empty())
-        return;
-    std::sort(inserted.begin(), inserted.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    rebuild_nodes(graph, removed, inserted);
+    if (!inserted.empty())
+        rebuild_nodes(graph, removed, inserted);
 }
 
 void fuse_swish(onnx::GraphProto& graph) {
@@ -336,11 +330,8 @@ void fuse_swish(onnx::GraphProto& graph) {
         removed[scale] = removed[sigmoid] = removed[gate] = true;
         inserted.emplace_back(gate, std::move(node));
     }
-    if (inserted.empty())
-        return;
-    std::sort(inserted.begin(), inserted.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    rebuild_nodes(graph, removed, inserted);
+    if (!inserted.empty())
+        rebuild_nodes(graph, removed, inserted);
 }
 
 void use_fast_linear(onnx::GraphProto& graph) {
@@ -562,6 +553,8 @@ void fuse_pointwise_chains(onnx::GraphProto& graph) {
 
 void rebuild_nodes(onnx::GraphProto& graph, const std::vector<bool>& removed,
                    std::vector<std::pair<int, onnx::NodeProto>>& inserted) {
+    std::stable_sort(inserted.begin(), inserted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     google::protobuf::RepeatedPtrField<onnx::NodeProto> nodes;
     size_t next = 0;
     for (int i = 0; i < graph.node_size(); ++i) {

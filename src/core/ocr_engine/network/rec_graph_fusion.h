@@ -51,8 +51,8 @@ void fuse_swish(onnx::GraphProto& graph);
 bool drop_final_softmax(onnx::GraphProto& graph);
 
 // Graph editing, shared with rec_model_prep: keeps the nodes not marked
-// removed, each inserted node right after the index it is paired with (in
-// index order).
+// removed, each inserted node right after the index it is paired with
+// (`inserted` is put in index order first).
 void rebuild_nodes(onnx::GraphProto& graph, const std::vector<bool>& removed,
                    std::vector<std::pair<int, onnx::NodeProto>>& inserted);
 // The nodes reading each tensor, by index; a graph output also lists -1.
