@@ -364,7 +364,7 @@ TEST_F(EngineTest, EntryAddedToTheUserVocabularyIsCorrectedToOnTheNextRead) {
     EXPECT_FALSE(
         engine_->recognize_with_classification_from_lines({line}, RelicMode::NORMAL).success);
 
-    ASSERT_TRUE(add_user_vocabulary_entries(RelicMode::NORMAL, {"完全不认识的文字"}).error.empty());
+    ASSERT_TRUE(add_user_vocabulary_entries(RelicMode::NORMAL, {"完全不认识的文字"}));
     CollectingSink sink;
     const ClassificationResult after =
         engine_->recognize_with_classification_from_lines({line}, RelicMode::NORMAL, &sink);

@@ -50,7 +50,7 @@ TEST_F(UserVocabularyRecognitionTest, AddedEntryIsCorrectedToOnTheNextRun) {
     EXPECT_FALSE(store->image_png(seen.id).empty());
 
     // The player checks the picture and adds the text.
-    ASSERT_TRUE(add_user_vocabulary_entries(RelicMode::NORMAL, {affix}).error.empty());
+    ASSERT_TRUE(add_user_vocabulary_entries(RelicMode::NORMAL, {affix}));
     const ClassificationResult after =
         engine.recognize_with_classification_from_lines(lines, RelicMode::NORMAL);
     std::cout.rdbuf(previous);

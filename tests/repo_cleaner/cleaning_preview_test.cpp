@@ -65,9 +65,8 @@ TEST(CleaningPreviewTest, KeptRelicsMatchByPlaceAndAffixes) {
     EXPECT_EQ(match_kept(kept, 2, {dexterity}), KeptMatch::NONE);
 
     // The same list through its JSON, as tessera-run takes it back.
-    std::string error;
-    const auto read = kept_relics_from_json(preview_to_json({unticked}), error);
-    ASSERT_TRUE(read) << error;
+    const auto read = kept_relics_from_json(preview_to_json({unticked}));
+    ASSERT_TRUE(read) << read.error();
     ASSERT_EQ(read->size(), 1u);
     EXPECT_EQ((*read)[0].place, 5);
     EXPECT_EQ((*read)[0].affixes, kept[0].affixes);
@@ -83,9 +82,9 @@ TEST(CleaningPreviewTest, AListThatIsNotOneIsRefusedWithItsReason) {
     for (const Json& list : {Json::array(), Json{{"relics", 1}},
                              Json{{"relics", {{{"place", "1"}, {"affixes", Json::array()}}}}},
                              too_many_affixes, ticked(0), ticked(nullptr), ticked("false")}) {
-        std::string error;
-        EXPECT_FALSE(kept_relics_from_json(list, error)) << list.dump();
-        EXPECT_FALSE(error.empty());
+        const auto read = kept_relics_from_json(list);
+        EXPECT_FALSE(read) << list.dump();
+        EXPECT_FALSE(read.error().empty());
     }
 }
 

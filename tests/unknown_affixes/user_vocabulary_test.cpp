@@ -73,12 +73,12 @@ TEST_F(UserVocabularyFileTest, LivesInTheUserDataFolderPerMode) {
 TEST_F(UserVocabularyFileTest, AddingKeepsEveryLineAndRefusesWhatCannotBeAnEntry) {
     const std::string SHIPPED = shipped_entry();
     write_text(file(RelicMode::NORMAL), "旧词条\n\xFF坏行\n旧词条");  // a bad line, no final break
-    const UserVocabularyAdd add = add_user_vocabulary_entries(
+    const Result<UserVocabularyAdd> add = add_user_vocabulary_entries(
         RelicMode::NORMAL, {" 新词条 ", "", "  ", "两\n行", "旧词条", SHIPPED, "新词条", "\xFF"});
-    EXPECT_TRUE(add.error.empty()) << add.error;
-    EXPECT_EQ(add.added, Entries{"新词条"});
-    EXPECT_EQ(add.present, (Entries{"旧词条", SHIPPED, "新词条"}));  // user, shipped, just added
-    EXPECT_EQ(add.problems.size(), 4u);
+    ASSERT_TRUE(add) << add.error();
+    EXPECT_EQ(add->added, Entries{"新词条"});
+    EXPECT_EQ(add->present, (Entries{"旧词条", SHIPPED, "新词条"}));  // user, shipped, just added
+    EXPECT_EQ(add->problems.size(), 4u);
     EXPECT_EQ(read_text(file(RelicMode::NORMAL)), "旧词条\n\xFF坏行\n旧词条\n新词条\n");
     EXPECT_EQ(read_user_vocabulary(RelicMode::NORMAL).entries, (Entries{"旧词条", "新词条"}));
 }
@@ -113,13 +113,14 @@ TEST_F(UserVocabularyFileTest, ByteOrderMarksAtAnEntrysStartAreNoPartOfIt) {
         std::filesystem::remove(file(RelicMode::NORMAL));
         if (!c.file.empty())
             write_text(file(RelicMode::NORMAL), c.file);
-        const UserVocabularyAdd add = add_user_vocabulary_entries(RelicMode::NORMAL, c.texts);
-        EXPECT_TRUE(add.error.empty()) << add.error;
-        EXPECT_EQ(add.added, c.added);
-        EXPECT_EQ(add.present, c.present);
-        EXPECT_EQ(add.problems.size(), c.problems);
+        const Result<UserVocabularyAdd> add =
+            add_user_vocabulary_entries(RelicMode::NORMAL, c.texts);
+        ASSERT_TRUE(add) << add.error();
+        EXPECT_EQ(add->added, c.added);
+        EXPECT_EQ(add->present, c.present);
+        EXPECT_EQ(add->problems.size(), c.problems);
         EXPECT_EQ(read_user_vocabulary(RelicMode::NORMAL).entries, c.read);
-        EXPECT_EQ(add_user_vocabulary_entries(RelicMode::NORMAL, {"新词条"}).present,
+        EXPECT_EQ(add_user_vocabulary_entries(RelicMode::NORMAL, {"新词条"})->present,
                   Entries{"新词条"});
     }
 }
@@ -127,10 +128,10 @@ TEST_F(UserVocabularyFileTest, ByteOrderMarksAtAnEntrysStartAreNoPartOfIt) {
 TEST_F(UserVocabularyFileTest, StampChangesWithEveryWrite) {
     const UserVocabularyStamp before = user_vocabulary_stamp(RelicMode::DEEPNIGHT);
     EXPECT_FALSE(before.exists);
-    ASSERT_EQ(add_user_vocabulary_entries(RelicMode::DEEPNIGHT, {"甲"}).added.size(), 1u);
+    ASSERT_EQ(add_user_vocabulary_entries(RelicMode::DEEPNIGHT, {"甲"})->added.size(), 1u);
     const UserVocabularyStamp one = user_vocabulary_stamp(RelicMode::DEEPNIGHT);
     EXPECT_NE(one, before);
-    ASSERT_EQ(add_user_vocabulary_entries(RelicMode::DEEPNIGHT, {"乙"}).added.size(), 1u);
+    ASSERT_EQ(add_user_vocabulary_entries(RelicMode::DEEPNIGHT, {"乙"})->added.size(), 1u);
     EXPECT_NE(user_vocabulary_stamp(RelicMode::DEEPNIGHT), one);
     EXPECT_EQ(user_vocabulary_stamp(RelicMode::DEEPNIGHT),
               user_vocabulary_stamp(RelicMode::DEEPNIGHT));
@@ -138,16 +139,16 @@ TEST_F(UserVocabularyFileTest, StampChangesWithEveryWrite) {
 
 TEST_F(UserVocabularyFileTest, UnwritableFolderLosesNothingAndSaysWhy) {
     write_text(app_root() / "data/user_vocabulary", "a file where the folder should be");
-    const UserVocabularyAdd add = add_user_vocabulary_entries(RelicMode::NORMAL, {"甲"});
-    EXPECT_FALSE(add.error.empty());
-    EXPECT_TRUE(add.added.empty());
+    const Result<UserVocabularyAdd> add = add_user_vocabulary_entries(RelicMode::NORMAL, {"甲"});
+    EXPECT_FALSE(add);
+    EXPECT_FALSE(add.error().empty());
     // A file that is too big is refused before it is read.
     std::filesystem::remove(app_root() / "data/user_vocabulary");
     write_text(file(RelicMode::NORMAL), std::string(MAX_USER_VOCABULARY_BYTES + 1, 'a'));
     const UserVocabulary read = read_user_vocabulary(RelicMode::NORMAL);
     EXPECT_TRUE(read.entries.empty());
     EXPECT_EQ(read.warnings.size(), 1u);
-    EXPECT_FALSE(add_user_vocabulary_entries(RelicMode::NORMAL, {"甲"}).error.empty());
+    EXPECT_FALSE(add_user_vocabulary_entries(RelicMode::NORMAL, {"甲"}));
 }
 
 // Entries of about 1 KB each: a file of MAX_USER_VOCABULARY_BYTES holds about a thousand.
@@ -160,18 +161,20 @@ Entries long_entries(const std::string& prefix, std::size_t count) {
 
 TEST_F(UserVocabularyFileTest, AnAddThatWouldPassTheReadBoundWritesNothing) {
     const Entries first = long_entries("甲", 900);
-    ASSERT_EQ(add_user_vocabulary_entries(RelicMode::NORMAL, first).added.size(), first.size());
+    ASSERT_EQ(add_user_vocabulary_entries(RelicMode::NORMAL, first)->added.size(), first.size());
     const std::string before = read_text(file(RelicMode::NORMAL));
 
-    const UserVocabularyAdd add =
-        add_user_vocabulary_entries(RelicMode::NORMAL, long_entries("乙", 200));
-    EXPECT_TRUE(add.too_large);
-    EXPECT_NE(add.error.find("超过上限"), std::string::npos) << add.error;
-    EXPECT_TRUE(add.added.empty());
+    const Entries more = long_entries("乙", 200);
+    const Result<UserVocabularyAdd> plan = plan_user_vocabulary_entries(RelicMode::NORMAL, more);
+    ASSERT_TRUE(plan) << plan.error();
+    EXPECT_GT(plan->file_bytes, MAX_USER_VOCABULARY_BYTES);
+    const Result<UserVocabularyAdd> add = add_user_vocabulary_entries(RelicMode::NORMAL, more);
+    ASSERT_FALSE(add);
+    EXPECT_NE(add.error().find("超过上限"), std::string::npos) << add.error();
     EXPECT_EQ(read_text(file(RelicMode::NORMAL)), before);
     EXPECT_EQ(read_user_vocabulary(RelicMode::NORMAL).entries, first) << "every entry still reads";
     // What still fits is taken.
-    EXPECT_EQ(add_user_vocabulary_entries(RelicMode::NORMAL, long_entries("丙", 50)).added.size(),
+    EXPECT_EQ(add_user_vocabulary_entries(RelicMode::NORMAL, long_entries("丙", 50))->added.size(),
               50u);
     EXPECT_EQ(read_user_vocabulary(RelicMode::NORMAL).entries.size(), 950u);
 }

@@ -41,9 +41,8 @@ class VocabularyShareTest : public test::TempRootsTest {
 };
 
 TEST_F(VocabularyShareTest, AnotherPlayerGetsTheEntriesAndTheListWithPictures) {
-    ASSERT_TRUE(add_user_vocabulary_entries(RelicMode::NORMAL, {"新词条甲"}).error.empty());
-    ASSERT_TRUE(add_user_vocabulary_entries(RelicMode::DEEPNIGHT, {"新词条乙", "降低新词条丙"})
-                    .error.empty());
+    ASSERT_TRUE(add_user_vocabulary_entries(RelicMode::NORMAL, {"新词条甲"}));
+    ASSERT_TRUE(add_user_vocabulary_entries(RelicMode::DEEPNIGHT, {"新词条乙", "降低新词条丙"}));
     UnknownAffixStore store(folder());
     cv::Mat image(18, 90, CV_8UC3, cv::Scalar(40, 50, 60));
     ASSERT_TRUE(
@@ -57,10 +56,11 @@ TEST_F(VocabularyShareTest, AnotherPlayerGetsTheEntriesAndTheListWithPictures) {
     EXPECT_FALSE(written->contains("presets"));
 
     become_another_player();
-    ASSERT_EQ(add_user_vocabulary_entries(RelicMode::NORMAL, {"自己的"}).added.size(), 1u);
+    ASSERT_EQ(add_user_vocabulary_entries(RelicMode::NORMAL, {"自己的"})->added.size(), 1u);
     UnknownAffixStore theirs(folder());
-    const VocabularyShareImport result = import_vocabulary_share(share_file(), theirs);
-    EXPECT_EQ(result.error, "");
+    const Result<VocabularyShareImport> imported = import_vocabulary_share(share_file(), theirs);
+    ASSERT_TRUE(imported) << imported.error();
+    const VocabularyShareImport& result = *imported;
     EXPECT_TRUE(result.problems.empty());
     EXPECT_EQ(result.entries_added, 3);
     EXPECT_EQ(result.unknown_added, 1);
@@ -72,10 +72,11 @@ TEST_F(VocabularyShareTest, AnotherPlayerGetsTheEntriesAndTheListWithPictures) {
     EXPECT_EQ(theirs.image_png(theirs.entries()[0].id), store.image_png(store.entries()[0].id));
 
     // The same file again adds nothing.
-    const VocabularyShareImport again = import_vocabulary_share(share_file(), theirs);
-    EXPECT_EQ(again.entries_added, 0);
-    EXPECT_EQ(again.entries_present, 3);
-    EXPECT_EQ(again.unknown_added, 0);
+    const Result<VocabularyShareImport> again = import_vocabulary_share(share_file(), theirs);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->entries_added, 0);
+    EXPECT_EQ(again->entries_present, 3);
+    EXPECT_EQ(again->unknown_added, 0);
 }
 
 TEST_F(VocabularyShareTest, BadFilesAndBadPartsAreToldAndTheRestTaken) {
@@ -92,10 +93,11 @@ TEST_F(VocabularyShareTest, BadFilesAndBadPartsAreToldAndTheRestTaken) {
     };
     for (const Case& c : refused) {
         write_text(share_file(), c.text);
-        const VocabularyShareImport result = import_vocabulary_share(share_file(), store);
-        EXPECT_FALSE(result.error.empty()) << c.label;
+        const Result<VocabularyShareImport> result = import_vocabulary_share(share_file(), store);
+        EXPECT_FALSE(result) << c.label;
+        EXPECT_FALSE(result.error().empty()) << c.label;
     }
-    EXPECT_FALSE(import_vocabulary_share(share_file() + ".missing", store).error.empty());
+    EXPECT_FALSE(import_vocabulary_share(share_file() + ".missing", store));
     EXPECT_FALSE(fs::exists(user_vocabulary_path(RelicMode::NORMAL)));
 
     write_text(share_file(), R"({"format":"tessera-vocabulary-share","version":1,
@@ -104,8 +106,9 @@ TEST_F(VocabularyShareTest, BadFilesAndBadPartsAreToldAndTheRestTaken) {
           {"text":"有坏图","mode":"normal","best_entry":"","similarity":0.3,"time":"","seen_ms":7,"image_png":"@@@"},
           {"text":"无模式","similarity":0.3,"seen_ms":7},
           "not a record"]})");
-    const VocabularyShareImport result = import_vocabulary_share(share_file(), store);
-    EXPECT_EQ(result.error, "");
+    const Result<VocabularyShareImport> imported = import_vocabulary_share(share_file(), store);
+    ASSERT_TRUE(imported) << imported.error();
+    const VocabularyShareImport& result = *imported;
     EXPECT_EQ(result.entries_added, 1);
     EXPECT_EQ(result.unknown_added, 1);  // text kept, picture left out
     EXPECT_EQ(result.problems.size(), 6u);
@@ -138,8 +141,9 @@ TEST_F(VocabularyShareTest, RecordsTheStoreWouldNotKeepAreRefusedWithTheirPictur
     ASSERT_TRUE(write_json_file(share_file(), share));
     UnknownAffixStore store(folder());
 
-    const VocabularyShareImport result = import_vocabulary_share(share_file(), store);
-    EXPECT_EQ(result.error, "");
+    const Result<VocabularyShareImport> imported = import_vocabulary_share(share_file(), store);
+    ASSERT_TRUE(imported) << imported.error();
+    const VocabularyShareImport& result = *imported;
     EXPECT_EQ(result.unknown_added, 1);
     ASSERT_EQ(result.problems.size(), 3u);
     EXPECT_EQ(result.problems[0].rfind("未知词条第1项", 0), 0u) << result.problems[0];
@@ -182,15 +186,33 @@ TEST_F(VocabularyShareTest, AFileThatWouldOverfillAVocabularyIsRefusedWhole) {
                                                         {"similarity", 0.4},
                                                         {"seen_ms", 7}}})}};
     ASSERT_TRUE(write_json_file(share_file(), share));
-    ASSERT_EQ(add_user_vocabulary_entries(RelicMode::DEEPNIGHT, {"自己的"}).added.size(), 1u);
+    ASSERT_EQ(add_user_vocabulary_entries(RelicMode::DEEPNIGHT, {"自己的"})->added.size(), 1u);
     UnknownAffixStore store(folder());
 
-    const VocabularyShareImport result = import_vocabulary_share(share_file(), store);
-    EXPECT_NE(result.error.find("超过上限"), std::string::npos) << result.error;
-    EXPECT_EQ(result.entries_added, 0);
+    const Result<VocabularyShareImport> result = import_vocabulary_share(share_file(), store);
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().find("超过上限"), std::string::npos) << result.error();
     EXPECT_FALSE(fs::exists(user_vocabulary_path(RelicMode::NORMAL)));
     EXPECT_EQ(read_user_vocabulary(RelicMode::DEEPNIGHT).entries, Entries{"自己的"});
     EXPECT_TRUE(store.entries().empty());
+}
+
+// A vocabulary file that cannot be read costs its own mode only.
+TEST_F(VocabularyShareTest, AnUnreadableVocabularySkipsItsModeAndTakesTheRest) {
+    fs::create_directories(user_vocabulary_path(RelicMode::NORMAL));  // a folder, not a file
+    write_text(share_file(), R"({"format":"tessera-vocabulary-share","version":1,
+        "user_vocabulary":{"normal":["甲"],"deepnight":["乙"]},
+        "unknown_affixes":[{"text":"认不出的","mode":"normal","similarity":0.4,"seen_ms":7}]})");
+    UnknownAffixStore store(folder());
+
+    const Result<VocabularyShareImport> imported = import_vocabulary_share(share_file(), store);
+    ASSERT_TRUE(imported) << imported.error();
+    EXPECT_EQ(imported->entries_added, 1);
+    EXPECT_EQ(imported->unknown_added, 1);
+    ASSERT_EQ(imported->problems.size(), 1u);
+    EXPECT_EQ(imported->problems[0].rfind("无法写入用户词条库 normal", 0), 0u)
+        << imported->problems[0];
+    EXPECT_EQ(read_user_vocabulary(RelicMode::DEEPNIGHT).entries, Entries{"乙"});
 }
 
 }  // namespace

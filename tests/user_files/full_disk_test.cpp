@@ -86,7 +86,7 @@ TEST_F(FullDiskTest, EveryWriterReportsItAndChangesNoFile) {
         {"user vocabulary",
          [&] { write_text(user_vocabulary_path(RelicMode::NORMAL), "旧词条\n"); },
          [] {
-             return add_user_vocabulary_entries(RelicMode::NORMAL, {std::string(300, 'a')}).error;
+             return add_user_vocabulary_entries(RelicMode::NORMAL, {std::string(300, 'a')}).error();
          }},
         {"unknown affix and its picture", [] {},
          [] {

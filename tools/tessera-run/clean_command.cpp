@@ -84,15 +84,12 @@ Json stats_to_json(const CleaningStats& stats) {
 std::optional<std::vector<KeptRelic>> read_kept_relics(const std::string& path,
                                                        const LogCallback& log, Json empty_stats) {
     const Result<Json> file = read_json_file(path);
-    std::string error;
-    std::optional<std::vector<KeptRelic>> kept;
-    if (!file)
-        error = path + ": " + file.error();
-    else
-        kept = kept_relics_from_json(*file, error);
+    Result<std::vector<KeptRelic>> kept =
+        file ? kept_relics_from_json(*file)
+             : Result<std::vector<KeptRelic>>::fail(path + ": " + file.error());
     if (kept)
-        return kept;
-    log("预览列表无效: " + error, LogLevel::Error);
+        return std::move(kept).value();
+    log("预览列表无效: " + kept.error(), LogLevel::Error);
     print_result({RunOutcome::Kind::FAILED, "预览列表无效"}, std::move(empty_stats), {});
     return std::nullopt;
 }

@@ -135,74 +135,71 @@ UserVocabularyStamp user_vocabulary_stamp(RelicMode mode) {
 namespace {
 
 // The outcome of adding `texts`, and in `bytes` the file's new content.
-UserVocabularyAdd plan_locked(const std::string& path, RelicMode mode,
-                              const std::vector<std::string>& texts, std::string& bytes) {
-    UserVocabularyAdd result;
+Result<UserVocabularyAdd> plan_locked(const std::string& path, RelicMode mode,
+                                      const std::vector<std::string>& texts, std::string& bytes) {
     Result<std::string> file = read_user_file(path);
-    if (!file) {
-        result.error = file.error();
-        return result;
-    }
+    if (!file)
+        return Result<UserVocabularyAdd>::fail(file.error());
     const std::vector<std::string> shipped = shipped_entries(mode);
     const std::set<std::string> in_shipped(shipped.begin(), shipped.end());
     std::set<std::string> in_user;
     for (auto& entry : parse_user_vocabulary(*file, {}, path).entries)
         in_user.insert(std::move(entry));
 
+    UserVocabularyAdd plan;
     bytes = std::move(file).value();
     for (const std::string& text : texts) {
         bool invalid = false;
         const std::u32string decoded = entry_text(utf8_to_u32(text, &invalid));
         const std::string entry = u32_to_utf8(decoded);
         if (invalid) {
-            result.problems.push_back("不是有效的UTF-8文本: " + platform::sanitize_utf8(text));
+            plan.problems.push_back("不是有效的UTF-8文本: " + platform::sanitize_utf8(text));
         } else if (decoded.empty()) {
-            result.problems.push_back("词条为空");
+            plan.problems.push_back("词条为空");
         } else if (decoded.find_first_of(U"\r\n") != std::u32string::npos) {
-            result.problems.push_back("词条不能跨行: " + entry);
+            plan.problems.push_back("词条不能跨行: " + entry);
         } else if (in_shipped.count(entry) || !in_user.insert(entry).second) {
-            result.present.push_back(entry);
+            plan.present.push_back(entry);
         } else {
             if (!bytes.empty() && bytes.back() != '\n')
                 bytes += '\n';
             bytes += entry + "\n";
-            result.added.push_back(entry);
+            plan.added.push_back(entry);
         }
     }
-    // The readers take no more than this; a longer file would lose every entry.
-    if (!result.added.empty() && bytes.size() > MAX_USER_VOCABULARY_BYTES) {
-        result.error = std::string("用户词条库 ") + relic_mode_key(mode) + " 将达到 " +
-                       std::to_string(bytes.size()) + " 字节，超过上限 " +
-                       std::to_string(MAX_USER_VOCABULARY_BYTES) + " 字节，未加入任何词条";
-        result.too_large = true;
-        result.added.clear();
-    }
-    return result;
+    plan.file_bytes = bytes.size();
+    return Result<UserVocabularyAdd>::ok(std::move(plan));
 }
 
 }  // namespace
 
-UserVocabularyAdd plan_user_vocabulary_entries(RelicMode mode,
-                                               const std::vector<std::string>& texts) {
+std::string user_vocabulary_size_error(RelicMode mode, std::uintmax_t bytes) {
+    return std::string("用户词条库 ") + relic_mode_key(mode) + " 将达到 " + std::to_string(bytes) +
+           " 字节，超过上限 " + std::to_string(MAX_USER_VOCABULARY_BYTES) + " 字节，未加入任何词条";
+}
+
+Result<UserVocabularyAdd> plan_user_vocabulary_entries(RelicMode mode,
+                                                       const std::vector<std::string>& texts) {
     const std::string path = user_vocabulary_path(mode);
     std::lock_guard guard(write_mutex);
     std::string bytes;
     return plan_locked(path, mode, texts, bytes);
 }
 
-UserVocabularyAdd add_user_vocabulary_entries(RelicMode mode,
-                                              const std::vector<std::string>& texts) {
+Result<UserVocabularyAdd> add_user_vocabulary_entries(RelicMode mode,
+                                                      const std::vector<std::string>& texts) {
     const std::string path = user_vocabulary_path(mode);
     std::lock_guard guard(write_mutex);
     std::string bytes;
-    UserVocabularyAdd result = plan_locked(path, mode, texts, bytes);
-    if (result.added.empty() || !result.error.empty())
-        return result;
-    if (const Result<void> written = write_user_file(path, bytes); !written) {
-        result.error = written.error();
-        result.added.clear();
-    }
-    return result;
+    Result<UserVocabularyAdd> plan = plan_locked(path, mode, texts, bytes);
+    if (!plan || plan->added.empty())
+        return plan;
+    // The readers take no more than this; a longer file would lose every entry.
+    if (plan->file_bytes > MAX_USER_VOCABULARY_BYTES)
+        return Result<UserVocabularyAdd>::fail(user_vocabulary_size_error(mode, plan->file_bytes));
+    if (const Result<void> written = write_user_file(path, bytes); !written)
+        return Result<UserVocabularyAdd>::fail(written.error());
+    return plan;
 }
 
 }  // namespace tessera

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/preset_manager/relic_mode.h"
+#include "core/utils/result.h"
 
 // The affixes a player added for a relic mode: "data/user_vocabulary/{mode}.txt"
 // below the application root, one entry per line, UTF-8. They live with the
@@ -55,18 +56,22 @@ struct UserVocabularyAdd {
     std::vector<std::string> added;
     std::vector<std::string> present;   // already in the shipped or the user vocabulary
     std::vector<std::string> problems;  // one per other text not added, for the player
-    std::string error;                  // the file could not be read or written: nothing added
-    bool too_large = false;  // the file would pass MAX_USER_VOCABULARY_BYTES: nothing added
+    std::uintmax_t file_bytes = 0;      // the file's size with the added entries in it
 };
 
-// Appends the texts (trimmed as the lines are read) to the mode's file in one atomic write, keeping
-// every line already there. A text that is empty, not UTF-8, spans lines, or
-// is already in the shipped or the user vocabulary of the mode is not added.
-// A file that would grow past what the readers take is not written at all.
-UserVocabularyAdd add_user_vocabulary_entries(RelicMode mode,
-                                              const std::vector<std::string>& texts);
-// What add_user_vocabulary_entries would do, without writing.
-UserVocabularyAdd plan_user_vocabulary_entries(RelicMode mode,
-                                               const std::vector<std::string>& texts);
+// Appends the texts (trimmed as the lines are read) to the mode's file in one
+// atomic write, keeping every line already there. A text that is empty, not
+// UTF-8, spans lines, or is already in the shipped or the user vocabulary of
+// the mode is not added. Fails, adding nothing, when the file cannot be read
+// or written or would grow past what the readers take.
+Result<UserVocabularyAdd> add_user_vocabulary_entries(RelicMode mode,
+                                                      const std::vector<std::string>& texts);
+// What add_user_vocabulary_entries would do, without writing: fails only when
+// the file cannot be read. A plan whose file_bytes pass
+// MAX_USER_VOCABULARY_BYTES would be refused.
+Result<UserVocabularyAdd> plan_user_vocabulary_entries(RelicMode mode,
+                                                       const std::vector<std::string>& texts);
+// The refusal of a file that would reach `bytes`.
+std::string user_vocabulary_size_error(RelicMode mode, std::uintmax_t bytes);
 
 }  // namespace tessera

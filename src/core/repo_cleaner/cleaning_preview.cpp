@@ -139,10 +139,9 @@ std::vector<KeptRelic> kept_relics(const std::vector<PreviewEntry>& entries) {
     return kept;
 }
 
-std::optional<std::vector<KeptRelic>> kept_relics_from_json(const Json& list, std::string& error) {
-    const auto fail = [&error](const std::string& why) {
-        error = why;
-        return std::nullopt;
+Result<std::vector<KeptRelic>> kept_relics_from_json(const Json& list) {
+    const auto fail = [](const std::string& why) {
+        return Result<std::vector<KeptRelic>>::fail(why);
     };
     if (!list.is_object() || !list.contains("relics") || !list["relics"].is_array())
         return fail("不是预览列表：缺少 \"relics\" 数组");
@@ -172,7 +171,7 @@ std::optional<std::vector<KeptRelic>> kept_relics_from_json(const Json& list, st
         }
         kept.push_back({int(place), kept_affix_texts(affixes)});
     }
-    return kept;
+    return Result<std::vector<KeptRelic>>::ok(std::move(kept));
 }
 
 }  // namespace tessera

@@ -76,9 +76,9 @@ std::string preview_json(const std::vector<PreviewEntry>& entries);
 std::vector<KeptRelic> kept_relics(const std::vector<PreviewEntry>& entries);
 // The same from a list as preview_to_json writes it (a player may have
 // unticked entries by hand, "ticked": false). Bounded: at most
-// MAX_PREVIEW_RELICS entries of at most six affixes; absent with `error`
-// set when the text is not such a list.
+// MAX_PREVIEW_RELICS entries of at most six affixes; fails when the text is
+// not such a list.
 inline constexpr std::size_t MAX_PREVIEW_RELICS = 5000;
-std::optional<std::vector<KeptRelic>> kept_relics_from_json(const Json& list, std::string& error);
+Result<std::vector<KeptRelic>> kept_relics_from_json(const Json& list);
 
 }  // namespace tessera

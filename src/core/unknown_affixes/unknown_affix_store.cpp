@@ -247,12 +247,13 @@ Result<void> UnknownAffixStore::record(const LowConfidenceLine& line) {
     }
 }
 
-std::string UnknownAffixStore::record_size_problem(const UnknownAffix& affix) {
+Result<void> UnknownAffixStore::check_record_size(const UnknownAffix& affix) {
     // A record _load would not read back would be gone at the next start,
     // its picture deleted with it.
     if (dump_json(unknown_affix_to_json(affix)).size() > MAX_RECORD_BYTES)
-        return "记录过大（超过 " + std::to_string(MAX_RECORD_BYTES / 1024) + " KiB）";
-    return "";
+        return Result<void>::fail("记录过大（超过 " + std::to_string(MAX_RECORD_BYTES / 1024) +
+                                  " KiB）");
+    return Result<void>::ok();
 }
 
 Result<void> UnknownAffixStore::merge(const UnknownAffix& affix, const std::string& png) {
@@ -265,8 +266,8 @@ Result<void> UnknownAffixStore::merge(const UnknownAffix& affix, const std::stri
     UnknownAffix kept = affix;
     if (existing != entries_.end())
         kept.count = std::max(kept.count, existing->second.count);
-    if (std::string problem = record_size_problem(kept); !problem.empty())
-        return Result<void>::fail(problem);
+    if (Result<void> fits = check_record_size(kept); !fits)
+        return fits;
     if (!png.empty()) {
         if (Result<void> written = write_file_atomically(_path(kept.id, ".png"), png); !written)
             return written;

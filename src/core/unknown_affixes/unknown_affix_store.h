@@ -64,11 +64,11 @@ class UnknownAffixStore {
     Result<void> record(const LowConfidenceLine& line);
 
     // Adds a record made elsewhere (an import) with its PNG bytes; a record
-    // already here under the same id keeps the newer sighting. One with a
-    // record_size_problem is refused, nothing written.
+    // already here under the same id keeps the newer sighting. One that fails
+    // check_record_size is refused, nothing written.
     Result<void> merge(const UnknownAffix& affix, const std::string& png);
-    // Why the record is too large to be read back (MAX_RECORD_BYTES), empty when it is not.
-    static std::string record_size_problem(const UnknownAffix& affix);
+    // Fails when the record is too large to be read back (MAX_RECORD_BYTES).
+    static Result<void> check_record_size(const UnknownAffix& affix);
 
     Result<void> remove(const std::string& id);
 

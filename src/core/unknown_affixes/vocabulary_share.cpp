@@ -20,25 +20,18 @@ std::string to_base64(const std::string& bytes) {
     return QByteArray(bytes.data(), qsizetype(bytes.size())).toBase64().toStdString();
 }
 
-// The PNG bytes of a base64 text, or an error text.
-bool png_from_base64(const std::string& text, std::string& png, std::string& error) {
+// The PNG bytes of a base64 text.
+Result<std::string> png_from_base64(const std::string& text) {
     const auto decoded = QByteArray::fromBase64Encoding(
         QByteArray(text.data(), qsizetype(text.size())), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) {
-        error = "图片不是有效的base64";
-        return false;
-    }
-    if (std::uintmax_t(decoded.decoded.size()) > UnknownAffixStore::MAX_IMAGE_BYTES) {
-        error = "图片过大";
-        return false;
-    }
+    if (!decoded)
+        return Result<std::string>::fail("图片不是有效的base64");
+    if (std::uintmax_t(decoded.decoded.size()) > UnknownAffixStore::MAX_IMAGE_BYTES)
+        return Result<std::string>::fail("图片过大");
     const std::vector<uchar> bytes(decoded.decoded.begin(), decoded.decoded.end());
-    if (cv::imdecode(bytes, cv::IMREAD_UNCHANGED).empty()) {
-        error = "图片无法解码";
-        return false;
-    }
-    png.assign(bytes.begin(), bytes.end());
-    return true;
+    if (cv::imdecode(bytes, cv::IMREAD_UNCHANGED).empty())
+        return Result<std::string>::fail("图片无法解码");
+    return Result<std::string>::ok(std::string(bytes.begin(), bytes.end()));
 }
 
 using ModeTexts = std::vector<std::pair<RelicMode, std::vector<std::string>>>;
@@ -72,27 +65,29 @@ ModeTexts vocabulary_texts(const Json& vocabularies, VocabularyShareImport& resu
     return modes;
 }
 
-// Empty when every mode's file can take its texts.
-std::string vocabulary_room_error(const ModeTexts& modes) {
+// Fails when a mode's file cannot take its texts. A file that cannot be read
+// is no reason to refuse the rest: its mode is skipped when it is written.
+Result<void> check_vocabulary_room(const ModeTexts& modes) {
     for (const auto& [mode, texts] : modes) {
-        const UserVocabularyAdd plan = plan_user_vocabulary_entries(mode, texts);
-        if (plan.too_large)
-            return "未导入任何内容: " + plan.error;
+        const Result<UserVocabularyAdd> plan = plan_user_vocabulary_entries(mode, texts);
+        if (plan && !plan->added.empty() && plan->file_bytes > MAX_USER_VOCABULARY_BYTES)
+            return Result<void>::fail("未导入任何内容: " +
+                                      user_vocabulary_size_error(mode, plan->file_bytes));
     }
-    return "";
+    return Result<void>::ok();
 }
 
 void import_vocabularies(const ModeTexts& modes, VocabularyShareImport& result) {
     for (const auto& [mode, texts] : modes) {
-        const UserVocabularyAdd add = add_user_vocabulary_entries(mode, texts);
-        if (!add.error.empty()) {
+        const Result<UserVocabularyAdd> add = add_user_vocabulary_entries(mode, texts);
+        if (!add) {
             result.problems.push_back(std::string("无法写入用户词条库 ") + relic_mode_key(mode) +
-                                      ": " + add.error);
+                                      ": " + add.error());
             continue;
         }
-        result.entries_added += int(add.added.size());
-        result.entries_present += int(add.present.size());
-        for (const auto& problem : add.problems)
+        result.entries_added += int(add->added.size());
+        result.entries_present += int(add->present.size());
+        for (const auto& problem : add->problems)
             result.problems.push_back(std::string("用户词条库 ") + relic_mode_key(mode) + ": " +
                                       problem);
     }
@@ -138,9 +133,8 @@ void import_unknown(const Json& records, UnknownAffixStore& store, VocabularySha
             result.problems.push_back(where + "格式不对，已跳过");
             continue;
         }
-        if (const std::string problem = UnknownAffixStore::record_size_problem(*affix);
-            !problem.empty()) {
-            result.problems.push_back(where + problem + "，已跳过");
+        if (const Result<void> fits = UnknownAffixStore::check_record_size(*affix); !fits) {
+            result.problems.push_back(where + fits.error() + "，已跳过");
             continue;
         }
         // The list is of affix lines only; a run never records other text.
@@ -149,14 +143,15 @@ void import_unknown(const Json& records, UnknownAffixStore& store, VocabularySha
             continue;
         }
         std::string png;
-        const auto image = record.find("image_png");
-        if (image != record.end()) {
-            std::string error;
-            if (!image->is_string() || !png_from_base64(image->get<std::string>(), png, error)) {
-                result.problems.push_back(where + "「" + affix->text + "」的" +
-                                          (error.empty() ? "图片不是文本" : error) +
+        if (const auto image = record.find("image_png"); image != record.end()) {
+            const Result<std::string> decoded = image->is_string()
+                                                    ? png_from_base64(image->get<std::string>())
+                                                    : Result<std::string>::fail("图片不是文本");
+            if (decoded)
+                png = *decoded;
+            else
+                result.problems.push_back(where + "「" + affix->text + "」的" + decoded.error() +
                                           "，只导入了文字");
-            }
         }
         const std::uint64_t before = store.revision();
         if (const Result<void> merged = store.merge(*affix, png); !merged) {
@@ -187,45 +182,36 @@ Result<void> export_vocabulary_share(const std::string& path, const UnknownAffix
                                       {"unknown_affixes", std::move(records)}});
 }
 
-VocabularyShareImport import_vocabulary_share(const std::string& path, UnknownAffixStore& store) {
-    VocabularyShareImport result;
+Result<VocabularyShareImport> import_vocabulary_share(const std::string& path,
+                                                      UnknownAffixStore& store) {
+    using Import = Result<VocabularyShareImport>;
     // Read and parsed in two steps: a file that is no JSON is told apart
     // from one that could not be read.
     const Result<std::string> bytes = read_file_bounded(path, MAX_JSON_FILE_BYTES);
-    if (!bytes) {
-        result.error = "无法读取文件: " + bytes.error();
-        return result;
-    }
+    if (!bytes)
+        return Import::fail("无法读取文件: " + bytes.error());
     const Result<Json> file = parse_json_text(*bytes);
-    if (!file) {
-        result.error = "文件不是有效的JSON: " + file.error();
-        return result;
-    }
+    if (!file)
+        return Import::fail("文件不是有效的JSON: " + file.error());
     const Json& root = *file;
     const auto format = root.is_object() ? root.find("format") : root.end();
-    if (!root.is_object() || format == root.end() || *format != VOCABULARY_SHARE_FORMAT) {
-        result.error = "不是词条分享文件";
-        return result;
-    }
+    if (!root.is_object() || format == root.end() || *format != VOCABULARY_SHARE_FORMAT)
+        return Import::fail("不是词条分享文件");
     const auto version = root.find("version");
     if (version == root.end() || !version->is_number_integer() ||
-        version->get<int>() > VOCABULARY_SHARE_VERSION) {
-        result.error = "词条分享文件的版本不受支持，请更新程序";
-        return result;
-    }
+        version->get<int>() > VOCABULARY_SHARE_VERSION)
+        return Import::fail("词条分享文件的版本不受支持，请更新程序");
+    VocabularyShareImport result;
     ModeTexts modes;
     if (const auto vocabularies = root.find("user_vocabulary"); vocabularies != root.end())
         modes = vocabulary_texts(*vocabularies, result);
     // Refused before anything is written, so a refused file changes nothing.
-    if (std::string error = vocabulary_room_error(modes); !error.empty()) {
-        result = {};
-        result.error = std::move(error);
-        return result;
-    }
+    if (Result<void> room = check_vocabulary_room(modes); !room)
+        return Import::fail(room.error());
     import_vocabularies(modes, result);
     if (const auto records = root.find("unknown_affixes"); records != root.end())
         import_unknown(*records, store, result);
-    return result;
+    return Import::ok(std::move(result));
 }
 
 }  // namespace tessera

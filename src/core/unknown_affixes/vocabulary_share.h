@@ -21,7 +21,6 @@ inline constexpr int VOCABULARY_SHARE_VERSION = 1;
 Result<void> export_vocabulary_share(const std::string& path, const UnknownAffixStore& store);
 
 struct VocabularyShareImport {
-    std::string error;  // the file was not read at all
     int entries_added = 0;
     int entries_present = 0;  // already in a vocabulary here
     int unknown_added = 0;  // records new here, or newer than the one here
@@ -31,7 +30,9 @@ struct VocabularyShareImport {
 // Adds what the file holds: new entries to the user vocabularies, records to
 // the unknown list (newer sightings win). Everything already here stays. A
 // record larger than the store reads back, or whose text is no affix line
-// (is_affix_text by the mode's vocabulary), is left out with a problem.
-VocabularyShareImport import_vocabulary_share(const std::string& path, UnknownAffixStore& store);
+// (is_affix_text by the mode's vocabulary), is left out with a problem. Fails,
+// changing nothing, when the file is not read at all.
+Result<VocabularyShareImport> import_vocabulary_share(const std::string& path,
+                                                      UnknownAffixStore& store);
 
 }  // namespace tessera

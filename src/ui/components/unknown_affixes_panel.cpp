@@ -164,13 +164,14 @@ QWidget* UnknownAffixesPanel::_build_card(const UnknownAffix& affix) {
 
 void UnknownAffixesPanel::_add_to_vocabulary(const std::string& id, RelicMode mode,
                                              const QString& text) {
-    const UserVocabularyAdd result = add_user_vocabulary_entries(mode, {text.toStdString()});
-    if (!result.error.empty()) {
-        InfoBar::error(QStringLiteral("加入失败"), QString::fromStdString(result.error), this);
+    const Result<UserVocabularyAdd> result =
+        add_user_vocabulary_entries(mode, {text.toStdString()});
+    if (!result) {
+        InfoBar::error(QStringLiteral("加入失败"), QString::fromStdString(result.error()), this);
         return;
     }
-    if (!result.problems.empty()) {
-        InfoBar::warning(QStringLiteral("未加入"), QString::fromStdString(result.problems.front()),
+    if (!result->problems.empty()) {
+        InfoBar::warning(QStringLiteral("未加入"), QString::fromStdString(result->problems.front()),
                          this);
         return;
     }
@@ -180,14 +181,14 @@ void UnknownAffixesPanel::_add_to_vocabulary(const std::string& id, RelicMode mo
             QStringLiteral("已加入词条库"),
             QStringLiteral("但未能从列表移除: %1").arg(QString::fromStdString(removed.error())),
             this);
-    } else if (result.added.empty()) {
+    } else if (result->added.empty()) {
         InfoBar::success(QStringLiteral("已在词条库中"), text.trimmed(), this);
     } else {
         InfoBar::success(QStringLiteral("已加入%1词条库").arg(mode_name(mode)), text.trimmed(),
                          this);
     }
     refresh();
-    if (!result.added.empty())
+    if (!result->added.empty())
         emit vocabulary_changed();
 }
 
@@ -204,10 +205,12 @@ QString UnknownAffixesPanel::export_to(const QString& path) {
 }
 
 QString UnknownAffixesPanel::import_from(const QString& path) {
-    const VocabularyShareImport result = import_vocabulary_share(path.toStdString(), *store_);
+    const Result<VocabularyShareImport> imported =
+        import_vocabulary_share(path.toStdString(), *store_);
     refresh();
-    if (!result.error.empty())
-        return QString::fromStdString(result.error);
+    if (!imported)
+        return QString::fromStdString(imported.error());
+    const VocabularyShareImport& result = *imported;
     if (result.entries_added > 0)
         emit vocabulary_changed();
     const QString summary = QStringLiteral("新增词条 %1 条（已有 %2 条），未知词条 %3 条")
