@@ -11,6 +11,8 @@
 #include "capture_fixture.h"
 #include "core/automation/game_window_locator.h"
 #include "core/automation/repository_filter.h"
+#include "core/automation/screen_checks.h"
+#include "core/automation/screen_layout.h"
 
 namespace tessera {
 namespace {
@@ -216,6 +218,39 @@ TEST_F(GameSessionTest, CapturesTheClientAreaAsBgrAndCutsRegionsFromIt) {
     EXPECT_EQ(lines[0].data, lines[5].data - (954 - 810) * lines[0].step[0])
         << "the six lines are views of one frame";
     EXPECT_EQ(desktop_->journal.size(), captures) << "regions are cut without capturing again";
+}
+
+// A glance at an affix area alone cuts the very pixels a look cuts for the
+// same lines, at any size and in a letterboxed picture, so that lines read
+// from the glance are met again in the look.
+TEST_F(GameSessionTest, AGlanceAtAnAffixAreaCutsTheLinesOfTheLook) {
+    desktop_->screen_width = 2700;
+    desktop_->screen_height = 1500;
+    desktop_->paint = [](cv::Mat& screen) {
+        cv::theRNG().state = 7;
+        cv::randu(screen, 0, 255);
+    };
+    for (const cv::Size client :
+         {cv::Size(1920, 1080), cv::Size(1366, 768), cv::Size(2560, 1080), cv::Size(1280, 800)}) {
+        SCOPED_TRACE(std::to_string(client.width) + "x" + std::to_string(client.height));
+        desktop_->windows.clear();
+        desktop_->add_window("ELDEN RING NIGHTREIGN", 40, 30, client.width, client.height);
+        const auto frame = opened().look();
+        const auto glance = session().glance({layout::AFFIX_AREA, layout::SHOP_AFFIX_AREA});
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(glance);
+        const std::pair<std::vector<cv::Mat>, std::vector<cv::Mat>> pairs[] = {
+            {relic_affix_lines(frame), relic_affix_lines_in((*glance)[0], frame->scale)},
+            {shop_affix_lines(frame), shop_affix_lines_in((*glance)[1], frame->scale)},
+        };
+        for (const auto& [looked, glanced] : pairs) {
+            ASSERT_EQ(glanced.size(), looked.size());
+            for (std::size_t i = 0; i < looked.size(); ++i) {
+                ASSERT_EQ(glanced[i].size(), looked[i].size()) << i;
+                EXPECT_EQ(cv::norm(glanced[i], looked[i], cv::NORM_INF), 0.0) << i;
+            }
+        }
+    }
 }
 
 // Nothing but the game's own client area is ever read: not the desktop, not

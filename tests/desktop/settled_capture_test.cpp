@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <opencv2/imgproc.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/automation/screen_layout.h"
@@ -58,24 +61,34 @@ class FakeGame {
         settle_seconds = now_ - key_at_;
         const double first_answer = strokes.empty() ? 1e9 : strokes.front().after_key;
         double clock = key_at_;
+        double waited_since_glance = 0.0;
         for (std::size_t i = from; i < desktop_->journal.size(); ++i) {
             const std::string& entry = desktop_->journal[i];
-            if (entry.rfind("wait ", 0) == 0)
+            if (entry.rfind("wait ", 0) == 0) {
                 clock += std::stod(entry.substr(5));
-            if (entry == "capture 0,0,1920,1080") {
-                ++full_captures;
+                waited_since_glance += std::stod(entry.substr(5));
+            } else if (entry == "capture 0,0,1920,1080") {
+                if (++full_captures == 1)
+                    wait_before_first_look = waited_since_glance;
                 if (clock < key_at_ + first_answer)
                     ++full_captures_before_answer;
+            } else if (entry.rfind("capture ", 0) == 0) {
+                waited_since_glance = 0.0;
             }
         }
         return look;
     }
+
+    SettledCapture& settled() { return settled_; }
+    // Time passing on the game's clock outside the waits.
+    void advance(double seconds) { now_ += seconds; }
 
     static int grey_at(const SettledFrame& look, const Region& area) {
         return look.frame->pixels.at<cv::Vec3b>(area.y1 + 1, area.x1 + 1)[0];
     }
 
     double settle_seconds = 0.0;
+    double wait_before_first_look = 0.0;  // since the last glance
     int full_captures = 0;
     int full_captures_before_answer = 0;
 
@@ -148,6 +161,29 @@ TEST(SettledCapture, TellsAnUnansweredKeyAndOneThatChangedOnlyTheGrid) {
     EXPECT_EQ(grid_only.full_captures_before_answer, 0);
     EXPECT_GE(grid_only.settle_seconds,
               LAG + SettledCapture::STILL_STEPS_OTHERS_ONLY * SettledCapture::FRAME_STEP - 1e-9);
+}
+
+// The work done between a key's first answer and the look that confirms it
+// gets the watched areas as they first changed, once, and its time comes out
+// of that frame's wait; the look still shows the screen whole.
+TEST(SettledCapture, ChangeWorkSeesTheFirstAnswerAndSpendsTheFramesWait) {
+    for (const double work_seconds : {0.010, 0.030}) {
+        SCOPED_TRACE(work_seconds);
+        FakeGame game;
+        std::vector<int> seen;
+        game.settled().set_change_work([&](const std::vector<cv::Mat>& areas) {
+            seen.push_back(areas[0].at<cv::Vec3b>(1, 1)[0]);
+            std::this_thread::sleep_for(std::chrono::duration<double>(work_seconds));
+            game.advance(work_seconds);
+        });
+        const SettledFrame look =
+            game.press_and_settle({{LAG, AFFIX_TOP, 200}, {LAG + 0.008, AFFIX_BOTTOM, 200}});
+        ASSERT_TRUE(look.frame);
+        EXPECT_EQ(seen, std::vector<int>{200});
+        EXPECT_EQ(FakeGame::grey_at(look, AFFIX_BOTTOM), 200);
+        EXPECT_LE(game.wait_before_first_look,
+                  std::max(0.0, SettledCapture::FRAME_STEP - work_seconds) + 1e-9);
+    }
 }
 
 }  // namespace

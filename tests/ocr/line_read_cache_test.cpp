@@ -156,6 +156,32 @@ TEST_F(LineReadCacheTest, KeepsNoMoreThanItsBound) {
     EXPECT_EQ(reader.calls - calls, 1);
 }
 
+// A picture read ahead is a hit when it is asked for, and only a picture the
+// cache does not hold is read ahead; nothing is, with the cache off.
+TEST_F(LineReadCacheTest, ReadAheadMakesTheLaterReadAHit) {
+    const cv::Mat line = line_with_text(100);
+    cache.read_ahead(line, reader.reader());
+    cache.read_ahead(line.clone(), reader.reader());
+    EXPECT_EQ(reader.calls, 1);
+    EXPECT_EQ(cache.counts().lines, 0);
+    EXPECT_EQ(cache.read(line, reader.reader()).texts, reader.reading.texts);
+    EXPECT_EQ(reader.calls, 1);
+    EXPECT_EQ(cache.summary().first, "文字识别缓存: 命中 1 / 共 1 行，提前识别 1 行");
+
+    // A failed read ahead keeps nothing: the read asked for reads again.
+    const cv::Mat other = line_with_text(100, 2);
+    reader.reading.error = "recognition failed";
+    cache.read_ahead(other, reader.reader());
+    reader.reading.error.clear();
+    cache.read(other, reader.reader());
+    EXPECT_EQ(reader.calls, 3);
+
+    cache.start();
+    cache.set_enabled(false);
+    cache.read_ahead(line, reader.reader());
+    EXPECT_EQ(reader.calls, 3);
+}
+
 TEST_F(LineReadCacheTest, OffReadsEveryLine) {
     cache.set_enabled(false);
     const cv::Mat line = line_with_text(100);

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QThread>
 #include <cstdlib>
 #include <filesystem>
@@ -66,8 +67,14 @@ TEST(CleanRunEndToEnd, SellNormalSellsExactlyTheUnqualifiedFreeRelics) {
     EXPECT_TRUE(out.contains("[INFO] 执行售出操作 (3个遗物)..."));
     EXPECT_TRUE(out.contains("[SUCCESS] 已达到最大检测数量: 10"));
     ASSERT_TRUE(VERIFY_LINE_CACHE);
-    EXPECT_TRUE(out.contains("[DEBUG] 文字识别缓存: 命中 3 / 共 11 行，校验不一致 0 行"))
-        << out.text;
+    // The first relic's lines are read when it is judged, later relics'
+    // mostly while their picture settles; how many depends on the moment a
+    // glance catches the redraw, but the three repeated lines always hit.
+    const QRegularExpression cache_line(QStringLiteral(
+        "\\[DEBUG\\] 文字识别缓存: 命中 (\\d+) / 共 11 行(，提前识别 \\d+ 行)?，校验不一致 0 行"));
+    const QRegularExpressionMatch cache = cache_line.match(QString::fromStdString(out.text));
+    ASSERT_TRUE(cache.hasMatch()) << out.text;
+    EXPECT_GE(cache.captured(1).toInt(), 3);
 }
 
 // The game letterboxes its 16:9 picture in a window of another shape; the

@@ -44,6 +44,23 @@ std::vector<cv::Mat> line_crops(const std::optional<Frame>& frame, int x_start, 
     return lines;
 }
 
+std::vector<cv::Mat> line_crops_in(const cv::Mat& pixels, const Region& area,
+                                   const ReferenceScale& scale, int x_start, int x_end,
+                                   const std::array<LineSpan, 6>& spans) {
+    const Region origin = scale.region(area);
+    std::vector<cv::Mat> lines;
+    lines.reserve(spans.size());
+    for (const LineSpan& span : spans) {
+        const Region line = scale.region({x_start, span.y_start, x_end, span.y_end});
+        const bool inside = line.x1 >= origin.x1 && line.y1 >= origin.y1 && line.x2 <= origin.x2 &&
+                            line.y2 <= origin.y2;
+        lines.push_back(inside ? crop(pixels, {line.x1 - origin.x1, line.y1 - origin.y1,
+                                               line.x2 - origin.x1, line.y2 - origin.y1})
+                               : cv::Mat());
+    }
+    return lines;
+}
+
 cv::Mat to_bgr(const platform::PixelRows& rows) {
     if (rows.width <= 0 || rows.height <= 0 || !rows.data ||
         rows.stride < std::size_t(rows.width) * 4) {

@@ -50,6 +50,12 @@ cv::Mat region_of(const std::optional<Frame>& frame, const Region& reference);
 // columns x_start..x_end-1 of the reference layout, the rows of each span.
 std::vector<cv::Mat> line_crops(const std::optional<Frame>& frame, int x_start, int x_end,
                                 const std::array<LineSpan, 6>& spans);
+// The same crops from `pixels`, the reference region `area` alone as a
+// glance at `scale` gives it: pixel for pixel what line_crops cuts from a
+// frame of the same screen. Lines outside `area` come back empty.
+std::vector<cv::Mat> line_crops_in(const cv::Mat& pixels, const Region& area,
+                                   const ReferenceScale& scale, int x_start, int x_end,
+                                   const std::array<LineSpan, 6>& spans);
 
 // Captured pixels as the 8-bit BGR image the vision code works on, converted
 // in one pass; empty for rows that hold nothing.

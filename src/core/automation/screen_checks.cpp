@@ -82,6 +82,11 @@ std::vector<cv::Mat> relic_affix_lines(const std::optional<Frame>& frame) {
                       layout::LINE_ROI_COORDS);
 }
 
+std::vector<cv::Mat> relic_affix_lines_in(const cv::Mat& affix_area, const ReferenceScale& scale) {
+    return line_crops_in(affix_area, layout::AFFIX_AREA, scale, layout::LINE_ROI_X_START,
+                         layout::LINE_ROI_X_END, layout::LINE_ROI_COORDS);
+}
+
 // "小壶商人巴萨" is the merchant's full name; "商人" alone is enough.
 ScreenReading read_merchant_title(const Frame& frame, const ScreenTextReader& reader) {
     return read_for_word(frame, layout::MERCHANT_NAME_REGION, reader, "商人");
@@ -151,6 +156,11 @@ IconMatch match_relic_goods(const Frame& frame, const cv::Mat& template_gray) {
 std::vector<cv::Mat> shop_affix_lines(const std::optional<Frame>& frame) {
     return line_crops(frame, layout::SHOP_LINE_ROI_X_START, layout::SHOP_LINE_ROI_X_END,
                       layout::SHOP_LINE_ROI_COORDS);
+}
+
+std::vector<cv::Mat> shop_affix_lines_in(const cv::Mat& affix_area, const ReferenceScale& scale) {
+    return line_crops_in(affix_area, layout::SHOP_AFFIX_AREA, scale, layout::SHOP_LINE_ROI_X_START,
+                         layout::SHOP_LINE_ROI_X_END, layout::SHOP_LINE_ROI_COORDS);
 }
 
 ScreenReading read_world_corner(const Frame& frame, const ScreenTextReader& reader) {

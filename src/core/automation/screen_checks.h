@@ -67,6 +67,8 @@ FilterCheckboxes read_filter_checkboxes(const Frame& frame);
 // The selected relic's six affix lines, top to bottom; black images for a
 // failed look.
 std::vector<cv::Mat> relic_affix_lines(const std::optional<Frame>& frame);
+// The same lines from a glance at layout::AFFIX_AREA alone.
+std::vector<cv::Mat> relic_affix_lines_in(const cv::Mat& affix_area, const ReferenceScale& scale);
 
 // Merchant: its name over the goods, the currency, the relic goods' icon and
 // the purchase dialog ("暗痕不足" on its message line, its key hints).
@@ -90,6 +92,8 @@ IconMatch match_relic_goods(const Frame& frame, const cv::Mat& template_gray);
 
 // A bought relic's six affix lines in the merchant's dialog.
 std::vector<cv::Mat> shop_affix_lines(const std::optional<Frame>& frame);
+// The same lines from a glance at layout::SHOP_AFFIX_AREA alone.
+std::vector<cv::Mat> shop_affix_lines_in(const cv::Mat& affix_area, const ReferenceScale& scale);
 
 // After a load: the corner where the title shows its version ("1.02") shows
 // a plain number once the world is there.

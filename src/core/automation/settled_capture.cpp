@@ -1,5 +1,6 @@
 #include "core/automation/settled_capture.h"
 
+#include <chrono>
 #include <opencv2/imgproc.hpp>
 
 #include "core/run/game_session.h"
@@ -87,19 +88,31 @@ void SettledCapture::_step(SettledFrame& look, double seconds, double& waited) {
     waited += seconds;
 }
 
-std::optional<SettledCapture::View> SettledCapture::_await_change(SettledFrame& look,
-                                                                  double& waited) {
+std::optional<SettledCapture::Change> SettledCapture::_await_change(SettledFrame& look,
+                                                                    double& waited) {
     for (;;) {
-        const auto regions = session_.glance(watched_);
+        auto regions = session_.glance(watched_);
         if (!regions)
             return std::nullopt;
         View view = _view(*regions);
         if (differs(view, before_key_))
-            return view;
+            return Change{std::move(*regions), std::move(view)};
         if (waited + 1e-9 >= SETTLE_LIMIT)
             return std::nullopt;
         _step(look, GLANCE_STEP, waited);
     }
+}
+
+void SettledCapture::_frame_after(SettledFrame& look, const Change& change, double& waited) {
+    double spent = 0.0;
+    if (change_work_ && !look.stopped) {
+        const auto start = std::chrono::steady_clock::now();
+        change_work_(change.areas);
+        spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        waited += spent;
+    }
+    if (spent < FRAME_STEP)
+        _step(look, FRAME_STEP - spent, waited);
 }
 
 void SettledCapture::_hold_still(SettledFrame& look, View& view, int steps) {
@@ -157,15 +170,15 @@ SettledFrame SettledCapture::capture() {
     const bool compare = key_pending_ && !before_key_.empty();
     // Only the watched areas are read until the key shows; the look whole
     // comes a frame after the first change, so that the two can be compared.
-    const std::optional<View> changed = compare ? _await_change(look, waited) : std::nullopt;
+    const std::optional<Change> changed = compare ? _await_change(look, waited) : std::nullopt;
     if (changed)
-        _step(look, FRAME_STEP, waited);
+        _frame_after(look, *changed, waited);
     look.frame = session_.look();
     if (!look.frame)
         return look;
     View view = _view(*look.frame);
     if (compare)
-        _settle(look, view, changed, waited);
+        _settle(look, view, changed ? std::optional<View>(changed->view) : std::nullopt, waited);
     key_pending_ = false;
     before_key_ = view;
     before_size_ = look.frame->pixels.size();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <opencv2/core.hpp>
 #include <optional>
 #include <string>
@@ -54,7 +55,15 @@ class SettledCapture {
     // Looks a resized screen must hold still: longer than a game's input lag.
     static constexpr int RESIZED_STILL_STEPS = 15;
 
+    // Work for the game frame between a key's first visible answer and the
+    // look that confirms it, given the watched areas as they first changed
+    // (at the session's scale); the look waits only what is left of the frame.
+    using ChangeWork = std::function<void(const std::vector<cv::Mat>& areas)>;
+
     SettledCapture(GameSession& session, RunContext& run, std::vector<Region> watched);
+
+    // Empty: none.
+    void set_change_work(ChangeWork work) { change_work_ = std::move(work); }
 
     // Sends a key through the game session; once it went out, the next
     // capture waits for the screen to show its effect.
@@ -72,14 +81,20 @@ class SettledCapture {
 
   private:
     using View = std::vector<cv::Mat>;
+    struct Change {
+        std::vector<cv::Mat> areas;  // as glanced
+        View view;
+    };
     View _view(const Frame& frame) const;
     View _view(const std::vector<cv::Mat>& regions) const;
     // One wait of `seconds`, counted into `waited`.
     void _step(SettledFrame& look, double seconds, double& waited);
     // Glances until a watched area differs from the frame the key acted on;
-    // the view that differed, or absent when none did within the bound or a
-    // glance failed.
-    std::optional<View> _await_change(SettledFrame& look, double& waited);
+    // the glance that differed, or absent when none did within the bound or
+    // a glance failed.
+    std::optional<Change> _await_change(SettledFrame& look, double& waited);
+    // Waits the game frame after a change, doing the change work in it.
+    void _frame_after(SettledFrame& look, const Change& change, double& waited);
     // From the look in `look` (its view `view`) and, when there was one, the
     // view a frame before it: looks a frame apart until the screen has held
     // still (or the bound), and tells whether it moved.
@@ -91,9 +106,24 @@ class SettledCapture {
     GameSession& session_;
     RunContext& run_;
     std::vector<Region> watched_;
+    ChangeWork change_work_;
     View before_key_;  // of the frame the last key acted on
     cv::Size before_size_;
     bool key_pending_ = false;
+};
+
+// Change work for a stretch of a run (a walk over relics), and none after it.
+class ChangeWorkScope {
+  public:
+    ChangeWorkScope(SettledCapture& settled, SettledCapture::ChangeWork work) : settled_(settled) {
+        settled_.set_change_work(std::move(work));
+    }
+    ~ChangeWorkScope() { settled_.set_change_work({}); }
+    ChangeWorkScope(const ChangeWorkScope&) = delete;
+    ChangeWorkScope& operator=(const ChangeWorkScope&) = delete;
+
+  private:
+    SettledCapture& settled_;
 };
 
 }  // namespace tessera

@@ -46,6 +46,8 @@ void LineReadCache::finish(const Log& log) {
 std::pair<std::string, platform::LogLevel> LineReadCache::summary() const {
     std::string line = "文字识别缓存: 命中 " + std::to_string(counts_.hits) + " / 共 " +
                        std::to_string(counts_.lines) + " 行";
+    if (counts_.read_ahead > 0)
+        line += "，提前识别 " + std::to_string(counts_.read_ahead) + " 行";
     if (verify_)
         line += "，校验不一致 " + std::to_string(counts_.mismatches) + " 行";
     return {line, counts_.mismatches > 0 ? platform::LogLevel::Error : platform::LogLevel::Debug};
@@ -92,6 +94,17 @@ LineReading LineReadCache::read(const cv::Mat& image, const Reader& read) {
                       << "，重新识别 " << described(fresh);
     }
     return fresh;
+}
+
+void LineReadCache::read_ahead(const cv::Mat& image, const Reader& read) {
+    if (!enabled_)
+        return;
+    std::string key = key_of(image);
+    if (key.empty() || entries_.count(key))
+        return;
+    ++counts_.read_ahead;
+    if (LineReading fresh = read(image); fresh.error.empty())
+        _keep(std::move(key), fresh);
 }
 
 void LineReadCache::_keep(std::string key, const LineReading& reading) {

@@ -20,6 +20,7 @@ struct LineCacheCounts {
     int lines = 0;       // lines asked for
     int hits = 0;        // of them, answered from the cache
     int mismatches = 0;  // verifying: hits whose fresh read differed
+    int read_ahead = 0;  // pictures read before they were asked for
 };
 
 // Owned by one run and used on its thread only (the engine lock is held
@@ -49,6 +50,10 @@ class LineReadCache {
     // What `read` gives for `image`: the kept reading of the same picture,
     // or a fresh read, kept when it did not fail.
     LineReading read(const cv::Mat& image, const Reader& read);
+    // Reads and keeps `image` when the cache does not hold it yet, so that
+    // a read asked for later is a hit: for time the run would spend waiting
+    // anyway. Not counted as asked for; nothing when the cache is off.
+    void read_ahead(const cv::Mat& image, const Reader& read);
 
     // Off, every line is read, for measuring what the cache saves; start()
     // leaves this as it is.

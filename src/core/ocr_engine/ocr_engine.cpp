@@ -192,6 +192,14 @@ std::pair<std::string, double> OCREngine::recognize_single_line(const cv::Mat& i
     }
 }
 
+void OCREngine::read_ahead(const std::vector<cv::Mat>& lines, LineReadCache& cache) {
+    auto guard = lock();
+    for (const cv::Mat& line : lines) {
+        if (!is_blank_line(line))
+            cache.read_ahead(line, [this](const cv::Mat& image) { return _read(image); });
+    }
+}
+
 RawResult OCREngine::recognize_raw(const cv::Mat& image) {
     auto guard = lock();
     try {

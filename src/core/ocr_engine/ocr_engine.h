@@ -60,6 +60,9 @@ class OCREngine {
     std::pair<std::string, double> recognize_single_line(const cv::Mat& image,
                                                          LineReadCache* cache = nullptr);
     bool is_blank_line(const cv::Mat& image, double variance_threshold = 80.0) const;
+    // Reads the lines that are not blank into `cache` ahead of a classified
+    // read of them (LineReadCache::read_ahead), without a word on the console.
+    void read_ahead(const std::vector<cv::Mat>& lines, LineReadCache& cache);
     // The shipped vocabulary of the mode, then the player's own entries.
     bool load_vocabulary(RelicMode mode = RelicMode::NORMAL);
 

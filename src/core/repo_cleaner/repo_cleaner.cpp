@@ -147,6 +147,12 @@ bool RepoCleaner::_prepare(Walk& walk) {
 }
 
 void RepoCleaner::_relic_loop(Walk& walk) {
+    // While a relic's first picture settles, its lines are read into the
+    // cache, where the read of the settled picture finds them.
+    const ChangeWorkScope read_ahead(settled_, [this](const std::vector<cv::Mat>& areas) {
+        if (ocr_engine_)
+            ocr_engine_->read_ahead(relic_affix_lines_in(areas[0], session_.scale()), line_cache_);
+    });
     while (is_running.load()) {
         const bool goes_on = _pass(walk);
         run_.report_progress(stats_.total_detected, walk.limit);

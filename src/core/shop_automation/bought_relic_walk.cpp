@@ -7,6 +7,10 @@
 namespace tessera {
 
 void BoughtRelicWalk::walk(std::optional<ClassificationResult> first_relic) {
+    // While a relic's first picture settles, its lines are read ahead.
+    const ChangeWorkScope read_ahead(tools_.settled, [this](const std::vector<cv::Mat>& areas) {
+        tools_.reader.read_ahead(shop_affix_lines_in(areas[0], tools_.session.scale()));
+    });
     Sale sale;
     const int batch_start = tally_.stats.total_purchased - BATCH;
     for (int place = 1; place <= BATCH; ++place) {

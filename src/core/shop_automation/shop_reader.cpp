@@ -19,4 +19,9 @@ ClassificationResult OcrShopReader::read_relic(const std::vector<cv::Mat>& lines
     return engine_->recognize_with_classification_from_lines(lines, mode, unknown, cache_);
 }
 
+void OcrShopReader::read_ahead(const std::vector<cv::Mat>& lines) {
+    if (engine_ && cache_)
+        engine_->read_ahead(lines, *cache_);
+}
+
 }  // namespace tessera

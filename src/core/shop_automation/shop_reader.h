@@ -25,6 +25,9 @@ class ShopReader {
     // Lines the vocabulary barely knew go to `unknown`, when given.
     virtual ClassificationResult read_relic(const std::vector<cv::Mat>& lines, RelicMode mode,
                                             LowConfidenceSink* unknown) = 0;
+    // Lines a read_relic is likely to ask for soon, for a reader that can
+    // keep what it read; the others need do nothing.
+    virtual void read_ahead(const std::vector<cv::Mat>& lines) { (void)lines; }
     // The screen checks' form of read_region.
     ScreenTextReader text_reader();
 };
@@ -38,6 +41,7 @@ class OcrShopReader : public ShopReader {
     RawResult read_region(const cv::Mat& image) override;
     ClassificationResult read_relic(const std::vector<cv::Mat>& lines, RelicMode mode,
                                     LowConfidenceSink* unknown) override;
+    void read_ahead(const std::vector<cv::Mat>& lines) override;
 
   private:
     OCREngine* engine_;
