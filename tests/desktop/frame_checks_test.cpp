@@ -86,10 +86,17 @@ TEST(FrameChecks, FrozenOnlyThroughManyKeysAndAWhileWithoutOnePixelChanging) {
                      {seconds + 1, one_pixel, keys + 1},
                      {seconds * 2 - 2, one_pixel, keys * 2 - 1}}),
               FrameProblem::NONE);
-    // A capture that stopped: the same pixels whatever the run sends.
+    // A capture that stopped: the same pixels whatever the run sends, with
+    // or without looks between the keys.
     EXPECT_EQ(
         watch({{0, screen(1), 0}, {seconds / 2, screen(1), keys / 2}, {seconds, screen(1), keys}}),
         FrameProblem::FROZEN);
+    EXPECT_EQ(watch({{0, screen(1), 0},
+                     {1, screen(1), 0},
+                     {seconds / 2, screen(1), keys / 2},
+                     {seconds / 2 + 1, screen(1), keys / 2},
+                     {seconds, screen(1), keys}}),
+              FrameProblem::FROZEN);
 }
 
 }  // namespace

@@ -48,6 +48,9 @@ FrameProblem FrameWatch::look(const cv::Mat& bgr, Clock::time_point taken, int k
                                                                       : FrameProblem::NONE;
     }
     blank_since_.reset();
+    if (!still_.empty() && keys_sent == keys_compared_)
+        return FrameProblem::NONE;
+    keys_compared_ = keys_sent;
     if (still_.empty() || !identical(bgr, still_)) {
         still_ = bgr;
         still_since_ = taken;

@@ -34,7 +34,9 @@ enum class FrameProblem {
 // to a screen that stays still (a relic list ends at the first key that
 // changes nothing, the merchant's list wraps round, and the game animates
 // its title and loading screens), whereas a real change of a single pixel
-// starts the count afresh.
+// starts the count afresh. Only the first look after a key is compared: the
+// count is of keys, and between two keys a run waits for a screen that holds
+// still, which would cost a comparison of the whole picture at every look.
 class FrameWatch {
   public:
     using Clock = std::chrono::steady_clock;
@@ -51,6 +53,7 @@ class FrameWatch {
     cv::Mat still_;  // the picture as it has stayed since still_since_
     Clock::time_point still_since_;
     int keys_at_still_ = 0;
+    int keys_compared_ = 0;  // keys sent at the last comparison
 };
 
 }  // namespace tessera
