@@ -2,16 +2,19 @@
 // game simulator on a throwaway Xvfb: the frame, the six line crops, the
 // classified read, the verdict. The game's own waits (the settling of the
 // screen after a key, the key hold of the input back end) are left out but
-// for the settle, measured on its own.
+// for the settle, measured on its own, and for the batch walked whole.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <memory>
 
 #include "core/automation/screen_layout.h"
 #include "core/automation/settled_capture.h"
+#include "core/ocr_engine/line_read_cache.h"
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/preset_manager/preset_manager.h"
+#include "core/shop_automation/bought_relic_walk.h"
 #include "core/shop_automation/merchant_screen.h"
 #include "core/shop_automation/shop_purchase.h"
 #include "core/shop_automation/shop_rules.h"
@@ -148,6 +151,40 @@ void BM_ShopWalkSettle(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShopWalkSettle)->UseRealTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// The walk of one batch whole, as a shop run walks it, per bought relic:
+// each relic settled, read (its lines read ahead into the run's cache while
+// its picture settles), judged, and kept or sold with its key. Half the
+// batch is sold. A simulator of its own, so that the other figures' screen
+// stays as it was.
+void BM_ShopWalkBatch(benchmark::State& state) {
+    static Walk own;
+    if (!own.error.empty()) {
+        state.SkipWithError(own.error.c_str());
+        return;
+    }
+    LineReadCache cache;
+    OcrShopReader reader(&OCREngine::instance(), &cache);
+    const ShopPresets presets = load_shop_presets(*own.presets, RelicMode::NORMAL);
+    for (auto _ : state) {
+        cache.start();
+        ShopTally tally;
+        tally.stats.total_purchased = BoughtRelicWalk::BATCH;
+        own.shop->settled.reset();
+        const auto start = std::chrono::steady_clock::now();
+        BoughtRelicWalk(own.shop->tools(&reader), presets, RelicMode::NORMAL, true, tally)
+            .walk(std::nullopt);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds / BoughtRelicWalk::BATCH);
+        state.counters["sold"] = tally.stats.sold;
+        state.counters["kept"] = tally.stats.qualified;
+        state.counters["lines"] = cache.counts().lines;
+        state.counters["hits"] = cache.counts().hits;
+        state.counters["read_ahead"] = cache.counts().read_ahead;
+    }
+}
+BENCHMARK(BM_ShopWalkBatch)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tessera
