@@ -217,7 +217,7 @@ int export_lines(const std::string& dir, size_t count) {
     for (size_t i = 0; i < texts.size(); ++i) {
         const test::LineStyle style = comparison_style(i);
         const cv::Mat line = test::render_line(texts[i].text, style);
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "%03zu", i);
         cv::imwrite((fs::path(dir) / (std::string(name) + ".png")).string(), line);
         const cv::Mat trimmed = line(text_columns(line));

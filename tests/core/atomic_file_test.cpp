@@ -69,7 +69,7 @@ TEST_F(AtomicFileTest, AFailedStepFailsEveryLaterOneAndCommitsNothing) {
     }
     ASSERT_FALSE(first);
     ASSERT_NE(first.error(), "");
-    for (const tessera::Result<void> later :
+    for (const tessera::Result<void>& later :
          {writer.write("more"), writer.set_modification_time({}), writer.commit()}) {
         EXPECT_FALSE(later);
         EXPECT_EQ(later.error(), first.error());

@@ -237,8 +237,9 @@ TEST_F(RelicRecordsTest, ARefusedFileIsSetAsideWholeBeforeTheNextWrite) {
         const std::vector<fs::path> aside = set_aside(sold_path());
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(fs::file_size(aside[0]), size);
-        if (size < 1000)
+        if (size < 1000) {
             EXPECT_EQ(read_text(aside[0]), c.content);
+        }
         EXPECT_EQ(tessera::read_relic_records(sold_path().string()).records.size(), 1u);
         ASSERT_TRUE(file.save({relic(1), relic(2)}));
         EXPECT_EQ(set_aside(sold_path()).size(), 1u) << "a good file is not set aside";

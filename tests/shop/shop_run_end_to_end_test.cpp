@@ -109,8 +109,9 @@ TEST(ShopRunEndToEnd, DeepNightAtASmallWindowSellsBlacklistedAndSingleMatches) {
     EXPECT_EQ(ids_of(journal, "kept"), relics.wanted) << out.text;
     EXPECT_EQ(ids_of(journal, "sold"), relics.unwanted);
     for (const Json& event : journal["events"]) {
-        if (event["type"] == "bought")
+        if (event["type"] == "bought") {
             EXPECT_EQ(event["version"], "old");
+        }
     }
 }
 
@@ -218,8 +219,9 @@ TEST(ShopRunEndToEnd, SaveLoadRerollsFromTheStartingSaveUntilTheTarget) {
     const Json journal = run.sim().journal();
     ASSERT_EQ(test::GameSimSession::count(journal, "save_loaded"), 1) << out.text;
     for (const Json& event : journal["events"]) {
-        if (event["type"] == "save_loaded")
+        if (event["type"] == "save_loaded") {
             EXPECT_EQ(event["currency"], 12000) << "the currency of the run's start";
+        }
     }
     const Bought relics = bought(journal, 5, {0, 3});
     EXPECT_EQ(ids_of(journal, "kept"), relics.wanted);

@@ -186,8 +186,9 @@ TEST_F(RepoPageSimTest, APreviewListsTheRelicsAndTheRunFromItKeepsTheUntickedOne
     EXPECT_EQ(page.shown[1].reason, "insufficient_matches");
     EXPECT_EQ(test::GameSimSession::count(sim_.journal(), "sold"), 0)
         << "the preview sells nothing";
-    if (finished.size() < 2)
+    if (finished.size() < 2) {
         ASSERT_TRUE(finished.wait(120000));
+    }
 
     const QString log = page.log_view()->toPlainText();
     EXPECT_TRUE(log.contains("清理已完成")) << log.toStdString();
