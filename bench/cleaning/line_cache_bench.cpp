@@ -88,6 +88,8 @@ void BM_LineCacheRun(benchmark::State& state) {
         state.counters["lines"] = counts.lines;
         state.counters["hits"] = counts.hits;
         state.counters["hit_rate"] = counts.lines ? double(counts.hits) / counts.lines : 0.0;
+        // Lines read while the screen settled, before the run asked for them.
+        state.counters["read_ahead"] = counts.read_ahead;
         // With TESSERA_OCR_CACHE_VERIFY=1: hits whose fresh read differed.
         state.counters["mismatches"] = counts.mismatches;
         state.counters["entries"] = double(entries);
