@@ -27,7 +27,7 @@ class ShopReader {
                                             LowConfidenceSink* unknown) = 0;
     // Lines a read_relic is likely to ask for soon, for a reader that can
     // keep what it read; the others need do nothing.
-    virtual void read_ahead(const std::vector<cv::Mat>& lines) { (void)lines; }
+    virtual void read_ahead(const std::vector<cv::Mat>& /*lines*/) {}
     // The screen checks' form of read_region.
     ScreenTextReader text_reader();
 };
