@@ -15,6 +15,7 @@
 #include "core/automation/repository_filter.h"
 #include "core/automation/screen_layout.h"
 #include "core/automation/settled_capture.h"
+#include "core/ocr_engine/line_read_cache.h"
 #include "core/ocr_engine/ocr_engine.h"
 #include "core/preset_manager/preset_manager.h"
 #include "core/relic_detector/relic_detector.h"
@@ -310,6 +311,11 @@ void BM_RunPerRelic(benchmark::State& state) {
         state.counters["settle_ms"] = 1000 * stages.settle / passes;
         state.counters["detection_ms"] = 1000 * stages.detection / passes;
         state.counters["ocr_ms"] = 1000 * stages.ocr / passes;
+        // The run's line cache: lines asked for, answered from it, read ahead.
+        const LineCacheCounts& cache = cleaner.line_cache().counts();
+        state.counters["lines"] = cache.lines;
+        state.counters["cache_hits"] = cache.hits;
+        state.counters["read_ahead"] = cache.read_ahead;
         std::filesystem::current_path(previous_dir);
         override_roots("", "");
     }
