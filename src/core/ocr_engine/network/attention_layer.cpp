@@ -1,7 +1,6 @@
 #include "core/ocr_engine/network/attention_layer.h"
 
 #include <algorithm>
-#include <mutex>
 #include <opencv2/core/hal/hal.hpp>
 #include <opencv2/core/utility.hpp>
 #include <vector>
@@ -137,10 +136,7 @@ class AttentionLayer : public cv::dnn::Layer {
 }  // namespace
 
 void register_attention_layer() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        cv::dnn::LayerFactory::registerLayer(ATTENTION_OP, create_layer<AttentionLayer>);
-    });
+    cv::dnn::LayerFactory::registerLayer(ATTENTION_OP, create_layer<AttentionLayer>);
 }
 
 }  // namespace tessera

@@ -1,7 +1,6 @@
 #include "core/ocr_engine/network/depthwise_conv_layer.h"
 
 #include <algorithm>
-#include <mutex>
 #include <opencv2/core/utility.hpp>
 #include <vector>
 
@@ -377,10 +376,7 @@ class DepthwiseConvLayer : public cv::dnn::Layer {
 }  // namespace
 
 void register_depthwise_conv_layer() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        cv::dnn::LayerFactory::registerLayer(DEPTHWISE_CONV_OP, create_layer<DepthwiseConvLayer>);
-    });
+    cv::dnn::LayerFactory::registerLayer(DEPTHWISE_CONV_OP, create_layer<DepthwiseConvLayer>);
 }
 
 }  // namespace tessera

@@ -10,8 +10,7 @@ namespace tessera {
 
 inline constexpr const char* DEPTHWISE_CONV_OP = "TesseraDepthwiseConv";
 
-// Registers the layer with OpenCV's layer factory; safe to call repeatedly
-// and from several threads.
+// Registers with OpenCV's layer factory; register_rec_layers() calls it once.
 void register_depthwise_conv_layer();
 
 }  // namespace tessera

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 #include "core/ocr_engine/network/layer_support.h"
 
@@ -155,13 +154,9 @@ class SqueezeLayer : public cv::dnn::Layer {
 }  // namespace
 
 void register_last_axis_layers() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        cv::dnn::LayerFactory::registerLayer(LAST_AXIS_AFFINE_OP,
-                                             create_layer<LastAxisAffineLayer>);
-        cv::dnn::LayerFactory::registerLayer(LAYER_NORM_OP, create_layer<LayerNormLayer>);
-        cv::dnn::LayerFactory::registerLayer(SQUEEZE_OP, create_layer<SqueezeLayer>);
-    });
+    cv::dnn::LayerFactory::registerLayer(LAST_AXIS_AFFINE_OP, create_layer<LastAxisAffineLayer>);
+    cv::dnn::LayerFactory::registerLayer(LAYER_NORM_OP, create_layer<LayerNormLayer>);
+    cv::dnn::LayerFactory::registerLayer(SQUEEZE_OP, create_layer<SqueezeLayer>);
 }
 
 }  // namespace tessera

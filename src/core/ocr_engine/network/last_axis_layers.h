@@ -18,7 +18,7 @@ inline constexpr const char* LAYER_NORM_OP = "TesseraLayerNorm";
 // ONNX Squeeze with an "axes" attribute, the shape taken at run time.
 inline constexpr const char* SQUEEZE_OP = "TesseraSqueeze";
 
-// Registers them with OpenCV's layer factory (idempotent, thread-safe).
+// Registers with OpenCV's layer factory; register_rec_layers() calls it once.
 void register_last_axis_layers();
 
 }  // namespace tessera

@@ -1,7 +1,6 @@
 #include "core/ocr_engine/network/linear_layer.h"
 
 #include <algorithm>
-#include <mutex>
 #include <opencv2/core/utility.hpp>
 #include <vector>
 
@@ -204,9 +203,7 @@ class LinearLayer : public cv::dnn::Layer {
 }  // namespace
 
 void register_linear_layer() {
-    static std::once_flag once;
-    std::call_once(
-        once, [] { cv::dnn::LayerFactory::registerLayer(LINEAR_OP, create_layer<LinearLayer>); });
+    cv::dnn::LayerFactory::registerLayer(LINEAR_OP, create_layer<LinearLayer>);
 }
 
 }  // namespace tessera

@@ -1,7 +1,6 @@
 #include "core/ocr_engine/network/pointwise_conv_layer.h"
 
 #include <algorithm>
-#include <mutex>
 #include <opencv2/core/utility.hpp>
 #include <vector>
 
@@ -225,10 +224,7 @@ class PointwiseConvLayer : public cv::dnn::Layer {
 }  // namespace
 
 void register_pointwise_conv_layer() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        cv::dnn::LayerFactory::registerLayer(POINTWISE_CONV_OP, create_layer<PointwiseConvLayer>);
-    });
+    cv::dnn::LayerFactory::registerLayer(POINTWISE_CONV_OP, create_layer<PointwiseConvLayer>);
 }
 
 }  // namespace tessera

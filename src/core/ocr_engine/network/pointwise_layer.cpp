@@ -1,7 +1,6 @@
 #include "core/ocr_engine/network/pointwise_layer.h"
 
 #include <algorithm>
-#include <mutex>
 #include <opencv2/core/hal/hal.hpp>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/dnn/all_layers.hpp>
@@ -48,47 +47,6 @@ void apply(const Coefficients& k, const float* src, float* dst, int n) {
     }
 }
 
-// An activation layer, so that OpenCV can fuse it into the convolution before
-// it (through forwardSlice) and save one more pass over the tensor.
-class PointwiseLayer : public cv::dnn::ActivationLayer {
-  public:
-    explicit PointwiseLayer(const cv::dnn::LayerParams& params)
-        : k_{params.get<float>("a1", 1.0f), params.get<float>("b1", 0.0f),
-             params.get<float>("a2", 1.0f), params.get<float>("b2", 0.0f),
-             params.get<int>("hard_swish", 0) != 0} {
-        setParamsFrom(params);
-    }
-
-    bool getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs, int,
-                         std::vector<cv::dnn::MatShape>& outputs,
-                         std::vector<cv::dnn::MatShape>&) const override {
-        return same_shape_in_place(inputs, outputs);
-    }
-
-    void forwardSlice(const float* src, float* dst, int len, size_t plane, int cn0,
-                      int cn1) const override {
-        for (int c = cn0; c < cn1; ++c, src += plane, dst += plane)
-            apply(k_, src, dst, len);
-    }
-
-    void forward(cv::InputArrayOfArrays inputs_arr, cv::OutputArrayOfArrays outputs_arr,
-                 cv::OutputArrayOfArrays) override {
-        LayerTensors t(inputs_arr, outputs_arr);
-        const float* src = t.inputs[0].ptr<float>();
-        float* dst = t.outputs[0].ptr<float>();
-        const int total = static_cast<int>(t.inputs[0].total());
-        constexpr int CHUNK = 16384;
-        cv::parallel_for_(cv::Range(0, (total + CHUNK - 1) / CHUNK), [&](const cv::Range& r) {
-            const int begin = r.start * CHUNK;
-            const int end = std::min(total, r.end * CHUNK);
-            apply(k_, src + begin, dst + begin, end - begin);
-        });
-    }
-
-  private:
-    Coefficients k_;
-};
-
 // x / (1 + exp(-beta x)), a block at a time through OpenCV's vectorised exp.
 void swish(float beta, const float* src, float* dst, int n) {
     constexpr int BLOCK = 256;
@@ -103,12 +61,12 @@ void swish(float beta, const float* src, float* dst, int n) {
     }
 }
 
-class SwishLayer : public cv::dnn::ActivationLayer {
+// An element-wise activation layer, so that OpenCV can fuse it into the
+// convolution before it (through forwardSlice) and save one more pass over
+// the tensor; alone, it runs over the tensor in chunks.
+class ElementwiseLayer : public cv::dnn::ActivationLayer {
   public:
-    explicit SwishLayer(const cv::dnn::LayerParams& params)
-        : beta_(params.get<float>("beta", 1.0f)) {
-        setParamsFrom(params);
-    }
+    explicit ElementwiseLayer(const cv::dnn::LayerParams& params) { setParamsFrom(params); }
 
     bool getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs, int,
                          std::vector<cv::dnn::MatShape>& outputs,
@@ -119,28 +77,57 @@ class SwishLayer : public cv::dnn::ActivationLayer {
     void forwardSlice(const float* src, float* dst, int len, size_t plane, int cn0,
                       int cn1) const override {
         for (int c = cn0; c < cn1; ++c, src += plane, dst += plane)
-            swish(beta_, src, dst, len);
+            _apply(src, dst, len);
     }
 
     void forward(cv::InputArrayOfArrays inputs_arr, cv::OutputArrayOfArrays outputs_arr,
                  cv::OutputArrayOfArrays) override {
         LayerTensors t(inputs_arr, outputs_arr);
-        swish(beta_, t.inputs[0].ptr<float>(), t.outputs[0].ptr<float>(),
-              static_cast<int>(t.inputs[0].total()));
+        const float* src = t.inputs[0].ptr<float>();
+        float* dst = t.outputs[0].ptr<float>();
+        const int total = static_cast<int>(t.inputs[0].total());
+        constexpr int CHUNK = 16384;
+        cv::parallel_for_(cv::Range(0, (total + CHUNK - 1) / CHUNK), [&](const cv::Range& r) {
+            const int begin = r.start * CHUNK;
+            const int end = std::min(total, r.end * CHUNK);
+            _apply(src + begin, dst + begin, end - begin);
+        });
     }
 
   private:
+    virtual void _apply(const float* src, float* dst, int n) const = 0;
+};
+
+class PointwiseLayer : public ElementwiseLayer {
+  public:
+    explicit PointwiseLayer(const cv::dnn::LayerParams& params)
+        : ElementwiseLayer(params),
+          k_{params.get<float>("a1", 1.0f), params.get<float>("b1", 0.0f),
+             params.get<float>("a2", 1.0f), params.get<float>("b2", 0.0f),
+             params.get<int>("hard_swish", 0) != 0} {}
+
+  private:
+    void _apply(const float* src, float* dst, int n) const override { apply(k_, src, dst, n); }
+
+    Coefficients k_;
+};
+
+class SwishLayer : public ElementwiseLayer {
+  public:
+    explicit SwishLayer(const cv::dnn::LayerParams& params)
+        : ElementwiseLayer(params), beta_(params.get<float>("beta", 1.0f)) {}
+
+  private:
+    void _apply(const float* src, float* dst, int n) const override { swish(beta_, src, dst, n); }
+
     float beta_;
 };
 
 }  // namespace
 
 void register_pointwise_layer() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        cv::dnn::LayerFactory::registerLayer(POINTWISE_OP, create_layer<PointwiseLayer>);
-        cv::dnn::LayerFactory::registerLayer(SWISH_OP, create_layer<SwishLayer>);
-    });
+    cv::dnn::LayerFactory::registerLayer(POINTWISE_OP, create_layer<PointwiseLayer>);
+    cv::dnn::LayerFactory::registerLayer(SWISH_OP, create_layer<SwishLayer>);
 }
 
 }  // namespace tessera

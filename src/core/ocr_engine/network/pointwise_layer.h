@@ -14,7 +14,7 @@ inline constexpr const char* POINTWISE_OP = "TesseraPointwise";
 // fused into an OpenCV convolution before it like any activation.
 inline constexpr const char* SWISH_OP = "TesseraSwish";
 
-// Registers both layers (idempotent, thread-safe).
+// Registers with OpenCV's layer factory; register_rec_layers() calls it once.
 void register_pointwise_layer();
 
 }  // namespace tessera

@@ -3,6 +3,7 @@
 #include <onnx/onnx_pb.h>
 
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -328,12 +329,15 @@ void drop_dead_nodes(onnx::GraphProto& graph) {
 }  // namespace
 
 void register_rec_layers() {
-    register_attention_layer();
-    register_depthwise_conv_layer();
-    register_pointwise_layer();
-    register_pointwise_conv_layer();
-    register_last_axis_layers();
-    register_linear_layer();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        register_attention_layer();
+        register_depthwise_conv_layer();
+        register_pointwise_layer();
+        register_pointwise_conv_layer();
+        register_last_axis_layers();
+        register_linear_layer();
+    });
 }
 
 Result<void> check_onnx_model(const std::string& model_bytes) {
