@@ -6,10 +6,8 @@
 // clang-format on
 #include <benchmark/benchmark.h>
 
-#include <QTemporaryDir>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "core/automation/repository_filter.h"
@@ -22,9 +20,9 @@
 #include "core/repo_cleaner/relic_rules.h"
 #include "core/repo_cleaner/repo_cleaner.h"
 #include "core/run/game_session.h"
-#include "core/utils/paths.h"
 #include "support/game_text.h"
 #include "support/test_run.h"
+#include "throwaway_data.h"
 
 namespace tessera {
 namespace {
@@ -271,11 +269,7 @@ void BM_RunPerRelic(benchmark::State& state) {
             state.SkipWithError(sim.error.c_str());
             return;
         }
-        // The run's presets and debug images go to a throwaway folder.
-        QTemporaryDir data;
-        override_roots(data.path().toStdString(), "");
-        const std::filesystem::path previous_dir = std::filesystem::current_path();
-        std::filesystem::current_path(data.path().toStdString());
+        const ThrowawayData data;
         PresetManager presets;
         RelicDetector detector;
         CountingDesktop desktop(*sim.desktop);
@@ -316,8 +310,6 @@ void BM_RunPerRelic(benchmark::State& state) {
         state.counters["lines"] = cache.lines;
         state.counters["cache_hits"] = cache.hits;
         state.counters["read_ahead"] = cache.read_ahead;
-        std::filesystem::current_path(previous_dir);
-        override_roots("", "");
     }
 }
 BENCHMARK(BM_RunPerRelic)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

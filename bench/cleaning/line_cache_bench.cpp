@@ -8,11 +8,9 @@
 // clang-format on
 #include <benchmark/benchmark.h>
 
-#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -21,7 +19,7 @@
 #include "core/preset_manager/preset_manager.h"
 #include "core/relic_detector/relic_detector.h"
 #include "core/repo_cleaner/repo_cleaner.h"
-#include "core/utils/paths.h"
+#include "throwaway_data.h"
 
 namespace tessera {
 namespace {
@@ -55,11 +53,7 @@ void BM_LineCacheRun(benchmark::State& state) {
         }
         setenv("DISPLAY", x.display().c_str(), 1);
         const auto desktop = platform::create_native_desktop();
-        // The run's presets and debug images go to a throwaway folder.
-        QTemporaryDir data;
-        override_roots(data.path().toStdString(), "");
-        const std::filesystem::path previous_dir = std::filesystem::current_path();
-        std::filesystem::current_path(data.path().toStdString());
+        const ThrowawayData data;
         PresetManager presets;
         RelicDetector detector;
         RepoCleaner cleaner(presets, &OCREngine::instance(), detector, *desktop);
@@ -94,8 +88,6 @@ void BM_LineCacheRun(benchmark::State& state) {
         state.counters["mismatches"] = counts.mismatches;
         state.counters["entries"] = double(entries);
         state.counters["cache_MiB"] = double(bytes) / (1 << 20);
-        std::filesystem::current_path(previous_dir);
-        override_roots("", "");
     }
 }
 BENCHMARK(BM_LineCacheRun)
