@@ -115,17 +115,24 @@ void SettledCapture::_frame_after(SettledFrame& look, const Change& change, doub
         _step(look, FRAME_STEP - spent, waited);
 }
 
+bool SettledCapture::_look_again(SettledFrame& look, View& view, int& still_steps, double& waited) {
+    _step(look, FRAME_STEP, waited);
+    std::optional<Frame> next = session_.look();
+    if (!next)
+        return false;
+    // A view of another size differs: a resize is never still.
+    View next_view = _view(*next);
+    still_steps = differs(next_view, view) ? 0 : still_steps + 1;
+    look.frame = std::move(next);
+    view = std::move(next_view);
+    return true;
+}
+
 void SettledCapture::_hold_still(SettledFrame& look, View& view, int steps) {
     int still_steps = 0;
     for (double waited = 0.0; waited + 1e-9 < SETTLE_LIMIT && still_steps < steps;) {
-        _step(look, FRAME_STEP, waited);
-        std::optional<Frame> next = session_.look();
-        if (!next)
+        if (!_look_again(look, view, still_steps, waited))
             return;
-        View next_view = _view(*next);
-        still_steps = differs(next_view, view) ? 0 : still_steps + 1;
-        look.frame = std::move(next);
-        view = std::move(next_view);
     }
 }
 
@@ -150,16 +157,9 @@ void SettledCapture::_settle(SettledFrame& look, View& view, const std::optional
             waited + 1e-9 >= SETTLE_LIMIT) {
             break;
         }
-        _step(look, FRAME_STEP, waited);
-        std::optional<Frame> next = session_.look();
-        if (!next)
+        // A resize shows in the next round.
+        if (!_look_again(look, view, still_steps, waited))
             break;
-        // A view of another size differs: a resize is never still, and
-        // the next round sees it.
-        View next_view = _view(*next);
-        still_steps = differs(next_view, view) ? 0 : still_steps + 1;
-        look.frame = std::move(next);
-        view = std::move(next_view);
     }
     look.moved = any;
 }

@@ -100,6 +100,10 @@ class SettledCapture {
     // still (or the bound), and tells whether it moved.
     void _settle(SettledFrame& look, View& view, const std::optional<View>& previous,
                  double& waited);
+    // One look a game frame after the last: it becomes `look` and `view`,
+    // and `still_steps` counts the looks in a row that showed the same.
+    // False when the look failed.
+    bool _look_again(SettledFrame& look, View& view, int& still_steps, double& waited);
     // Looks until the screen has held still for `steps` looks (or the bound).
     void _hold_still(SettledFrame& look, View& view, int steps);
 
