@@ -261,8 +261,15 @@ TEST(FastLayers, RewriteTheBackbone) {
     onnx::ModelProto model;
     ASSERT_TRUE(model.ParseFromString(fast->bytes));
     int depthwise = 0, pointwise = 0, conv1x1 = 0, hard_swish = 0, linear = 0, attention = 0,
-        softmax = 0, sigmoid = 0;
+        softmax = 0, sigmoid = 0, row_conv = 0, opencv_conv = 0, left_to_opencv = 0;
     for (const auto& node : model.graph().node()) {
+        const std::string& op = node.op_type();
+        row_conv += op == "TesseraRowConv";
+        opencv_conv += op == "Conv";
+        // Batch norms folded into the convolutions; the rest runs as our layers.
+        for (const char* slow :
+             {"BatchNormalization", "GlobalAveragePool", "AveragePool", "Transpose", "Mul"})
+            left_to_opencv += op == slow;
         depthwise += node.op_type() == "TesseraDepthwiseConv";
         pointwise += node.op_type() == "TesseraPointwise";
         conv1x1 += node.op_type() == "TesseraConv1x1";
@@ -284,6 +291,10 @@ TEST(FastLayers, RewriteTheBackbone) {
     EXPECT_EQ(attention, 2);
     EXPECT_EQ(softmax, 0);
     EXPECT_EQ(sigmoid, 0);  // the neck's swishes are one layer each
+    EXPECT_EQ(row_conv, 2);  // the neck's two 1 x 3 convolutions
+    // The stem and the strided depthwise convolution, where OpenCV's kernels are as fast.
+    EXPECT_EQ(opencv_conv, 2);
+    EXPECT_EQ(left_to_opencv, 0);
 }
 
 class BadModelTest : public test::TempRootsTest {};

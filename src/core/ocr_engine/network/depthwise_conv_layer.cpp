@@ -159,24 +159,41 @@ TESSERA_TARGET_AVX2 void plane_avx2(const Geometry& g, const Epilogue& e, const 
     }
 }
 
-// The same with 16-float registers: up to 128 outputs at a time, the last
-// register masked to the row's end.
+// The same with 16-float registers, reading the input plane itself: the
+// padding is the lanes of masked loads (which touch no memory) and the rows
+// that are skipped, which give the same sums as the zeros they stand for.
+// The masks are the lanes of the first and the last register that tap kx
+// reads inside the row and that are outputs.
+// Register i of N: only the first and the last of a chunk can reach past a
+// row's ends (a chunk is at most 128 outputs, and the taps at most 16 wide).
+template <int N>
+TESSERA_TARGET_AVX512 TESSERA_ALWAYS_INLINE __m512 load_lanes(int i, const __mmask16* m, int kw,
+                                                              int kx, const float* p) {
+    if (i == 0 || i == N - 1)
+        return _mm512_maskz_loadu_ps(m[(i == 0 ? 0 : 1) * kw + kx], p);
+    return _mm512_loadu_ps(p);
+}
+
 template <int N>
 TESSERA_TARGET_AVX512 inline void row_chunk_avx512(const Geometry& g, const Epilogue& e,
-                                                   const float* base, const float* w, float bias,
+                                                   const float* src, int iy0, int x0,
+                                                   const float* w, float bias, const __mmask16* m,
                                                    __mmask16 last, float* out) {
     __m512 acc[N];
 #pragma GCC unroll 8
     for (int i = 0; i < N; ++i)
         acc[i] = _mm512_set1_ps(bias);
     for (int ky = 0; ky < g.kh; ++ky) {
-        const float* line = base + static_cast<size_t>(ky) * g.pw;
+        const int iy = iy0 + ky;
+        if (iy < 0 || iy >= g.ih)
+            continue;
+        const float* line = src + static_cast<ptrdiff_t>(iy) * g.iw + x0;
         for (int kx = 0; kx < g.kw; ++kx) {
             const __m512 wk = _mm512_set1_ps(w[ky * g.kw + kx]);
 #pragma GCC unroll 8
             for (int i = 0; i < N; ++i) {
-                const __mmask16 m = i == N - 1 ? last : 0xFFFF;
-                acc[i] = _mm512_fmadd_ps(wk, _mm512_maskz_loadu_ps(m, line + kx + 16 * i), acc[i]);
+                acc[i] =
+                    _mm512_fmadd_ps(wk, load_lanes<N>(i, m, g.kw, kx, line + kx + 16 * i), acc[i]);
             }
         }
     }
@@ -190,22 +207,25 @@ TESSERA_TARGET_AVX512 inline void row_chunk_avx512(const Geometry& g, const Epil
 // per multiply-add halve. The taps are summed in the one-row order.
 template <int N>
 TESSERA_TARGET_AVX512 inline void row_pair_avx512(const Geometry& g, const Epilogue& e,
-                                                  const float* base, const float* w, float bias,
-                                                  __mmask16 last, float* out) {
+                                                  const float* src, int iy0, int x0, const float* w,
+                                                  float bias, const __mmask16* m, __mmask16 last,
+                                                  float* out) {
     __m512 up[N], down[N];
 #pragma GCC unroll 8
     for (int i = 0; i < N; ++i)
         up[i] = down[i] = _mm512_set1_ps(bias);
-    for (int iy = 0; iy <= g.kh; ++iy) {
-        const float* line = base + static_cast<size_t>(iy) * g.pw;
-        const bool upper = iy<g.kh, lower = iy> 0;
+    for (int r = 0; r <= g.kh; ++r) {
+        const int iy = iy0 + r;
+        if (iy < 0 || iy >= g.ih)
+            continue;
+        const float* line = src + static_cast<ptrdiff_t>(iy) * g.iw + x0;
+        const bool upper = r<g.kh, lower = r> 0;
         for (int kx = 0; kx < g.kw; ++kx) {
-            const __m512 wu = _mm512_set1_ps(upper ? w[iy * g.kw + kx] : 0.0f);
-            const __m512 wd = _mm512_set1_ps(lower ? w[(iy - 1) * g.kw + kx] : 0.0f);
+            const __m512 wu = _mm512_set1_ps(upper ? w[r * g.kw + kx] : 0.0f);
+            const __m512 wd = _mm512_set1_ps(lower ? w[(r - 1) * g.kw + kx] : 0.0f);
 #pragma GCC unroll 8
             for (int i = 0; i < N; ++i) {
-                const __mmask16 m = i == N - 1 ? last : 0xFFFF;
-                const __m512 v = _mm512_maskz_loadu_ps(m, line + kx + 16 * i);
+                const __m512 v = load_lanes<N>(i, m, g.kw, kx, line + kx + 16 * i);
                 if (upper)
                     up[i] = _mm512_fmadd_ps(wu, v, up[i]);
                 if (lower)
@@ -215,39 +235,56 @@ TESSERA_TARGET_AVX512 inline void row_pair_avx512(const Geometry& g, const Epilo
     }
 #pragma GCC unroll 8
     for (int i = 0; i < N; ++i) {
-        const __mmask16 m = i == N - 1 ? last : 0xFFFF;
-        _mm512_mask_storeu_ps(out + 16 * i, m, finish16(e, up[i]));
-        _mm512_mask_storeu_ps(out + g.ow + 16 * i, m, finish16(e, down[i]));
+        const __mmask16 keep = i == N - 1 ? last : 0xFFFF;
+        _mm512_mask_storeu_ps(out + 16 * i, keep, finish16(e, up[i]));
+        _mm512_mask_storeu_ps(out + g.ow + 16 * i, keep, finish16(e, down[i]));
     }
 }
 
 TESSERA_TARGET_AVX512 void plane_avx512(const Geometry& g, const Epilogue& e, const float* src,
                                         const float* w, float bias, float* padded, float* row,
                                         float* dst) {
-    if (g.stride_w != 1) {
+    if (g.stride_w != 1 || g.kw > 16) {
         plane_kernel(g, e, src, w, bias, padded, row, dst);
         return;
     }
-    pad_plane(g, src, padded);
-    for (int oy = 0; oy < g.oh;) {
-        const bool pair = g.stride_h == 1 && oy + 1 < g.oh;
-        const float* base = padded + static_cast<size_t>(oy * g.stride_h) * g.pw;
-        float* out = dst + static_cast<size_t>(oy) * g.ow;
-        for (int ox = 0; ox < g.ow; ox += 128) {
-            const int n = std::min(128, g.ow - ox);
-            const int regs = (n + 15) / 16;
-            const int tail = n - (regs - 1) * 16;
-            const __mmask16 last = tail == 16 ? static_cast<__mmask16>(0xFFFF)
-                                              : static_cast<__mmask16>((1u << tail) - 1);
-            const float* b = base + ox;
-            float* o = out + ox;
-#define TESSERA_CHUNK(n)                                    \
-    case n:                                                 \
-        if (pair) {                                         \
-            row_pair_avx512<n>(g, e, b, w, bias, last, o);  \
-        } else {                                            \
-            row_chunk_avx512<n>(g, e, b, w, bias, last, o); \
-        }                                                   \
+    constexpr int MAX_REGS = 8;
+    for (int ox = 0; ox < g.ow; ox += 16 * MAX_REGS) {
+        const int n = std::min(16 * MAX_REGS, g.ow - ox);
+        const int regs = (n + 15) / 16;
+        const int tail = n - (regs - 1) * 16;
+        const __mmask16 last =
+            tail == 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << tail) - 1);
+        // Reads start at column x0 + kx; lane l of register i reads column
+        // x0 + kx + 16 i + l, which must lie in [0, iw).
+        const int x0 = ox - g.pad_l;
+        // m[kx] for the first register, m[kw + kx] for the last; the others
+        // read inside the row whole.
+        __mmask16 m[2 * 16];
+        for (int end = 0; end < 2; ++end) {
+            const int i = end == 0 ? 0 : regs - 1;
+            for (int kx = 0; kx < g.kw; ++kx) {
+                unsigned bits = 0;
+                for (int l = 0; l < 16; ++l) {
+                    const int col = x0 + kx + 16 * i + l;
+                    bits |= static_cast<unsigned>(col >= 0 && col < g.iw) << l;
+                }
+                if (i == regs - 1)
+                    bits &= last;
+                m[end * g.kw + kx] = static_cast<__mmask16>(bits);
+            }
+        }
+        for (int oy = 0; oy < g.oh;) {
+            const bool pair = g.stride_h == 1 && oy + 1 < g.oh;
+            const int iy0 = oy * g.stride_h - g.pad_t;
+            float* o = dst + static_cast<size_t>(oy) * g.ow + ox;
+#define TESSERA_CHUNK(n)                                                  \
+    case n:                                                               \
+        if (pair) {                                                       \
+            row_pair_avx512<n>(g, e, src, iy0, x0, w, bias, m, last, o);  \
+        } else {                                                          \
+            row_chunk_avx512<n>(g, e, src, iy0, x0, w, bias, m, last, o); \
+        }                                                                 \
         break;
             switch (regs) {
                 TESSERA_CHUNK(8)
@@ -260,8 +297,8 @@ TESSERA_TARGET_AVX512 void plane_avx512(const Geometry& g, const Epilogue& e, co
                 TESSERA_CHUNK(1)
             }
 #undef TESSERA_CHUNK
+            oy += pair ? 2 : 1;
         }
-        oy += pair ? 2 : 1;
     }
 }
 #else
@@ -346,9 +383,12 @@ class DepthwiseConvLayer : public cv::dnn::Layer {
         const Geometry g{ih, iw, oh, ow, ph, pw, kh_, kw_, stride_h_, stride_w_, pad_t_, pad_l_};
         const bool avx2 = cpu_has_avx2_fma();
         const bool avx512 = cpu_has_avx512f();
+        // The AVX-512 kernels read the planes themselves (but where they hand
+        // over to the portable one).
+        const bool padded_copy = !avx512 || stride_w_ != 1 || kw_ > 16;
         cv::parallel_for_(cv::Range(0, planes), [&](const cv::Range& range) {
-            std::vector<float> padded(static_cast<size_t>(ph) * pw);
-            std::vector<float> row(ow);
+            std::vector<float> padded(padded_copy ? static_cast<size_t>(ph) * pw : 0);
+            std::vector<float> row(padded_copy ? ow : 0);
             for (int p = range.start; p < range.end; ++p) {
                 const int c = p % channels_;
                 const float* src = in.ptr<float>() + static_cast<size_t>(p) * ih * iw;

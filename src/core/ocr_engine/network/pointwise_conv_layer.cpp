@@ -18,28 +18,41 @@ namespace {
 
 constexpr int ROWS = 8;   // output channels per micro-tile
 constexpr int COLS = 32;  // positions per micro-tile (two 16-float registers)
+constexpr int MAX_TAPS = 8;
 
-// Weights packed as [co tile][ci][ROWS]; bias padded the same way (zero
+// Weights packed as [co tile][tap][ci][ROWS]; bias padded the same way (zero
 // rows past the last channel are computed and never stored).
 struct Packed {
     std::vector<float> w;
     std::vector<float> bias;
-    int co = 0, ci = 0, tiles = 0;
+    int co = 0, ci = 0, taps = 1, tiles = 0;
+};
+
+// Up to COLS output positions of every output channel: tap t reads channel c
+// at x[t] + c * ldx; output channel o goes to y + o * ldy.
+struct Strip {
+    const float* x[MAX_TAPS];
+    size_t ldx;
+    float* y;
+    size_t ldy;
+    int n;
 };
 
 // One output row of a tile over n columns (N of them when N > 0, a trip count
 // the compiler can vectorise).
 template <int N>
 TESSERA_ALWAYS_INLINE void row_kernel(const Packed& k, const Epilogue& e, int row, const float* w,
-                                      const float* x, int positions, int n, float* out) {
+                                      const Strip& s, int col0, int n, float* out) {
     const int count = N > 0 ? N : n;
     float acc[COLS];
     std::fill(acc, acc + count, k.bias[row]);
-    for (int c = 0; c < k.ci; ++c) {
-        const float wc = w[c * ROWS];
-        const float* xp = x + static_cast<size_t>(c) * positions;
-        for (int j = 0; j < count; ++j)
-            acc[j] += wc * xp[j];
+    for (int t = 0; t < k.taps; ++t) {
+        for (int c = 0; c < k.ci; ++c, w += ROWS) {
+            const float wc = *w;
+            const float* xp = s.x[t] + col0 + static_cast<size_t>(c) * s.ldx;
+            for (int j = 0; j < count; ++j)
+                acc[j] += wc * xp[j];
+        }
     }
     for (int j = 0; j < count; ++j)
         out[j] = finish(e, acc[j]);
@@ -48,9 +61,9 @@ TESSERA_ALWAYS_INLINE void row_kernel(const Packed& k, const Epilogue& e, int ro
 #if TESSERA_HAVE_AVX2_DISPATCH
 // One ROWS x COLS tile of Y = W X + bias, then the epilogue. The sixteen
 // accumulators are named variables so that they stay in registers.
-TESSERA_TARGET_AVX512 void tile_avx512(const Packed& k, const Epilogue& e, int tile, const float* x,
-                                       int positions, int p0, float* y) {
-    const int n = std::min(COLS, positions - p0);
+TESSERA_TARGET_AVX512 void tile_avx512(const Packed& k, const Epilogue& e, int tile,
+                                       const Strip& s) {
+    const int n = s.n;
     const __mmask16 m0 = n >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << n) - 1);
     const __mmask16 m1 = n >= 32  ? 0xFFFF
                          : n > 16 ? static_cast<__mmask16>((1u << (n - 16)) - 1)
@@ -60,28 +73,31 @@ TESSERA_TARGET_AVX512 void tile_avx512(const Packed& k, const Epilogue& e, int t
     __m512 a20 = _mm512_set1_ps(bias[2]), a21 = a20, a30 = _mm512_set1_ps(bias[3]), a31 = a30;
     __m512 a40 = _mm512_set1_ps(bias[4]), a41 = a40, a50 = _mm512_set1_ps(bias[5]), a51 = a50;
     __m512 a60 = _mm512_set1_ps(bias[6]), a61 = a60, a70 = _mm512_set1_ps(bias[7]), a71 = a70;
-    const float* w = k.w.data() + static_cast<size_t>(tile) * k.ci * ROWS;
-    const float* xp = x + p0;
-    for (int c = 0; c < k.ci; ++c, xp += positions, w += ROWS) {
-        const __m512 x0 = _mm512_maskz_loadu_ps(m0, xp);
-        const __m512 x1 = _mm512_maskz_loadu_ps(m1, xp + 16);
+    const float* w = k.w.data() + static_cast<size_t>(tile) * k.taps * k.ci * ROWS;
+    for (int t = 0; t < k.taps; ++t) {
+        const float* xp = s.x[t];
+        for (int c = 0; c < k.ci; ++c, xp += s.ldx, w += ROWS) {
+            const __m512 x0 = _mm512_maskz_loadu_ps(m0, xp);
+            const __m512 x1 = _mm512_maskz_loadu_ps(m1, xp + 16);
 #define TESSERA_ROW(i)                              \
     {                                               \
         const __m512 wr = _mm512_set1_ps(w[i]);     \
         a##i##0 = _mm512_fmadd_ps(wr, x0, a##i##0); \
         a##i##1 = _mm512_fmadd_ps(wr, x1, a##i##1); \
     }
-        TESSERA_ROW(0)
-        TESSERA_ROW(1)
-        TESSERA_ROW(2) TESSERA_ROW(3) TESSERA_ROW(4) TESSERA_ROW(5) TESSERA_ROW(6) TESSERA_ROW(7)
+            TESSERA_ROW(0)
+            TESSERA_ROW(1)
+            TESSERA_ROW(2)
+            TESSERA_ROW(3) TESSERA_ROW(4) TESSERA_ROW(5) TESSERA_ROW(6) TESSERA_ROW(7)
 #undef TESSERA_ROW
+        }
     }
     const int rows = std::min(ROWS, k.co - tile * ROWS);
-    float* out = y + static_cast<size_t>(tile) * ROWS * positions + p0;
-#define TESSERA_STORE(i)                                                           \
-    if (i < rows) {                                                                \
-        _mm512_mask_storeu_ps(out + i * positions, m0, finish16(e, a##i##0));      \
-        _mm512_mask_storeu_ps(out + i * positions + 16, m1, finish16(e, a##i##1)); \
+    float* out = s.y + static_cast<size_t>(tile) * ROWS * s.ldy;
+#define TESSERA_STORE(i)                                                       \
+    if (i < rows) {                                                            \
+        _mm512_mask_storeu_ps(out + i * s.ldy, m0, finish16(e, a##i##0));      \
+        _mm512_mask_storeu_ps(out + i * s.ldy + 16, m1, finish16(e, a##i##1)); \
     }
     TESSERA_STORE(0)
     TESSERA_STORE(1)
@@ -95,13 +111,10 @@ TESSERA_TARGET_AVX512 void tile_avx512(const Packed& k, const Epilogue& e, int t
 // each of the tile's two row halves passes twice over its 32 columns. The
 // loop has no masked loads or stores (slow on some processors); the columns
 // past the last full sixteen go through the portable kernel.
-TESSERA_TARGET_AVX2 void tile_avx2(const Packed& k, const Epilogue& e, int tile, const float* x,
-                                   int positions, int p0, float* y) {
+TESSERA_TARGET_AVX2 void tile_avx2(const Packed& k, const Epilogue& e, int tile, const Strip& s) {
     const int rows = std::min(ROWS, k.co - tile * ROWS);
-    const int n_all = std::min(COLS, positions - p0);
-    const int full = n_all / 16 * 16;
-    const int ci = k.ci;
-    const float* tile_w = k.w.data() + static_cast<size_t>(tile) * ci * ROWS;
+    const int full = s.n / 16 * 16;
+    const float* tile_w = k.w.data() + static_cast<size_t>(tile) * k.taps * k.ci * ROWS;
     for (int c0 = 0; c0 < full; c0 += 16) {
         for (int r0 = 0; r0 < rows; r0 += 4) {
             const float* bias = k.bias.data() + tile * ROWS + r0;
@@ -110,33 +123,35 @@ TESSERA_TARGET_AVX2 void tile_avx2(const Packed& k, const Epilogue& e, int tile,
             __m256 a20 = _mm256_set1_ps(bias[2]), a21 = a20, a30 = _mm256_set1_ps(bias[3]),
                    a31 = a30;
             const float* w = tile_w + r0;
-            const float* xp = x + p0 + c0;
-            for (int c = 0; c < ci; ++c, xp += positions, w += ROWS) {
-                const __m256 x0 = _mm256_loadu_ps(xp);
-                const __m256 x1 = _mm256_loadu_ps(xp + 8);
+            for (int t = 0; t < k.taps; ++t) {
+                const float* xp = s.x[t] + c0;
+                for (int c = 0; c < k.ci; ++c, xp += s.ldx, w += ROWS) {
+                    const __m256 x0 = _mm256_loadu_ps(xp);
+                    const __m256 x1 = _mm256_loadu_ps(xp + 8);
 #define TESSERA_ROW(i)                                \
     {                                                 \
         const __m256 wr = _mm256_broadcast_ss(w + i); \
         a##i##0 = _mm256_fmadd_ps(wr, x0, a##i##0);   \
         a##i##1 = _mm256_fmadd_ps(wr, x1, a##i##1);   \
     }
-                TESSERA_ROW(0) TESSERA_ROW(1) TESSERA_ROW(2) TESSERA_ROW(3)
+                    TESSERA_ROW(0) TESSERA_ROW(1) TESSERA_ROW(2) TESSERA_ROW(3)
 #undef TESSERA_ROW
+                }
             }
-            float* out = y + static_cast<size_t>(tile * ROWS + r0) * positions + p0 + c0;
-#define TESSERA_STORE(i)                                                \
-    if (r0 + i < rows) {                                                \
-        _mm256_storeu_ps(out + i * positions, finish8(e, a##i##0));     \
-        _mm256_storeu_ps(out + i * positions + 8, finish8(e, a##i##1)); \
+            float* out = s.y + static_cast<size_t>(tile * ROWS + r0) * s.ldy + c0;
+#define TESSERA_STORE(i)                                            \
+    if (r0 + i < rows) {                                            \
+        _mm256_storeu_ps(out + i * s.ldy, finish8(e, a##i##0));     \
+        _mm256_storeu_ps(out + i * s.ldy + 8, finish8(e, a##i##1)); \
     }
             TESSERA_STORE(0) TESSERA_STORE(1) TESSERA_STORE(2) TESSERA_STORE(3)
 #undef TESSERA_STORE
         }
     }
-    if (full < n_all) {
+    if (full < s.n) {
         for (int r = 0; r < rows; ++r) {
-            row_kernel<0>(k, e, tile * ROWS + r, tile_w + r, x + p0 + full, positions, n_all - full,
-                          y + static_cast<size_t>(tile * ROWS + r) * positions + p0 + full);
+            row_kernel<0>(k, e, tile * ROWS + r, tile_w + r, s, full, s.n - full,
+                          s.y + static_cast<size_t>(tile * ROWS + r) * s.ldy + full);
         }
     }
 }
@@ -144,30 +159,91 @@ TESSERA_TARGET_AVX2 void tile_avx2(const Packed& k, const Epilogue& e, int tile,
 
 // Portable path, for processors without AVX2: a full strip has the fixed trip
 // count, which the compiler vectorises with the baseline's SSE2.
-void tile_baseline(const Packed& k, const Epilogue& e, int tile, const float* x, int positions,
-                   int p0, float* y) {
-    const int n = std::min(COLS, positions - p0);
+void tile_baseline(const Packed& k, const Epilogue& e, int tile, const Strip& s) {
     const int rows = std::min(ROWS, k.co - tile * ROWS);
     for (int r = 0; r < rows; ++r) {
-        const float* w = k.w.data() + static_cast<size_t>(tile) * k.ci * ROWS + r;
-        float* out = y + static_cast<size_t>(tile * ROWS + r) * positions + p0;
-        if (n == COLS) {
-            row_kernel<COLS>(k, e, tile * ROWS + r, w, x + p0, positions, n, out);
+        const float* w = k.w.data() + static_cast<size_t>(tile) * k.taps * k.ci * ROWS + r;
+        float* out = s.y + static_cast<size_t>(tile * ROWS + r) * s.ldy;
+        if (s.n == COLS) {
+            row_kernel<COLS>(k, e, tile * ROWS + r, w, s, 0, s.n, out);
         } else {
-            row_kernel<0>(k, e, tile * ROWS + r, w, x + p0, positions, n, out);
+            row_kernel<0>(k, e, tile * ROWS + r, w, s, 0, s.n, out);
         }
     }
 }
 
+void run_tile(SimdLevel level, const Packed& k, const Epilogue& e, int tile, const Strip& s) {
+#if TESSERA_HAVE_AVX2_DISPATCH
+    if (level == SimdLevel::avx512) {
+        tile_avx512(k, e, tile, s);
+        return;
+    }
+    if (level == SimdLevel::avx2) {
+        tile_avx2(k, e, tile, s);
+        return;
+    }
+#endif
+    (void)level;
+    tile_baseline(k, e, tile, s);
+}
+
+// Reads the kernel width and horizontal padding of a row convolution (1 x K,
+// unit strides); a 1 x 1 convolution is one with K = 1 and no padding.
+struct RowTaps {
+    int kw = 1, pad_l = 0, pad_r = 0;
+
+    static RowTaps from(const cv::dnn::LayerParams& params, const cv::Mat& weights) {
+        RowTaps t;
+        t.kw = weights.size[3];
+        CV_Assert(weights.size[2] == 1 && t.kw <= MAX_TAPS);
+        // OpenCV's importer renames the ONNX attributes (strides -> stride, ...).
+        auto attr = [&](const char* cv_name, const char* onnx_name) -> const cv::dnn::DictValue* {
+            if (params.has(cv_name))
+                return &params.get(cv_name);
+            return params.has(onnx_name) ? &params.get(onnx_name) : nullptr;
+        };
+        for (const char* name : {"stride", "dilation"}) {
+            const std::string onnx = std::string(name) + "s";
+            if (const auto* v = attr(name, onnx.c_str())) {
+                for (int i = 0; i < v->size(); ++i)
+                    CV_Assert(v->get<int>(i) == 1);
+            }
+        }
+        if (const auto* p = attr("pad", "pads")) {  // top, left, bottom, right
+            CV_Assert(p->size() == 4 && p->get<int>(0) == 0 && p->get<int>(2) == 0);
+            t.pad_l = p->get<int>(1);
+            t.pad_r = p->get<int>(3);
+            CV_Assert(t.pad_l >= 0 && t.pad_r >= 0);
+        }
+        CV_Assert(params.get<int>("group", 1) == 1);
+        return t;
+    }
+
+    bool plain() const { return kw == 1 && pad_l == 0 && pad_r == 0; }
+    int out_w(int iw) const { return iw + pad_l + pad_r - kw + 1; }
+};
+
 class PointwiseConvLayer : public cv::dnn::Layer {
   public:
     explicit PointwiseConvLayer(const cv::dnn::LayerParams& params) : cv::dnn::Layer(params) {
-        CV_Assert(!blobs.empty() && blobs[0].dims == 4 && blobs[0].size[2] == 1 &&
-                  blobs[0].size[3] == 1 && blobs[0].type() == CV_32F);
+        CV_Assert(!blobs.empty() && blobs[0].dims == 4 && blobs[0].type() == CV_32F);
+        taps_ = RowTaps::from(params, blobs[0]);
         k_.co = blobs[0].size[0];
         k_.ci = blobs[0].size[1];
+        k_.taps = taps_.kw;
         k_.tiles = (k_.co + ROWS - 1) / ROWS;
-        k_.w = pack_panels(blobs[0].ptr<float>(), k_.co, k_.ci, k_.ci, 1, ROWS, k_.tiles);
+        // [co][ci][1][kw] -> [co tile][tap][ci][ROWS]
+        const int depth = k_.taps * k_.ci;
+        k_.w.assign(static_cast<size_t>(k_.tiles) * depth * ROWS, 0.0f);
+        const float* src = blobs[0].ptr<float>();
+        for (int o = 0; o < k_.co; ++o) {
+            for (int c = 0; c < k_.ci; ++c) {
+                for (int t = 0; t < k_.taps; ++t) {
+                    k_.w[(static_cast<size_t>(o / ROWS) * depth + t * k_.ci + c) * ROWS +
+                         o % ROWS] = src[(static_cast<size_t>(o) * k_.ci + c) * k_.taps + t];
+                }
+            }
+        }
         k_.bias = padded_bias(blobs, k_.co, k_.tiles * ROWS);
         e_ = Epilogue::from(params);
         blobs.clear();  // the packed copy is all the kernels read
@@ -176,8 +252,10 @@ class PointwiseConvLayer : public cv::dnn::Layer {
     bool getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs, int,
                          std::vector<cv::dnn::MatShape>& outputs,
                          std::vector<cv::dnn::MatShape>&) const override {
-        CV_Assert(inputs.size() == 1 && inputs[0].size() == 4 && inputs[0][1] == k_.ci);
-        outputs.assign(1, cv::dnn::MatShape{inputs[0][0], k_.co, inputs[0][2], inputs[0][3]});
+        CV_Assert(inputs.size() == 1 && inputs[0].size() == 4 && inputs[0][1] == k_.ci &&
+                  taps_.out_w(inputs[0][3]) > 0);
+        outputs.assign(
+            1, cv::dnn::MatShape{inputs[0][0], k_.co, inputs[0][2], taps_.out_w(inputs[0][3])});
         return false;
     }
 
@@ -186,45 +264,68 @@ class PointwiseConvLayer : public cv::dnn::Layer {
         LayerTensors t(inputs_arr, outputs_arr);
         const cv::Mat& in = t.inputs[0];
         cv::Mat& out = t.outputs[0];
-        const int batch = in.size[0];
-        const int positions = in.size[2] * in.size[3];
-        const int strips = (positions + COLS - 1) / COLS;
-        const SimdLevel level = simd_level();
-        // One task per column strip: its slice of X stays in cache while
-        // every tile of output channels passes over it.
-        cv::parallel_for_(cv::Range(0, batch * strips), [&](const cv::Range& range) {
-            for (int t = range.start; t < range.end; ++t) {
-                const int n = t / strips;
-                const int p0 = (t % strips) * COLS;
-                const float* x = in.ptr<float>() + static_cast<size_t>(n) * k_.ci * positions;
-                float* y = out.ptr<float>() + static_cast<size_t>(n) * k_.co * positions;
-                for (int tile = 0; tile < k_.tiles; ++tile) {
-#if TESSERA_HAVE_AVX2_DISPATCH
-                    if (level == SimdLevel::avx512) {
-                        tile_avx512(k_, e_, tile, x, positions, p0, y);
-                        continue;
-                    }
-                    if (level == SimdLevel::avx2) {
-                        tile_avx2(k_, e_, tile, x, positions, p0, y);
-                        continue;
-                    }
-#endif
-                    tile_baseline(k_, e_, tile, x, positions, p0, y);
-                }
-            }
-        });
-        (void)level;
+        if (taps_.plain()) {
+            // One picture row of every position: a 1 x 1 convolution is a
+            // matrix product over the whole plane.
+            const int positions = in.size[2] * in.size[3];
+            run(in.ptr<float>(), in.size[0], 1, positions, positions, out.ptr<float>());
+            return;
+        }
+        // A zero-padded copy of the rows, so that tap t of output x reads
+        // column x + t: the row convolution is kw products over shifted rows.
+        const int n = in.size[0], h = in.size[2], w = in.size[3];
+        const int wp = w + taps_.pad_l + taps_.pad_r;
+        padded_.assign(static_cast<size_t>(n) * k_.ci * h * wp, 0.0f);  // kept between forwards
+        const size_t rows = static_cast<size_t>(n) * k_.ci * h;
+        for (size_t r = 0; r < rows; ++r) {
+            std::copy_n(in.ptr<float>() + r * w, w,
+                        padded_.data() + r * wp + static_cast<size_t>(taps_.pad_l));
+        }
+        run(padded_.data(), n, h, wp, taps_.out_w(w), out.ptr<float>());
     }
 
   private:
+    // Y = W X over `batch` inputs of `height` rows of `cols` output positions,
+    // each row of the input `row_stride` floats.
+    void run(const float* x, int batch, int height, int row_stride, int cols, float* y) const {
+        const int strips = (cols + COLS - 1) / COLS;
+        const size_t x_plane = static_cast<size_t>(height) * row_stride;
+        const size_t y_plane = static_cast<size_t>(height) * cols;
+        const SimdLevel level = simd_level();
+        // One task per column strip: its slice of X stays in cache while
+        // every tile of output channels passes over it.
+        cv::parallel_for_(cv::Range(0, batch * height * strips), [&](const cv::Range& range) {
+            for (int task = range.start; task < range.end; ++task) {
+                const int b = task / (height * strips);
+                const int row = task / strips % height;
+                const int col0 = task % strips * COLS;
+                Strip s{};
+                const float* x0 = x + static_cast<size_t>(b) * k_.ci * x_plane +
+                                  static_cast<size_t>(row) * row_stride + col0;
+                for (int tap = 0; tap < k_.taps; ++tap)
+                    s.x[tap] = x0 + tap;
+                s.ldx = x_plane;
+                s.y = y + static_cast<size_t>(b) * k_.co * y_plane +
+                      static_cast<size_t>(row) * cols + col0;
+                s.ldy = y_plane;
+                s.n = std::min(COLS, cols - col0);
+                for (int tile = 0; tile < k_.tiles; ++tile)
+                    run_tile(level, k_, e_, tile, s);
+            }
+        });
+    }
+
+    RowTaps taps_;
     Packed k_;
     Epilogue e_;
+    std::vector<float> padded_;
 };
 
 }  // namespace
 
 void register_pointwise_conv_layer() {
     cv::dnn::LayerFactory::registerLayer(POINTWISE_CONV_OP, create_layer<PointwiseConvLayer>);
+    cv::dnn::LayerFactory::registerLayer(ROW_CONV_OP, create_layer<PointwiseConvLayer>);
 }
 
 }  // namespace tessera

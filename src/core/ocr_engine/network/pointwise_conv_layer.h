@@ -9,6 +9,12 @@ namespace tessera {
 
 inline constexpr const char* POINTWISE_CONV_OP = "TesseraConv1x1";
 
+// A 1 x K convolution with unit strides and horizontal padding through the
+// same kernels, as K products over shifted rows of a zero-padded copy: the
+// neck's 1 x 3 convolutions, whose OpenCV versions run far below the speed
+// of the rest.
+inline constexpr const char* ROW_CONV_OP = "TesseraRowConv";
+
 void register_pointwise_conv_layer();
 
 }  // namespace tessera

@@ -16,10 +16,6 @@
 
 namespace tessera {
 
-namespace {
-
-using ConstantMap = std::unordered_map<std::string, const onnx::TensorProto*>;
-
 ConstantMap constants_of(const onnx::GraphProto& graph) {
     ConstantMap constants;
     for (const auto& node : graph.node()) {
@@ -32,6 +28,8 @@ ConstantMap constants_of(const onnx::GraphProto& graph) {
         constants[init.name()] = &init;
     return constants;
 }
+
+namespace {
 
 std::optional<float> scalar(const ConstantMap& constants, const std::string& name) {
     auto it = constants.find(name);
@@ -394,18 +392,17 @@ void use_fast_depthwise(onnx::GraphProto& graph) {
     }
 }
 
-void use_fast_conv1x1(onnx::GraphProto& graph) {
+void use_fast_convolutions(onnx::GraphProto& graph) {
     const ConstantMap constants = constants_of(graph);
     for (auto& node : *graph.mutable_node()) {
         const onnx::TensorProto* weights = constant_conv_weights(node, constants);
         if (!weights)
             continue;
         const onnx::TensorProto& w = *weights;
-        if (w.dims_size() != 4 || w.dims(2) != 1 || w.dims(3) != 1 ||
-            w.data_type() != onnx::TensorProto::FLOAT) {
+        if (w.dims_size() != 4 || w.dims(2) != 1 || w.dims(3) > 8 ||
+            w.data_type() != onnx::TensorProto::FLOAT)
             continue;
-        }
-        bool plain = true;
+        bool plain = true, padded = false;
         for (const auto& attr : node.attribute()) {
             if (attr.name() == "group")
                 plain = plain && attr.i() == 1;
@@ -416,12 +413,14 @@ void use_fast_conv1x1(onnx::GraphProto& graph) {
                     plain = plain && v == 1;
             }
             if (attr.name() == "pads") {
+                // top, left, bottom, right: only the row may be padded
+                plain = plain && attr.ints_size() == 4 && attr.ints(0) == 0 && attr.ints(2) == 0;
                 for (auto v : attr.ints())
-                    plain = plain && v == 0;
+                    padded = padded || v != 0;
             }
         }
         if (plain)
-            node.set_op_type(POINTWISE_CONV_OP);
+            node.set_op_type(w.dims(3) == 1 && !padded ? POINTWISE_CONV_OP : ROW_CONV_OP);
     }
 }
 
@@ -459,8 +458,8 @@ void fuse_pointwise_chains(onnx::GraphProto& graph) {
     std::vector<std::pair<int, onnx::NodeProto>> inserted;  // after node index
     for (int i = 0; i < graph.node_size(); ++i) {
         const auto& conv = graph.node(i);
-        const bool own_conv =
-            conv.op_type() == POINTWISE_CONV_OP || conv.op_type() == DEPTHWISE_CONV_OP;
+        const bool own_conv = conv.op_type() == POINTWISE_CONV_OP ||
+                              conv.op_type() == ROW_CONV_OP || conv.op_type() == DEPTHWISE_CONV_OP;
         if ((conv.op_type() != "Conv" && !own_conv) || conv.output_size() != 1)
             continue;
         float a1 = 1, b1 = 0, a2 = 1, b2 = 0;

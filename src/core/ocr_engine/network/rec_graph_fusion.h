@@ -16,8 +16,9 @@ namespace tessera {
 // horizontal stride.
 void use_fast_depthwise(onnx::GraphProto& graph);
 
-// Plain 1 x 1 Conv nodes become POINTWISE_CONV_OP.
-void use_fast_conv1x1(onnx::GraphProto& graph);
+// Ungrouped Conv nodes with unit strides become POINTWISE_CONV_OP (1 x 1, no
+// padding) or ROW_CONV_OP (1 x K, K <= 8, the row padded).
+void use_fast_convolutions(onnx::GraphProto& graph);
 
 // MatMul nodes with constant 2-D weights become LINEAR_OP, taking in the
 // rank-1 bias Add after them.
@@ -44,13 +45,29 @@ void fuse_attention(onnx::GraphProto& graph);
 // Mul, becomes one SWISH_OP node.
 void fuse_swish(onnx::GraphProto& graph);
 
+// Each BatchNormalization that is the only reader of a Conv's output goes
+// into that Conv's weights and bias, as OpenCV does for its own convolutions
+// and ONNX Runtime for all: w' = w * s and b' = b * s + t per output channel,
+// s = gamma / sqrt(var + eps), t = beta - s * mean. Runs before the Conv
+// nodes become our own layers, which take no batch norm after them.
+void fold_batch_norms(onnx::GraphProto& graph);
+
+// The squeeze-and-excitation blocks' GlobalAveragePool and channel Mul, the
+// unpadded AveragePool and the Transposes become the layers of
+// tensor_layers.h.
+void use_own_tensor_layers(onnx::GraphProto& graph);
+
 // Drops a Softmax that produces the graph's only output, so the model returns
 // logits: the greedy decoder needs only each step's best class, and the
 // probability of the few kept ones is cheap to compute afterwards. Returns
 // whether it did.
 bool drop_final_softmax(onnx::GraphProto& graph);
 
-// Graph editing, shared with rec_model_prep: keeps the nodes not marked
+// The graph's constants (initializers and Constant nodes) by tensor name.
+using ConstantMap = std::unordered_map<std::string, const onnx::TensorProto*>;
+ConstantMap constants_of(const onnx::GraphProto& graph);
+
+// Graph editing, shared with rec_model_prep and rec_graph_folding: keeps the nodes not marked
 // removed, each inserted node right after the index it is paired with
 // (`inserted` is put in index order first).
 void rebuild_nodes(onnx::GraphProto& graph, const std::vector<bool>& removed,

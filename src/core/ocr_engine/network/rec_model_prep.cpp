@@ -15,6 +15,7 @@
 #include "core/ocr_engine/network/pointwise_conv_layer.h"
 #include "core/ocr_engine/network/pointwise_layer.h"
 #include "core/ocr_engine/network/rec_graph_fusion.h"
+#include "core/ocr_engine/network/tensor_layers.h"
 
 namespace tessera {
 
@@ -337,6 +338,7 @@ void register_rec_layers() {
         register_pointwise_conv_layer();
         register_last_axis_layers();
         register_linear_layer();
+        register_tensor_layers();
     });
 }
 
@@ -375,11 +377,13 @@ Result<PreparedModel> prepare_rec_model(const std::string& model_bytes, int heig
     drop_dead_nodes(*graph);
     PreparedModel result;
     if (fast) {
+        fold_batch_norms(*graph);
         use_fast_depthwise(*graph);
-        use_fast_conv1x1(*graph);
+        use_fast_convolutions(*graph);
         fuse_pointwise_chains(*graph);
         fuse_attention(*graph);
         fuse_swish(*graph);
+        use_own_tensor_layers(*graph);  // after fuse_attention, which reads its Transposes
         result.outputs_logits = drop_final_softmax(*graph);
     }
     if (!model.SerializeToString(&result.bytes))
