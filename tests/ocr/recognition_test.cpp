@@ -67,6 +67,26 @@ TEST(CtcDecoder, CollapsesRepeatsAndDropsBlanks) {
               (std::vector<std::string>{"a", "b", "", "c"}));
 }
 
+TEST(CtcDecoder, TakesTheFirstBestClassAcrossTheRow) {
+    // Rows longer than the decoder's sixteen-lane blocks: the best class in
+    // the first block, on a block edge, in the tail, and tied (the first wins).
+    std::vector<std::string> characters;
+    for (int i = 0; i < 40; ++i)
+        characters.push_back("c" + std::to_string(i));
+    const CtcDecoder decoder(characters);
+    const int classes = decoder.class_count();  // 42: blank, 40 characters, space
+    const std::vector<std::pair<std::vector<int>, std::string>> cases = {
+        {{3}, "c2"}, {{16}, "c15"},   {{31}, "c30"},     {{32}, "c31"},    {{40}, "c39"},
+        {{41}, " "}, {{20, 5}, "c4"}, {{33, 40}, "c32"}, {{17, 16}, "c15"}};
+    for (const auto& [best, text] : cases) {
+        SCOPED_TRACE(text);
+        std::vector<float> row(classes, -1.0f);
+        for (int c : best)
+            row[c] = 4.0f;
+        EXPECT_EQ(decoder.decode_logits(row.data(), 1, classes, classes).text, text);
+    }
+}
+
 TEST(LinePreprocess, TrimsToTextColumnsWithMargin) {
     cv::Mat line(20, 200, CV_8UC3, cv::Scalar(20, 20, 20));
     line(cv::Rect(50, 5, 30, 10)).setTo(cv::Scalar(200, 200, 200));

@@ -5,6 +5,38 @@
 
 namespace tessera {
 
+namespace {
+
+// The first index of the row's largest value, as std::max_element gives it,
+// in two passes the compiler vectorises: the largest value over sixteen
+// lanes, then the block of sixteen that holds it first.
+int first_max_index(const float* row, int n) {
+    constexpr int LANES = 16;
+    if (n < LANES)
+        return static_cast<int>(std::max_element(row, row + n) - row);
+    float lanes[LANES];
+    std::copy_n(row, LANES, lanes);
+    int i = LANES;
+    for (; i + LANES <= n; i += LANES) {
+        for (int j = 0; j < LANES; ++j)
+            lanes[j] = row[i + j] > lanes[j] ? row[i + j] : lanes[j];
+    }
+    float best = *std::max_element(lanes, lanes + LANES);
+    for (; i < n; ++i)
+        best = row[i] > best ? row[i] : best;
+    for (int block = 0; block + LANES <= n; block += LANES) {
+        bool hit = false;
+        for (int j = 0; j < LANES; ++j)
+            hit |= row[block + j] == best;
+        if (hit)
+            return static_cast<int>(std::find(row + block, row + block + LANES, best) - row);
+    }
+    const int tail = n / LANES * LANES;
+    return static_cast<int>(std::find(row + tail, row + n, best) - row);
+}
+
+}  // namespace
+
 CtcDecoder::CtcDecoder(std::vector<std::string> characters) : characters_(std::move(characters)) {}
 
 DecodedLine CtcDecoder::decode(const float* probabilities, int steps, int classes,
@@ -46,7 +78,7 @@ DecodedLine CtcDecoder::decode_logits(const float* logits, int steps, int classe
     cv::Mat shifted(1, classes, CV_32F);
     for (int t = 0; t < steps; ++t) {
         const float* row = logits + static_cast<size_t>(t) * stride;
-        const int best = static_cast<int>(std::max_element(row, row + classes) - row);
+        const int best = first_max_index(row, classes);
         if (best != 0 && best != previous) {
             line.text += best <= n ? characters_[best - 1] : std::string(" ");
             // p(best) = 1 / sum(exp(l - l_best)), with OpenCV's vectorised exp.
