@@ -235,12 +235,14 @@ TEST(FastLayers, MatchOpenCvReferenceAtEveryWidth) {
     const cv::Mat line = test::render_line(test::affix_entry(7270100), {});
     std::map<int, cv::Mat> reference;
     const SimdLevel own = simd_level();
-    // Every SIMD path of ours (104 px leaves partial tiles everywhere).
+    // Every SIMD path of ours (104 px leaves partial tiles everywhere; at
+    // 196 px the 5 x 5 depthwise rows end one column into a register, less
+    // than their padding).
     for (int level = static_cast<int>(own); level >= 0; --level) {
         set_simd_level(static_cast<SimdLevel>(level));
         SCOPED_TRACE(simd_level_name(simd_level()));
         std::map<int, cv::Mat> first;
-        for (int width : {96, 1920, 104, 352, 96}) {
+        for (int width : {96, 1920, 104, 196, 352, 96}) {
             SCOPED_TRACE(width);
             cv::Mat blob(std::vector<int>{1, 3, 48, width}, CV_32F, cv::Scalar(0));
             write_line_blob(line(text_columns(line)),

@@ -162,15 +162,19 @@ TESSERA_TARGET_AVX2 void plane_avx2(const Geometry& g, const Epilogue& e, const 
 // The same with 16-float registers, reading the input plane itself: the
 // padding is the lanes of masked loads (which touch no memory) and the rows
 // that are skipped, which give the same sums as the zeros they stand for.
-// The masks are the lanes of the first and the last register that tap kx
-// reads inside the row and that are outputs.
-// Register i of N: only the first and the last of a chunk can reach past a
-// row's ends (a chunk is at most 128 outputs, and the taps at most 16 wide).
+// A mask holds the lanes of a register that tap kx reads inside the row and
+// that are outputs. Register i of N: only the first register and the last two of a chunk can
+// reach past a row's ends (a chunk is at most 128 outputs, the padding at
+// most 16 columns a side); the others load whole, as masked loads cost more.
+// m[kx], m[kw + kx] and m[2 kw + kx] are the masks of the first, the second
+// last and the last register.
 template <int N>
 TESSERA_TARGET_AVX512 TESSERA_ALWAYS_INLINE __m512 load_lanes(int i, const __mmask16* m, int kw,
                                                               int kx, const float* p) {
-    if (i == 0 || i == N - 1)
-        return _mm512_maskz_loadu_ps(m[(i == 0 ? 0 : 1) * kw + kx], p);
+    if (i == 0)
+        return _mm512_maskz_loadu_ps(m[kx], p);
+    if (i >= N - 2)
+        return _mm512_maskz_loadu_ps(m[(i == N - 1 ? 2 : 1) * kw + kx], p);
     return _mm512_loadu_ps(p);
 }
 
@@ -244,7 +248,7 @@ TESSERA_TARGET_AVX512 inline void row_pair_avx512(const Geometry& g, const Epilo
 TESSERA_TARGET_AVX512 void plane_avx512(const Geometry& g, const Epilogue& e, const float* src,
                                         const float* w, float bias, float* padded, float* row,
                                         float* dst) {
-    if (g.stride_w != 1 || g.kw > 16) {
+    if (g.stride_w != 1 || g.kw > 16 || g.pad_l > 16 || g.pw - g.iw - g.pad_l > 16) {
         plane_kernel(g, e, src, w, bias, padded, row, dst);
         return;
     }
@@ -258,20 +262,18 @@ TESSERA_TARGET_AVX512 void plane_avx512(const Geometry& g, const Epilogue& e, co
         // Reads start at column x0 + kx; lane l of register i reads column
         // x0 + kx + 16 i + l, which must lie in [0, iw).
         const int x0 = ox - g.pad_l;
-        // m[kx] for the first register, m[kw + kx] for the last; the others
-        // read inside the row whole.
-        __mmask16 m[2 * 16];
-        for (int end = 0; end < 2; ++end) {
-            const int i = end == 0 ? 0 : regs - 1;
+        // The lanes of the first, the second last and the last register
+        // whose column lies inside the row and which are outputs.
+        __mmask16 m[3 * 16];
+        for (int end = 0; end < 3; ++end) {
+            const int i = end == 0 ? 0 : std::max(0, regs - 3 + end);
+            const int outputs = std::min(16, n - 16 * i);
             for (int kx = 0; kx < g.kw; ++kx) {
-                unsigned bits = 0;
-                for (int l = 0; l < 16; ++l) {
-                    const int col = x0 + kx + 16 * i + l;
-                    bits |= static_cast<unsigned>(col >= 0 && col < g.iw) << l;
-                }
-                if (i == regs - 1)
-                    bits &= last;
-                m[end * g.kw + kx] = static_cast<__mmask16>(bits);
+                const int start = x0 + kx + 16 * i;  // the column lane 0 reads
+                const int lo = std::clamp(-start, 0, 16);
+                const int hi = std::clamp(std::min(g.iw - start, outputs), 0, 16);
+                m[end * g.kw + kx] =
+                    static_cast<__mmask16>(hi > lo ? ((1u << hi) - 1) & ~((1u << lo) - 1) : 0u);
             }
         }
         for (int oy = 0; oy < g.oh;) {
@@ -385,7 +387,8 @@ class DepthwiseConvLayer : public cv::dnn::Layer {
         const bool avx512 = cpu_has_avx512f();
         // The AVX-512 kernels read the planes themselves (but where they hand
         // over to the portable one).
-        const bool padded_copy = !avx512 || stride_w_ != 1 || kw_ > 16;
+        const bool padded_copy =
+            !avx512 || stride_w_ != 1 || kw_ > 16 || pad_l_ > 16 || pad_r_ > 16;
         cv::parallel_for_(cv::Range(0, planes), [&](const cv::Range& range) {
             std::vector<float> padded(padded_copy ? static_cast<size_t>(ph) * pw : 0);
             std::vector<float> row(padded_copy ? ow : 0);
