@@ -187,6 +187,55 @@ void run_tile(SimdLevel level, const Packed& k, const Epilogue& e, int tile, con
     tile_baseline(k, e, tile, s);
 }
 
+// Y = W x for a single position (the excitation blocks' 1 x 1 convolutions on
+// their pooled [C, 1, 1] input), where a strip would fill one lane of 32 and
+// the AVX2 tile hands every output to the portable row kernel. Four tiles at
+// a time, so that four independent sums hide each multiply-add's latency;
+// each output is summed in channel order like the tiles.
+template <int GROUP>
+TESSERA_ALWAYS_INLINE void vector_tiles(const Packed& k, const Epilogue& e, int tile0,
+                                        const float* x, float* y) {
+    float acc[GROUP][ROWS];
+    for (int g = 0; g < GROUP; ++g)
+        std::copy_n(k.bias.data() + (tile0 + g) * ROWS, ROWS, acc[g]);
+    const size_t tile_size = static_cast<size_t>(k.ci) * ROWS;
+    const float* w = k.w.data() + tile0 * tile_size;
+    for (int c = 0; c < k.ci; ++c) {
+        for (int g = 0; g < GROUP; ++g) {
+            for (int r = 0; r < ROWS; ++r)
+                acc[g][r] += w[g * tile_size + c * ROWS + r] * x[c];
+        }
+    }
+    for (int g = 0; g < GROUP; ++g) {
+        const int rows = std::min(ROWS, k.co - (tile0 + g) * ROWS);
+        for (int r = 0; r < rows; ++r)
+            y[(tile0 + g) * ROWS + r] = finish(e, acc[g][r]);
+    }
+}
+
+TESSERA_ALWAYS_INLINE void vector_kernel(const Packed& k, const Epilogue& e, const float* x,
+                                         float* y) {
+    constexpr int GROUP = 4;
+    int tile = 0;
+    for (; tile + GROUP <= k.tiles; tile += GROUP)
+        vector_tiles<GROUP>(k, e, tile, x, y);
+    for (; tile < k.tiles; ++tile)
+        vector_tiles<1>(k, e, tile, x, y);
+}
+
+void vector_baseline(const Packed& k, const Epilogue& e, const float* x, float* y) {
+    vector_kernel(k, e, x, y);
+}
+
+TESSERA_TARGET_AVX2 void vector_avx2(const Packed& k, const Epilogue& e, const float* x, float* y) {
+    vector_kernel(k, e, x, y);
+}
+
+TESSERA_TARGET_AVX512 void vector_avx512(const Packed& k, const Epilogue& e, const float* x,
+                                         float* y) {
+    vector_kernel(k, e, x, y);
+}
+
 // Reads the kernel width and horizontal padding of a row convolution (1 x K,
 // unit strides); a 1 x 1 convolution is one with K = 1 and no padding.
 struct RowTaps {
@@ -288,6 +337,20 @@ class PointwiseConvLayer : public cv::dnn::Layer {
     // Y = W X over `batch` inputs of `height` rows of `cols` output positions,
     // each row of the input `row_stride` floats.
     void run(const float* x, int batch, int height, int row_stride, int cols, float* y) const {
+        if (height * cols == 1 && k_.taps == 1) {
+            for (int b = 0; b < batch; ++b) {
+                const float* xb = x + static_cast<size_t>(b) * k_.ci;
+                float* yb = y + static_cast<size_t>(b) * k_.co;
+                if (cpu_has_avx512f()) {
+                    vector_avx512(k_, e_, xb, yb);
+                } else if (cpu_has_avx2_fma()) {
+                    vector_avx2(k_, e_, xb, yb);
+                } else {
+                    vector_baseline(k_, e_, xb, yb);
+                }
+            }
+            return;
+        }
         const int strips = (cols + COLS - 1) / COLS;
         const size_t x_plane = static_cast<size_t>(height) * row_stride;
         const size_t y_plane = static_cast<size_t>(height) * cols;
