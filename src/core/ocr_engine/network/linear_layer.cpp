@@ -74,7 +74,12 @@ TESSERA_TARGET_AVX2 void block_avx2(const Weights& w, const Block& b, int panel,
             acc[r][1] = _mm256_fmadd_ps(xv, w1, acc[r][1]);
         }
     }
-    for (int r = 0; r < b.rows; ++r) {
+    // Constant row indices (a loop to b.rows would keep acc in memory, stored
+    // at every step of the loop above).
+#pragma GCC unroll 6
+    for (int r = 0; r < BLOCK_ROWS; ++r) {
+        if (r >= b.rows)
+            continue;
         if (width >= PANEL) {
             _mm256_storeu_ps(b.y[r], acc[r][0]);
             _mm256_storeu_ps(b.y[r] + 8, acc[r][1]);
@@ -109,7 +114,10 @@ TESSERA_TARGET_AVX512 void block_pair_avx512(const Weights& w, const Block& b, i
             acc[r][1] = _mm512_fmadd_ps(xv, w1, acc[r][1]);
         }
     }
-    for (int r = 0; r < b.rows; ++r) {
+#pragma GCC unroll 6
+    for (int r = 0; r < BLOCK_ROWS; ++r) {
+        if (r >= b.rows)
+            continue;
         if (width >= 2 * PANEL) {
             _mm512_storeu_ps(b.y[r], acc[r][0]);
             _mm512_storeu_ps(b.y[r] + PANEL, acc[r][1]);
