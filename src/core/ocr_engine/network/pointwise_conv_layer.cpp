@@ -18,6 +18,8 @@ namespace {
 
 constexpr int ROWS = 8;   // output channels per micro-tile
 constexpr int COLS = 32;  // positions per micro-tile (two 16-float registers)
+// The AVX2 tiles are wider: two runs of 24 columns (three 8-float registers).
+constexpr int COLS_AVX2 = 48;
 constexpr int MAX_TAPS = 8;
 
 // Weights packed as [co tile][tap][ci][ROWS]; bias padded the same way (zero
@@ -28,7 +30,7 @@ struct Packed {
     int co = 0, ci = 0, taps = 1, tiles = 0;
 };
 
-// Up to COLS output positions of every output channel: tap t reads channel c
+// Up to COLS (COLS_AVX2) output positions of every output channel: tap t reads channel c
 // at x[t] + c * ldx; output channel o goes to y + o * ldy.
 struct Strip {
     const float* x[MAX_TAPS];
@@ -44,7 +46,7 @@ template <int N>
 TESSERA_ALWAYS_INLINE void row_kernel(const Packed& k, const Epilogue& e, int row, const float* w,
                                       const Strip& s, int col0, int n, float* out) {
     const int count = N > 0 ? N : n;
-    float acc[COLS];
+    float acc[COLS_AVX2];
     std::fill(acc, acc + count, k.bias[row]);
     for (int t = 0; t < k.taps; ++t) {
         for (int c = 0; c < k.ci; ++c, w += ROWS) {
@@ -106,52 +108,70 @@ TESSERA_TARGET_AVX512 void tile_avx512(const Packed& k, const Epilogue& e, int t
 #undef TESSERA_STORE
 }
 
-// The same tile with sixteen 8-float registers: four rows by sixteen columns
-// at a time (eight accumulators, enough to hide the multiply-add latency), so
-// each of the tile's two row halves passes twice over its 32 columns. The
-// loop has no masked loads or stores (slow on some processors); the columns
-// past the last full sixteen go through the portable kernel.
-TESSERA_TARGET_AVX2 void tile_avx2(const Packed& k, const Epilogue& e, int tile, const Strip& s) {
-    const int rows = std::min(ROWS, k.co - tile * ROWS);
-    const int full = s.n / 16 * 16;
-    const float* tile_w = k.w.data() + static_cast<size_t>(tile) * k.taps * k.ci * ROWS;
-    for (int c0 = 0; c0 < full; c0 += 16) {
-        for (int r0 = 0; r0 < rows; r0 += 4) {
-            const float* bias = k.bias.data() + tile * ROWS + r0;
-            __m256 a00 = _mm256_set1_ps(bias[0]), a01 = a00, a10 = _mm256_set1_ps(bias[1]),
-                   a11 = a10;
-            __m256 a20 = _mm256_set1_ps(bias[2]), a21 = a20, a30 = _mm256_set1_ps(bias[3]),
-                   a31 = a30;
-            const float* w = tile_w + r0;
-            for (int t = 0; t < k.taps; ++t) {
-                const float* xp = s.x[t] + c0;
-                for (int c = 0; c < k.ci; ++c, xp += s.ldx, w += ROWS) {
-                    const __m256 x0 = _mm256_loadu_ps(xp);
-                    const __m256 x1 = _mm256_loadu_ps(xp + 8);
-#define TESSERA_ROW(i)                                \
-    {                                                 \
-        const __m256 wr = _mm256_broadcast_ss(w + i); \
-        a##i##0 = _mm256_fmadd_ps(wr, x0, a##i##0);   \
-        a##i##1 = _mm256_fmadd_ps(wr, x1, a##i##1);   \
+// Four rows by C columns of the tile, C / 8 registers a row: with C = 24,
+// twelve accumulators (enough to hide the multiply-add latency) and three
+// loads and four broadcasts per twelve multiply-adds.
+template <int C>
+TESSERA_TARGET_AVX2 TESSERA_ALWAYS_INLINE void quarter_avx2(const Packed& k, const Epilogue& e,
+                                                            int tile, int r0, int rows,
+                                                            const Strip& s, int c0) {
+    constexpr int V = C / 8;
+    const float* bias = k.bias.data() + tile * ROWS + r0;
+    __m256 acc[4][V];
+#pragma GCC unroll 4
+    for (int r = 0; r < 4; ++r) {
+#pragma GCC unroll 3
+        for (int v = 0; v < V; ++v)
+            acc[r][v] = _mm256_set1_ps(bias[r]);
     }
-                    TESSERA_ROW(0) TESSERA_ROW(1) TESSERA_ROW(2) TESSERA_ROW(3)
-#undef TESSERA_ROW
-                }
+    const float* w = k.w.data() + static_cast<size_t>(tile) * k.taps * k.ci * ROWS + r0;
+    for (int t = 0; t < k.taps; ++t) {
+        const float* xp = s.x[t] + c0;
+        for (int c = 0; c < k.ci; ++c, xp += s.ldx, w += ROWS) {
+            __m256 x[V];
+#pragma GCC unroll 3
+            for (int v = 0; v < V; ++v)
+                x[v] = _mm256_loadu_ps(xp + 8 * v);
+#pragma GCC unroll 4
+            for (int r = 0; r < 4; ++r) {
+                const __m256 wr = _mm256_broadcast_ss(w + r);
+#pragma GCC unroll 3
+                for (int v = 0; v < V; ++v)
+                    acc[r][v] = _mm256_fmadd_ps(wr, x[v], acc[r][v]);
             }
-            float* out = s.y + static_cast<size_t>(tile * ROWS + r0) * s.ldy + c0;
-#define TESSERA_STORE(i)                                            \
-    if (r0 + i < rows) {                                            \
-        _mm256_storeu_ps(out + i * s.ldy, finish8(e, a##i##0));     \
-        _mm256_storeu_ps(out + i * s.ldy + 8, finish8(e, a##i##1)); \
-    }
-            TESSERA_STORE(0) TESSERA_STORE(1) TESSERA_STORE(2) TESSERA_STORE(3)
-#undef TESSERA_STORE
         }
     }
-    if (full < s.n) {
+    float* out = s.y + static_cast<size_t>(tile * ROWS + r0) * s.ldy + c0;
+#pragma GCC unroll 4
+    for (int r = 0; r < 4; ++r) {
+        if (r0 + r >= rows)
+            continue;
+#pragma GCC unroll 3
+        for (int v = 0; v < V; ++v)
+            _mm256_storeu_ps(out + r * s.ldy + 8 * v, finish8(e, acc[r][v]));
+    }
+}
+
+// The tile with 8-float registers, a quarter of four rows at a time: runs of
+// 24 columns, then of 8. The loop has no masked loads or stores (slow on
+// some processors); the columns past the last full 8 go through the portable
+// kernel.
+TESSERA_TARGET_AVX2 void tile_avx2(const Packed& k, const Epilogue& e, int tile, const Strip& s) {
+    const int rows = std::min(ROWS, k.co - tile * ROWS);
+    int c0 = 0;
+    for (; c0 + 24 <= s.n; c0 += 24) {
+        for (int r0 = 0; r0 < rows; r0 += 4)
+            quarter_avx2<24>(k, e, tile, r0, rows, s, c0);
+    }
+    for (; c0 + 8 <= s.n; c0 += 8) {
+        for (int r0 = 0; r0 < rows; r0 += 4)
+            quarter_avx2<8>(k, e, tile, r0, rows, s, c0);
+    }
+    if (c0 < s.n) {
+        const float* tile_w = k.w.data() + static_cast<size_t>(tile) * k.taps * k.ci * ROWS;
         for (int r = 0; r < rows; ++r) {
-            row_kernel<0>(k, e, tile * ROWS + r, tile_w + r, s, full, s.n - full,
-                          s.y + static_cast<size_t>(tile * ROWS + r) * s.ldy + full);
+            row_kernel<0>(k, e, tile * ROWS + r, tile_w + r, s, c0, s.n - c0,
+                          s.y + static_cast<size_t>(tile * ROWS + r) * s.ldy + c0);
         }
     }
 }
@@ -351,17 +371,18 @@ class PointwiseConvLayer : public cv::dnn::Layer {
             }
             return;
         }
-        const int strips = (cols + COLS - 1) / COLS;
+        const SimdLevel level = simd_level();
+        const int width = level == SimdLevel::avx2 ? COLS_AVX2 : COLS;
+        const int strips = (cols + width - 1) / width;
         const size_t x_plane = static_cast<size_t>(height) * row_stride;
         const size_t y_plane = static_cast<size_t>(height) * cols;
-        const SimdLevel level = simd_level();
         // One task per column strip: its slice of X stays in cache while
         // every tile of output channels passes over it.
         cv::parallel_for_(cv::Range(0, batch * height * strips), [&](const cv::Range& range) {
             for (int task = range.start; task < range.end; ++task) {
                 const int b = task / (height * strips);
                 const int row = task / strips % height;
-                const int col0 = task % strips * COLS;
+                const int col0 = task % strips * width;
                 Strip s{};
                 const float* x0 = x + static_cast<size_t>(b) * k_.ci * x_plane +
                                   static_cast<size_t>(row) * row_stride + col0;
@@ -371,7 +392,7 @@ class PointwiseConvLayer : public cv::dnn::Layer {
                 s.y = y + static_cast<size_t>(b) * k_.co * y_plane +
                       static_cast<size_t>(row) * cols + col0;
                 s.ldy = y_plane;
-                s.n = std::min(COLS, cols - col0);
+                s.n = std::min(width, cols - col0);
                 for (int tile = 0; tile < k_.tiles; ++tile)
                     run_tile(level, k_, e_, tile, s);
             }
