@@ -101,8 +101,10 @@ TEST_F(ToolTest, ClassifiesOneRelic) {
 }
 
 TEST_F(ToolTest, EverySimdPathReadsTheSameTexts) {
-    // TESSERA_CPU restarts the tool with OpenCV limited alike; the texts and
-    // scores to four decimals stay those of the processor's own path.
+    // TESSERA_CPU restarts the tool with OpenCV limited alike; the texts stay
+    // those of the processor's own path, and the scores agree to float
+    // rounding (the paths sum in other orders, which can move a score's
+    // fourth decimal).
     QStringList files{"--peak-memory"};
     int n = 0;
     for (const std::string& text : test::affix_entries({7000302, 7033200, 7001400})) {
@@ -112,10 +114,18 @@ TEST_F(ToolTest, EverySimdPathReadsTheSameTexts) {
         cv::imwrite(path.string(), test::render_line(text, style));
         files << QString::fromStdString(path.string());
     }
-    auto texts = [](const std::string& out) {
-        std::vector<std::string> fields;
-        for (const auto& line : split_lines(out))
-            fields.push_back(line.substr(0, line.rfind('\t')));  // all but the time
+    // Each line is file, text, score and time.
+    struct Read {
+        std::string file_and_text;
+        double score;
+    };
+    auto reads = [](const std::string& out) {
+        std::vector<Read> fields;
+        for (const auto& line : split_lines(out)) {
+            const std::string head = line.substr(0, line.rfind('\t'));  // all but the time
+            const size_t score_tab = head.rfind('\t');
+            fields.push_back({head.substr(0, score_tab), std::stod(head.substr(score_tab + 1))});
+        }
         return fields;
     };
     const ToolRun own = run_tool(files);
@@ -125,7 +135,13 @@ TEST_F(ToolTest, EverySimdPathReadsTheSameTexts) {
         const ToolRun r = run_tool(files, cpu);
         ASSERT_EQ(r.code, 0) << cpu << ": " << r.err;
         EXPECT_EQ(r.err.find("OPENCV"), std::string::npos) << r.err;
-        EXPECT_EQ(texts(r.out), texts(own.out)) << cpu;
+        const std::vector<Read> path = reads(r.out), expected = reads(own.out);
+        ASSERT_EQ(path.size(), expected.size()) << cpu;
+        for (size_t i = 0; i < path.size(); ++i) {
+            EXPECT_EQ(path[i].file_and_text, expected[i].file_and_text) << cpu;
+            EXPECT_NEAR(path[i].score, expected[i].score, 5e-4)
+                << cpu << ": " << path[i].file_and_text;
+        }
     }
 }
 
