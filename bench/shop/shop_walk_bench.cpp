@@ -64,10 +64,13 @@ struct Walk {
         desktop = platform::create_native_desktop();
         shop = std::make_unique<test::ShopRig>(*desktop, &OCREngine::instance());
         shop->session.open();
+        // As a shop run does: bought once the first relic shows, past the
+        // purchase animation (which a skip key taken late leaves running).
+        ShopPurchase purchase(shop->tools());
         if (!MerchantScreen(shop->tools()).find_goods() ||
-            !ShopPurchase(shop->tools()).buy_ten(relic_goods_point("new", RelicMode::NORMAL)))
+            !purchase.buy_ten(relic_goods_point("new", RelicMode::NORMAL)) ||
+            purchase.confirm(RelicMode::NORMAL).kind != PurchaseSeen::Kind::SHOWN)
             error = "the simulator's goods were not bought";
-        shop->run.wait(1.0);
     }
 };
 
