@@ -331,20 +331,12 @@ class DepthwiseConvLayer : public cv::dnn::Layer {
                       blobs[1].type() == CV_32F);
             std::copy_n(blobs[1].ptr<float>(), channels_, bias_.begin());
         }
-        // OpenCV's importer renames the ONNX attributes (strides -> stride, ...).
-        auto attr = [&](const char* onnx_name, const char* cv_name) -> const cv::dnn::DictValue* {
-            if (params.has(cv_name))
-                return &params.get(cv_name);
-            if (params.has(onnx_name))
-                return &params.get(onnx_name);
-            return nullptr;
-        };
-        if (const auto* sv = attr("strides", "stride")) {
+        if (const auto* sv = find_param(params, "stride", "strides")) {
             const auto& s = *sv;
             stride_h_ = s.get<int>(0);
             stride_w_ = s.size() > 1 ? s.get<int>(1) : stride_h_;
         }
-        if (const auto* pv = attr("pads", "pad")) {
+        if (const auto* pv = find_param(params, "pad", "pads")) {
             const auto& p = *pv;
             CV_Assert(p.size() == 4);
             pad_t_ = p.get<int>(0);
@@ -352,7 +344,7 @@ class DepthwiseConvLayer : public cv::dnn::Layer {
             pad_b_ = p.get<int>(2);
             pad_r_ = p.get<int>(3);
         }
-        if (const auto* dv = attr("dilations", "dilation")) {
+        if (const auto* dv = find_param(params, "dilation", "dilations")) {
             const auto& d = *dv;
             for (int i = 0; i < d.size(); ++i)
                 CV_Assert(d.get<int>(i) == 1);

@@ -14,6 +14,15 @@ cv::Ptr<cv::dnn::Layer> create_layer(cv::dnn::LayerParams& params) {
     return cv::Ptr<cv::dnn::Layer>(new Layer(params));
 }
 
+// A layer attribute under OpenCV's name for it or under the ONNX one (OpenCV's
+// importer renames some: strides -> stride, pads -> pad, ...), or null.
+inline const cv::dnn::DictValue* find_param(const cv::dnn::LayerParams& params, const char* cv_name,
+                                            const char* onnx_name) {
+    if (params.has(cv_name))
+        return &params.get(cv_name);
+    return params.has(onnx_name) ? &params.get(onnx_name) : nullptr;
+}
+
 // A forward's input and output tensors.
 struct LayerTensors {
     LayerTensors(cv::InputArrayOfArrays in, cv::OutputArrayOfArrays out) {

@@ -265,20 +265,14 @@ struct RowTaps {
         RowTaps t;
         t.kw = weights.size[3];
         CV_Assert(weights.size[2] == 1 && t.kw <= MAX_TAPS);
-        // OpenCV's importer renames the ONNX attributes (strides -> stride, ...).
-        auto attr = [&](const char* cv_name, const char* onnx_name) -> const cv::dnn::DictValue* {
-            if (params.has(cv_name))
-                return &params.get(cv_name);
-            return params.has(onnx_name) ? &params.get(onnx_name) : nullptr;
-        };
         for (const char* name : {"stride", "dilation"}) {
             const std::string onnx = std::string(name) + "s";
-            if (const auto* v = attr(name, onnx.c_str())) {
+            if (const auto* v = find_param(params, name, onnx.c_str())) {
                 for (int i = 0; i < v->size(); ++i)
                     CV_Assert(v->get<int>(i) == 1);
             }
         }
-        if (const auto* p = attr("pad", "pads")) {  // top, left, bottom, right
+        if (const auto* p = find_param(params, "pad", "pads")) {  // top, left, bottom, right
             CV_Assert(p->size() == 4 && p->get<int>(0) == 0 && p->get<int>(2) == 0);
             t.pad_l = p->get<int>(1);
             t.pad_r = p->get<int>(3);

@@ -110,14 +110,12 @@ class ChannelScaleLayer : public cv::dnn::Layer {
     }
 };
 
-// Two values of an ints attribute (OpenCV's importer renames the ONNX ones).
+// The two values of an ints attribute.
 std::array<int, 2> pair_param(const cv::dnn::LayerParams& params, const char* cv_name,
                               const char* onnx_name) {
-    const char* name = params.has(cv_name) ? cv_name : onnx_name;
-    CV_Assert(params.has(name));
-    const cv::dnn::DictValue& v = params.get(name);
-    CV_Assert(v.size() == 2);
-    return {v.get<int>(0), v.get<int>(1)};
+    const cv::dnn::DictValue* v = find_param(params, cv_name, onnx_name);
+    CV_Assert(v && v->size() == 2);
+    return {v->get<int>(0), v->get<int>(1)};
 }
 
 class AveragePoolLayer : public cv::dnn::Layer {
