@@ -33,10 +33,10 @@ void for_planes(int planes, size_t plane, Body body) {
     }
 }
 
-// The sums of `count` (at most 8) planes of n values, each added up in order
-// (as OpenCV's pooling does, so that both give the same values) but side by
-// side, so that the additions of one plane wait on each other and not those
-// of all.
+// The sums of `count` (at most 8) planes of n values. Each plane is added up
+// in order, as OpenCV's pooling does, so that both give the same values; the
+// planes go side by side, so that their additions overlap instead of each
+// waiting on the one before.
 void plane_sums(const float* src, size_t n, int count, float* sums) {
     constexpr int GROUP = 8;
     float acc[GROUP] = {};
