@@ -163,8 +163,8 @@ TESSERA_TARGET_AVX2 void plane_avx2(const Geometry& g, const Epilogue& e, const 
 // padding is the lanes of masked loads (which touch no memory) and the rows
 // that are skipped, which give the same sums as the zeros they stand for.
 // A mask holds the lanes of a register that tap kx reads inside the row and
-// that are outputs. Register i of N: only the first register and the last two of a chunk can
-// reach past a row's ends (a chunk is at most 128 outputs, the padding at
+// that are outputs. Of a chunk's N registers, only the first and the last two
+// can reach past a row's ends (a chunk is at most 128 outputs, the padding at
 // most 16 columns a side); the others load whole, as masked loads cost more.
 // m[kx], m[kw + kx] and m[2 kw + kx] are the masks of the first, the second
 // last and the last register.
