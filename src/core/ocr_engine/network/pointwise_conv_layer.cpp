@@ -20,7 +20,6 @@ constexpr int ROWS = 8;   // output channels per micro-tile
 constexpr int COLS = 32;  // positions per micro-tile (two 16-float registers)
 // The AVX2 tiles are wider: two runs of 24 columns (three 8-float registers).
 constexpr int COLS_AVX2 = 48;
-constexpr int MAX_TAPS = 8;
 
 // Weights packed as [co tile][tap][ci][ROWS]; bias padded the same way (zero
 // rows past the last channel are computed and never stored).
@@ -30,10 +29,10 @@ struct Packed {
     int co = 0, ci = 0, taps = 1, tiles = 0;
 };
 
-// Up to COLS (COLS_AVX2) output positions of every output channel: tap t reads channel c
-// at x[t] + c * ldx; output channel o goes to y + o * ldy.
+// Up to COLS (COLS_AVX2) output positions of every output channel: tap t
+// reads channel c at x + t + c * ldx; output channel o goes to y + o * ldy.
 struct Strip {
-    const float* x[MAX_TAPS];
+    const float* x;
     size_t ldx;
     float* y;
     size_t ldy;
@@ -51,7 +50,7 @@ TESSERA_ALWAYS_INLINE void row_kernel(const Packed& k, const Epilogue& e, int ro
     for (int t = 0; t < k.taps; ++t) {
         for (int c = 0; c < k.ci; ++c, w += ROWS) {
             const float wc = *w;
-            const float* xp = s.x[t] + col0 + static_cast<size_t>(c) * s.ldx;
+            const float* xp = s.x + t + col0 + static_cast<size_t>(c) * s.ldx;
             for (int j = 0; j < count; ++j)
                 acc[j] += wc * xp[j];
         }
@@ -77,7 +76,7 @@ TESSERA_TARGET_AVX512 void tile_avx512(const Packed& k, const Epilogue& e, int t
     __m512 a60 = _mm512_set1_ps(bias[6]), a61 = a60, a70 = _mm512_set1_ps(bias[7]), a71 = a70;
     const float* w = k.w.data() + static_cast<size_t>(tile) * k.taps * k.ci * ROWS;
     for (int t = 0; t < k.taps; ++t) {
-        const float* xp = s.x[t];
+        const float* xp = s.x + t;
         for (int c = 0; c < k.ci; ++c, xp += s.ldx, w += ROWS) {
             const __m512 x0 = _mm512_maskz_loadu_ps(m0, xp);
             const __m512 x1 = _mm512_maskz_loadu_ps(m1, xp + 16);
@@ -126,7 +125,7 @@ TESSERA_TARGET_AVX2 TESSERA_ALWAYS_INLINE void quarter_avx2(const Packed& k, con
     }
     const float* w = k.w.data() + static_cast<size_t>(tile) * k.taps * k.ci * ROWS + r0;
     for (int t = 0; t < k.taps; ++t) {
-        const float* xp = s.x[t] + c0;
+        const float* xp = s.x + t + c0;
         for (int c = 0; c < k.ci; ++c, xp += s.ldx, w += ROWS) {
             __m256 x[V];
 #pragma GCC unroll 3
@@ -256,15 +255,13 @@ TESSERA_TARGET_AVX512 void vector_avx512(const Packed& k, const Epilogue& e, con
     vector_kernel(k, e, x, y);
 }
 
-// Reads the kernel width and horizontal padding of a row convolution (1 x K,
-// unit strides); a 1 x 1 convolution is one with K = 1 and no padding.
-struct RowTaps {
-    int kw = 1, pad_l = 0, pad_r = 0;
+// The horizontal padding of a row convolution (1 x K, unit strides); a 1 x 1
+// convolution is one with K = 1 and none.
+struct RowPadding {
+    int left = 0, right = 0;
 
-    static RowTaps from(const cv::dnn::LayerParams& params, const cv::Mat& weights) {
-        RowTaps t;
-        t.kw = weights.size[3];
-        CV_Assert(weights.size[2] == 1 && t.kw <= MAX_TAPS);
+    static RowPadding from(const cv::dnn::LayerParams& params) {
+        RowPadding pad;
         for (const char* name : {"stride", "dilation"}) {
             const std::string onnx = std::string(name) + "s";
             if (const auto* v = find_param(params, name, onnx.c_str())) {
@@ -274,39 +271,36 @@ struct RowTaps {
         }
         if (const auto* p = find_param(params, "pad", "pads")) {  // top, left, bottom, right
             CV_Assert(p->size() == 4 && p->get<int>(0) == 0 && p->get<int>(2) == 0);
-            t.pad_l = p->get<int>(1);
-            t.pad_r = p->get<int>(3);
-            CV_Assert(t.pad_l >= 0 && t.pad_r >= 0);
+            pad.left = p->get<int>(1);
+            pad.right = p->get<int>(3);
+            CV_Assert(pad.left >= 0 && pad.right >= 0);
         }
         CV_Assert(params.get<int>("group", 1) == 1);
-        return t;
+        return pad;
     }
-
-    bool plain() const { return kw == 1 && pad_l == 0 && pad_r == 0; }
-    int out_w(int iw) const { return iw + pad_l + pad_r - kw + 1; }
 };
 
 class PointwiseConvLayer : public cv::dnn::Layer {
   public:
     explicit PointwiseConvLayer(const cv::dnn::LayerParams& params) : cv::dnn::Layer(params) {
-        CV_Assert(!blobs.empty() && blobs[0].dims == 4 && blobs[0].type() == CV_32F);
-        taps_ = RowTaps::from(params, blobs[0]);
+        CV_Assert(!blobs.empty() && blobs[0].dims == 4 && blobs[0].size[2] == 1 &&
+                  blobs[0].type() == CV_32F);
+        pad_ = RowPadding::from(params);
         k_.co = blobs[0].size[0];
         k_.ci = blobs[0].size[1];
-        k_.taps = taps_.kw;
+        k_.taps = blobs[0].size[3];
         k_.tiles = (k_.co + ROWS - 1) / ROWS;
-        // [co][ci][1][kw] -> [co tile][tap][ci][ROWS]
+        // [co][ci][1][kw] -> [co][kw][ci], which packs as [co tile][tap][ci][ROWS].
         const int depth = k_.taps * k_.ci;
-        k_.w.assign(static_cast<size_t>(k_.tiles) * depth * ROWS, 0.0f);
+        std::vector<float> by_tap(static_cast<size_t>(k_.co) * depth);
         const float* src = blobs[0].ptr<float>();
-        for (int o = 0; o < k_.co; ++o) {
+        for (size_t o = 0; o < static_cast<size_t>(k_.co); ++o) {
             for (int c = 0; c < k_.ci; ++c) {
-                for (int t = 0; t < k_.taps; ++t) {
-                    k_.w[(static_cast<size_t>(o / ROWS) * depth + t * k_.ci + c) * ROWS +
-                         o % ROWS] = src[(static_cast<size_t>(o) * k_.ci + c) * k_.taps + t];
-                }
+                for (int t = 0; t < k_.taps; ++t)
+                    by_tap[o * depth + t * k_.ci + c] = src[(o * k_.ci + c) * k_.taps + t];
             }
         }
+        k_.w = pack_panels(by_tap.data(), k_.co, depth, depth, 1, ROWS, k_.tiles);
         k_.bias = padded_bias(blobs, k_.co, k_.tiles * ROWS);
         e_ = Epilogue::from(params);
         blobs.clear();  // the packed copy is all the kernels read
@@ -316,9 +310,9 @@ class PointwiseConvLayer : public cv::dnn::Layer {
                          std::vector<cv::dnn::MatShape>& outputs,
                          std::vector<cv::dnn::MatShape>&) const override {
         CV_Assert(inputs.size() == 1 && inputs[0].size() == 4 && inputs[0][1] == k_.ci &&
-                  taps_.out_w(inputs[0][3]) > 0);
-        outputs.assign(
-            1, cv::dnn::MatShape{inputs[0][0], k_.co, inputs[0][2], taps_.out_w(inputs[0][3])});
+                  _out_w(inputs[0][3]) > 0);
+        outputs.assign(1,
+                       cv::dnn::MatShape{inputs[0][0], k_.co, inputs[0][2], _out_w(inputs[0][3])});
         return false;
     }
 
@@ -327,7 +321,7 @@ class PointwiseConvLayer : public cv::dnn::Layer {
         LayerTensors t(inputs_arr, outputs_arr);
         const cv::Mat& in = t.inputs[0];
         cv::Mat& out = t.outputs[0];
-        if (taps_.plain()) {
+        if (k_.taps == 1 && pad_.left == 0 && pad_.right == 0) {
             // One picture row of every position: a 1 x 1 convolution is a
             // matrix product over the whole plane.
             const int positions = in.size[2] * in.size[3];
@@ -337,17 +331,19 @@ class PointwiseConvLayer : public cv::dnn::Layer {
         // A zero-padded copy of the rows, so that tap t of output x reads
         // column x + t: the row convolution is kw products over shifted rows.
         const int n = in.size[0], h = in.size[2], w = in.size[3];
-        const int wp = w + taps_.pad_l + taps_.pad_r;
+        const int wp = w + pad_.left + pad_.right;
         padded_.assign(static_cast<size_t>(n) * k_.ci * h * wp, 0.0f);  // kept between forwards
         const size_t rows = static_cast<size_t>(n) * k_.ci * h;
         for (size_t r = 0; r < rows; ++r) {
             std::copy_n(in.ptr<float>() + r * w, w,
-                        padded_.data() + r * wp + static_cast<size_t>(taps_.pad_l));
+                        padded_.data() + r * wp + static_cast<size_t>(pad_.left));
         }
-        run(padded_.data(), n, h, wp, taps_.out_w(w), out.ptr<float>());
+        run(padded_.data(), n, h, wp, _out_w(w), out.ptr<float>());
     }
 
   private:
+    int _out_w(int iw) const { return iw + pad_.left + pad_.right - k_.taps + 1; }
+
     // Y = W X over `batch` inputs of `height` rows of `cols` output positions,
     // each row of the input `row_stride` floats.
     void run(const float* x, int batch, int height, int row_stride, int cols, float* y) const {
@@ -378,10 +374,8 @@ class PointwiseConvLayer : public cv::dnn::Layer {
                 const int row = task / strips % height;
                 const int col0 = task % strips * width;
                 Strip s{};
-                const float* x0 = x + static_cast<size_t>(b) * k_.ci * x_plane +
-                                  static_cast<size_t>(row) * row_stride + col0;
-                for (int tap = 0; tap < k_.taps; ++tap)
-                    s.x[tap] = x0 + tap;
+                s.x = x + static_cast<size_t>(b) * k_.ci * x_plane +
+                      static_cast<size_t>(row) * row_stride + col0;
                 s.ldx = x_plane;
                 s.y = y + static_cast<size_t>(b) * k_.co * y_plane +
                       static_cast<size_t>(row) * cols + col0;
@@ -393,7 +387,7 @@ class PointwiseConvLayer : public cv::dnn::Layer {
         });
     }
 
-    RowTaps taps_;
+    RowPadding pad_;
     Packed k_;
     Epilogue e_;
     std::vector<float> padded_;

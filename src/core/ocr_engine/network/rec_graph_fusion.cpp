@@ -399,8 +399,7 @@ void use_fast_convolutions(onnx::GraphProto& graph) {
         if (!weights)
             continue;
         const onnx::TensorProto& w = *weights;
-        if (w.dims_size() != 4 || w.dims(2) != 1 || w.dims(3) > 8 ||
-            w.data_type() != onnx::TensorProto::FLOAT)
+        if (w.dims_size() != 4 || w.dims(2) != 1 || w.data_type() != onnx::TensorProto::FLOAT)
             continue;
         bool plain = true, padded = false;
         for (const auto& attr : node.attribute()) {

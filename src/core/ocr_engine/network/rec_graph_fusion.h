@@ -17,7 +17,7 @@ namespace tessera {
 void use_fast_depthwise(onnx::GraphProto& graph);
 
 // Ungrouped Conv nodes with unit strides become POINTWISE_CONV_OP (1 x 1, no
-// padding) or ROW_CONV_OP (1 x K, K <= 8, the row padded).
+// padding) or ROW_CONV_OP (1 x K, the row padded).
 void use_fast_convolutions(onnx::GraphProto& graph);
 
 // MatMul nodes with constant 2-D weights become LINEAR_OP, taking in the
