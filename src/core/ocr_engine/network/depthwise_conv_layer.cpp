@@ -16,6 +16,13 @@ struct Geometry {
     int ih, iw, oh, ow, ph, pw, kh, kw, stride_h, stride_w, pad_t, pad_l;
 };
 
+// Whether the AVX-512 kernels can read the input plane itself: unit
+// horizontal stride, taps and padding at most 16 columns (a register). The
+// other kernels read a zero-padded copy.
+bool reads_plane_itself(const Geometry& g) {
+    return g.stride_w == 1 && g.kw <= 16 && g.pad_l <= 16 && g.pw - g.iw - g.pad_l <= 16;
+}
+
 // The zero-padded copy of one input plane that every kernel reads from.
 TESSERA_ALWAYS_INLINE void pad_plane(const Geometry& g, const float* src, float* padded) {
     std::fill(padded, padded + static_cast<size_t>(g.ph) * g.pw, 0.0f);
@@ -248,7 +255,7 @@ TESSERA_TARGET_AVX512 inline void row_pair_avx512(const Geometry& g, const Epilo
 TESSERA_TARGET_AVX512 void plane_avx512(const Geometry& g, const Epilogue& e, const float* src,
                                         const float* w, float bias, float* padded, float* row,
                                         float* dst) {
-    if (g.stride_w != 1 || g.kw > 16 || g.pad_l > 16 || g.pw - g.iw - g.pad_l > 16) {
+    if (!reads_plane_itself(g)) {
         plane_kernel(g, e, src, w, bias, padded, row, dst);
         return;
     }
@@ -377,10 +384,7 @@ class DepthwiseConvLayer : public cv::dnn::Layer {
         const Geometry g{ih, iw, oh, ow, ph, pw, kh_, kw_, stride_h_, stride_w_, pad_t_, pad_l_};
         const bool avx2 = cpu_has_avx2_fma();
         const bool avx512 = cpu_has_avx512f();
-        // The AVX-512 kernels read the planes themselves (but where they hand
-        // over to the portable one).
-        const bool padded_copy =
-            !avx512 || stride_w_ != 1 || kw_ > 16 || pad_l_ > 16 || pad_r_ > 16;
+        const bool padded_copy = !avx512 || !reads_plane_itself(g);
         cv::parallel_for_(cv::Range(0, planes), [&](const cv::Range& range) {
             std::vector<float> padded(padded_copy ? static_cast<size_t>(ph) * pw : 0);
             std::vector<float> row(padded_copy ? ow : 0);
