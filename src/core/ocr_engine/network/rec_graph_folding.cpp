@@ -11,28 +11,6 @@ namespace tessera {
 
 namespace {
 
-// The values of a float constant, or nothing when it is of another type or
-// its data does not match its dimensions.
-std::optional<std::vector<float>> float_values(const onnx::TensorProto& t) {
-    if (t.data_type() != onnx::TensorProto::FLOAT)
-        return std::nullopt;
-    size_t count = 1;
-    for (auto d : t.dims()) {
-        if (d < 0)
-            return std::nullopt;
-        count *= static_cast<size_t>(d);
-    }
-    std::vector<float> values(count);
-    if (t.raw_data().size() == count * sizeof(float)) {
-        std::memcpy(values.data(), t.raw_data().data(), t.raw_data().size());
-    } else if (static_cast<size_t>(t.float_data_size()) == count) {
-        std::copy(t.float_data().begin(), t.float_data().end(), values.begin());
-    } else {
-        return std::nullopt;
-    }
-    return values;
-}
-
 void set_float_values(onnx::TensorProto& t, const std::vector<float>& values) {
     t.clear_float_data();
     t.set_raw_data(

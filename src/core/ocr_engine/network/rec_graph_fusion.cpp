@@ -29,28 +29,39 @@ ConstantMap constants_of(const onnx::GraphProto& graph) {
     return constants;
 }
 
+std::optional<std::vector<float>> float_values(const onnx::TensorProto& t) {
+    if (t.data_type() != onnx::TensorProto::FLOAT)
+        return std::nullopt;
+    size_t count = 1;
+    for (auto d : t.dims()) {
+        if (d < 0)
+            return std::nullopt;
+        count *= static_cast<size_t>(d);
+    }
+    std::vector<float> values(count);
+    if (t.raw_data().size() == count * sizeof(float)) {
+        std::memcpy(values.data(), t.raw_data().data(), t.raw_data().size());
+    } else if (static_cast<size_t>(t.float_data_size()) == count) {
+        std::copy(t.float_data().begin(), t.float_data().end(), values.begin());
+    } else {
+        return std::nullopt;
+    }
+    return values;
+}
+
 namespace {
 
 std::optional<float> scalar(const ConstantMap& constants, const std::string& name) {
     auto it = constants.find(name);
     if (it == constants.end())
         return std::nullopt;
-    const onnx::TensorProto& t = *it->second;
-    if (t.data_type() != onnx::TensorProto::FLOAT)
-        return std::nullopt;
     int64_t count = 1;
-    for (auto d : t.dims())
+    for (auto d : it->second->dims())
         count *= d;
     if (count != 1)
-        return std::nullopt;
-    if (t.float_data_size() == 1)
-        return t.float_data(0);
-    if (t.raw_data().size() == sizeof(float)) {
-        float v;
-        std::memcpy(&v, t.raw_data().data(), sizeof v);
-        return v;
-    }
-    return std::nullopt;
+        return std::nullopt;  // before float_values, which would copy a whole tensor
+    const auto values = float_values(*it->second);
+    return values ? std::optional<float>(values->front()) : std::nullopt;
 }
 
 float float_attr(const onnx::NodeProto& node, const char* name, float fallback) {

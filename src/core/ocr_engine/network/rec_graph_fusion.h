@@ -2,6 +2,7 @@
 
 #include <onnx/onnx_pb.h>
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -66,6 +67,9 @@ bool drop_final_softmax(onnx::GraphProto& graph);
 // The graph's constants (initializers and Constant nodes) by tensor name.
 using ConstantMap = std::unordered_map<std::string, const onnx::TensorProto*>;
 ConstantMap constants_of(const onnx::GraphProto& graph);
+// The values of a float constant, or nothing when it is of another type or
+// its data does not match its dimensions.
+std::optional<std::vector<float>> float_values(const onnx::TensorProto& t);
 
 // Graph editing, shared with rec_model_prep and rec_graph_folding: keeps the nodes not marked
 // removed, each inserted node right after the index it is paired with
