@@ -1,7 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <optional>
 #include <unordered_set>
 
 #include "core/ocr_engine/network/rec_graph_fusion.h"
